@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a fresh Debian 12 machine, and nothing when it
+# is all there already. Usage: scripts/ensure-deps.sh build|test
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-build}
+
+build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
+            libgtest-dev libgmock-dev libbenchmark-dev
+            libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
+test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip)
+
+pkgs=("${build_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "ensure-deps: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "ensure-deps: node and npm are needed to build the page" >&2
+  exit 1
+fi
+
+# npm ci only when the installed tree is missing or older than the lockfile.
+stamp="$here/ui/node_modules/.package-lock.json"
+if [ ! -f "$stamp" ] || [ "$here/ui/package-lock.json" -nt "$stamp" ]; then
+  (cd "$here/ui" && npm ci --no-audit --no-fund)
+fi

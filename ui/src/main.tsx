@@ -1,0 +1,5 @@
+// Page entry: mounts the viewer and nothing else.
+import { createRoot } from "react-dom/client";
+
+const root = document.getElementById("root");
+if (root) createRoot(root).render(<main />);
