@@ -1,0 +1,88 @@
+// The interface-text keys and the shape of one language's table.
+
+/** Every key of the text table, in table order; each language carries all of them. */
+export const TEXT_KEYS = [
+  "title",
+  "open",
+  "paste",
+  "close",
+  "search",
+  "hits",
+  "rendered",
+  "source",
+  "split",
+  "copy",
+  "exportHtml",
+  "exportPdf",
+  "theme",
+  "exportWord",
+  "fontSize",
+  "remote",
+  "outline",
+  "fm",
+  "diag",
+  "searchResults",
+  "ready",
+  "pasted",
+  "safeMode",
+  "hasHints",
+  "rendered_ok",
+  "copied_rich",
+  "exported",
+  "fileOpened",
+  "openFail",
+  "extRefresh",
+  "stats_words",
+  "stats_min",
+  "render_done",
+  "remoteBlockHint",
+  "imgMissing",
+  "imgTry",
+  "pathBlocked",
+  "notInScope",
+  "linkBlocked",
+  "openLink",
+  "targetDomain",
+  "relLinkHint",
+  "noFile",
+  "home_subtitle",
+  "home_hint",
+  "home_recent",
+  "remove",
+  "renderBtn",
+  "cancel",
+  "pasteHere",
+  "statusLocal",
+  "calloutNote",
+  "calloutTip",
+  "calloutWarning",
+  "calloutCaution",
+  "calloutImportant",
+  "unclosedFence",
+  "mermaidInfo",
+  "fmDetected",
+  "langTitle",
+  "copyRich",
+  "fontSmaller",
+  "fontBigger",
+  "copiedBtn",
+  "copyTable",
+  "viewMode",
+  "allowRemoteTitle",
+  "hk_search",
+  "hk_theme",
+  "hk_view",
+  "hk_font",
+  "hk_close",
+] as const;
+
+/** A key of the text table. */
+export type TextKey = (typeof TEXT_KEYS)[number];
+
+/** The one entry that is a template: it takes the diagram count. */
+export type TemplateKey = "mermaidInfo";
+
+/** One language's texts: a plain text per key, a count template for `mermaidInfo`. */
+export type TextTable = {
+  readonly [K in TextKey]: K extends TemplateKey ? (n: number) => string : string;
+};
