@@ -1,5 +1,4 @@
-// Interface texts in eight languages, the language chosen at start and where it is remembered.
-// Knows no viewer state, so the rendering side can use it as well as the app.
+// Interface texts in eight languages, the start-up language and its memory; free of viewer state so rendering can use it too.
 import { de } from "./i18n/de";
 import { en } from "./i18n/en";
 import { es } from "./i18n/es";
