@@ -1,0 +1,80 @@
+// One table of commands; adding a command is one row here.
+#include "commands.hh"
+
+#include <array>
+#include <exception>
+#include <initializer_list>
+#include <vector>
+
+#include "read_asset.hh"
+#include "read_markdown.hh"
+
+namespace quex {
+namespace {
+
+using Args = std::vector<std::string>;
+using Body = Result<Json> (*)(HostContext&, Args&);
+
+struct Command {
+  std::string_view name;
+  std::initializer_list<std::string_view> params;
+  Body body;
+};
+
+template <class T>
+Result<Json> as_json(Result<T> r) {
+  if (!r.ok()) return Failure{r.error()};
+  return to_json(std::move(r).value());
+}
+
+Result<Json> null_or_error(const Result<std::monostate>& r) {
+  if (!r.ok()) return Failure{r.error()};
+  return Json(nullptr);
+}
+
+const std::array<Command, 5> kCommands = {{
+    {"read_markdown", {"path"},
+     [](HostContext&, Args& a) { return as_json(read_markdown(a[0])); }},
+    {"watch_file", {"path"},
+     [](HostContext& h, Args& a) {
+       watch_file(h.watch_gen, a[0], h.emit_file_changed);
+       return Result<Json>(Json(nullptr));
+     }},
+    {"open_external", {"url"},
+     [](HostContext& h, Args& a) { return null_or_error(open_external(a[0], h.open_url)); }},
+    {"take_pending_open", {},
+     [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
+    {"read_asset", {"mdPath", "relPath"},
+     [](HostContext&, Args& a) { return as_json(read_asset(a[0], a[1])); }},
+}};
+
+const Command* find_command(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_host_command(std::string_view name) { return find_command(name) != nullptr; }
+
+Result<Json> invoke_command(HostContext& host, std::string_view name, const Json& args) {
+  const Command* cmd = find_command(name);
+  if (!cmd) return Failure{"unknown command: " + std::string(name)};
+  Args values;
+  for (std::string_view param : cmd->params) {
+    const auto it = args.is_object() ? args.find(param) : args.end();
+    if (!args.is_object() || it == args.end() || !it->is_string())
+      return Failure{"invalid argument `" + std::string(param) + "` for command `" +
+                     std::string(name) + "`: expected a string"};
+    values.push_back(it->get<std::string>());
+  }
+  try {
+    return cmd->body(host, values);
+  } catch (const std::exception& e) {
+    // Commands report through their results; this is only for the unforeseen (allocation).
+    return Failure{"internal error in command `" + std::string(name) + "`: " + e.what()};
+  }
+}
+
+}  // namespace quex

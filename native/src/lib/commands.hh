@@ -1,0 +1,31 @@
+// The command table: the five host commands the page may call, by exact name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "open_external.hh"
+#include "pending_open.hh"
+#include "result.hh"
+#include "text.hh"
+#include "watch_file.hh"
+
+namespace quex {
+
+/// What the commands reach of the host: its two shared states and the shell's facilities.
+struct HostContext {
+  PendingOpen& pending;
+  WatchGen& watch_gen;
+  EmitFileChanged emit_file_changed;
+  UrlOpener open_url;
+};
+
+/// Runs one command with its JSON argument object. Unknown names fail with
+/// "unknown command: NAME"; a missing or non-text argument fails with
+/// "invalid argument `ARG` for command `NAME`: expected a string" and the command does not run.
+Result<Json> invoke_command(HostContext& host, std::string_view name, const Json& args);
+
+/// Whether `name` is one of the host commands.
+bool is_host_command(std::string_view name);
+
+}  // namespace quex

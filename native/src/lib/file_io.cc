@@ -1,0 +1,64 @@
+// Whole-file reads that never block on FIFOs or devices.
+#include "file_io.hh"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quex {
+namespace {
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+FileRead read_regular_file(const std::string& path) {
+  FileRead r;
+  // O_NONBLOCK so that opening a FIFO with no writer returns at once; we refuse it below.
+  Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) {
+    r.error = errno;
+    return r;
+  }
+  if (fstat(f.fd, &r.meta) != 0) {
+    r.meta_error = errno;
+    return r;
+  }
+  if (!S_ISREG(r.meta.st_mode)) {
+    r.error = S_ISDIR(r.meta.st_mode) ? EISDIR : EINVAL;
+    return r;
+  }
+  // The size is a hint: a file that grows while we read is read to its end.
+  r.bytes.resize(static_cast<size_t>(r.meta.st_size));
+  size_t have = 0;
+  char extra[65536];
+  for (;;) {
+    const bool in_place = have < r.bytes.size();
+    char* dst = in_place ? r.bytes.data() + have : extra;
+    const size_t room = in_place ? r.bytes.size() - have : sizeof extra;
+    const ssize_t n = read(f.fd, dst, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      r.error = errno;
+      r.bytes.clear();
+      return r;
+    }
+    if (n == 0) break;
+    if (in_place) {
+      have += static_cast<size_t>(n);
+    } else {
+      r.bytes.append(extra, static_cast<size_t>(n));
+      have = r.bytes.size();
+    }
+  }
+  r.bytes.resize(have);
+  return r;
+}
+
+}  // namespace quex

@@ -1,0 +1,22 @@
+// Whole-file reads of regular files, with errno on failure.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace quex {
+
+/// What a read gave: the bytes and the file's metadata, or the errno of the failure.
+struct FileRead {
+  std::string bytes;
+  struct stat meta {};
+  int error = 0;           // errno of a failed open or read, 0 on success
+  int meta_error = 0;      // errno of a failed metadata read
+};
+
+/// Reads a whole regular file, following links. Anything that is not a regular file (a folder,
+/// a FIFO, a device) fails without blocking: EISDIR for folders, EINVAL for the rest.
+FileRead read_regular_file(const std::string& path);
+
+}  // namespace quex

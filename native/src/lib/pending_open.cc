@@ -1,0 +1,44 @@
+// Command-line collection and the pending-open queue.
+#include "pending_open.hh"
+
+#include <array>
+
+namespace quex {
+
+std::vector<std::string> PendingOpen::take() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.swap(paths_);
+  return out;
+}
+
+bool is_markdown_argument(std::string_view arg) {
+  static constexpr std::array<std::string_view, 4> kSuffixes = {".md", ".markdown", ".mdown",
+                                                                ".mkd"};
+  const std::string lower = to_lower_unicode(arg);
+  for (std::string_view suffix : kSuffixes) {
+    if (lower.size() >= suffix.size() && lower.ends_with(suffix)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> collect_command_line(int argc, const char* const* argv,
+                                              std::ostream& log) {
+  std::vector<std::string> selected;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    log << "[QUEX] CLI arg: " << arg << '\n';
+    if (is_markdown_argument(arg)) selected.push_back(arg);
+  }
+  log.flush();
+  return selected;
+}
+
+Json take_pending_open(PendingOpen& pending) {
+  Json out = Json::array();
+  // Arguments are bytes on this platform; the page receives text, so repair what is not UTF-8.
+  for (auto& path : pending.take()) out.push_back(repair_utf8(path));
+  return out;
+}
+
+}  // namespace quex

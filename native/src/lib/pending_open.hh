@@ -1,0 +1,36 @@
+// The queue of command-line documents waiting for the page, and the command that takes them.
+#pragma once
+
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "text.hh"
+
+namespace quex {
+
+/// Paths to open, filled once from the command line and emptied by the first take.
+class PendingOpen {
+ public:
+  explicit PendingOpen(std::vector<std::string> paths = {}) : paths_(std::move(paths)) {}
+
+  /// Moves every entry out, oldest first, leaving the queue empty.
+  std::vector<std::string> take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+/// True when the argument names a Markdown file by its suffix (case-insensitive, text only).
+bool is_markdown_argument(std::string_view arg);
+
+/// Logs every argument after the program's own ("[QUEX] CLI arg: …" lines on `log`) and
+/// returns the Markdown ones, as passed and in order.
+std::vector<std::string> collect_command_line(int argc, const char* const* argv, std::ostream& log);
+
+/// The `take_pending_open` command: a JSON array of the queued paths.
+Json take_pending_open(PendingOpen& pending);
+
+}  // namespace quex

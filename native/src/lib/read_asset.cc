@@ -1,0 +1,148 @@
+// Resolving, containing and reading a document's local image.
+#include "read_asset.hh"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "base64.hh"
+#include "file_io.hh"
+#include "path_text.hh"
+
+namespace quex {
+namespace {
+
+constexpr const char* kNoFolder = "无法确定文件目录";
+constexpr const char* kTraversal = "非法路径(路径穿越被阻止)";
+constexpr const char* kOutside = "资源不在当前文档目录范围内";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "%" with two hex digits becomes that byte; everything else, "+" included, stays.
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// Lexical normalisation: "." skipped, ".." removes the last name and may not climb past the root.
+Result<std::vector<std::string>> normalise(const std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (out.empty() || (out.size() == 1 && out[0] == "/")) return Failure{kTraversal};
+      out.pop_back();
+      continue;
+    }
+    out.push_back(part);
+  }
+  return out;
+}
+
+std::string join_components(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += part;
+  }
+  return out;
+}
+
+// Rust-like extension: none for "name" and ".hidden".
+std::string extension_of(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  return name.substr(dot + 1);
+}
+
+}  // namespace
+
+std::string mime_for_extension(const std::string& extension) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTable = {{
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"svg", "image/svg+xml"},
+      {"webp", "image/webp"},
+      {"bmp", "image/bmp"},
+      {"ico", "image/x-icon"},
+      {"avif", "image/avif"},
+  }};
+  const std::string lower = to_lower_ascii(extension);
+  for (const auto& [ext, mime] : kTable)
+    if (lower == ext) return std::string(mime);
+  return "application/octet-stream";
+}
+
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path) {
+  // 1. The base folder, always absolute.
+  std::optional<std::string> parent = parent_path(md_path);
+  if (!parent) return Failure{kNoFolder};
+  std::string base = *parent;
+  if (!is_absolute_path(base)) base = base.empty() ? current_folder() : current_folder() + "/" + base;
+
+  // 2–4. Slashes, percent-decoding, and no leading slash: a reference is always relative.
+  std::string ref = rel_path;
+  for (char& c : ref)
+    if (c == '\\') c = '/';
+  ref = percent_decode(ref);
+  if (!is_valid_utf8(ref)) return Failure{kTraversal};
+  ref.erase(0, std::min(ref.find_first_not_of('/'), ref.size()));
+
+  // 5–6. Join and normalise lexically; nothing is looked up on the disk.
+  std::vector<std::string> joined = path_components(base);
+  for (auto& part : path_components(ref)) joined.push_back(std::move(part));
+  auto normal = normalise(joined);
+  if (!normal.ok()) return Failure{normal.error()};
+
+  // 7. Containment, component by component, exact. The base is normalised the same way, so a
+  // document opened as "../docs/a.md" still contains its own images.
+  auto base_normal = normalise(path_components(base));
+  if (!base_normal.ok()) return Failure{base_normal.error()};
+  const std::vector<std::string>& base_parts = base_normal.value();
+  const auto& target = normal.value();
+  if (target.size() < base_parts.size() ||
+      !std::equal(base_parts.begin(), base_parts.end(), target.begin()))
+    return Failure{kOutside};
+
+  // 8–10. Read, type, encode.
+  const std::string file = join_components(target);
+  FileRead read = read_regular_file(file);
+  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  const std::string mime =
+      mime_for_extension(target.empty() ? "" : extension_of(target.back()));
+  AssetData asset;
+  asset.data_url.reserve(5 + mime.size() + 8 + (read.bytes.size() + 2) / 3 * 4);
+  asset.data_url += "data:";
+  asset.data_url += mime;
+  asset.data_url += ";base64,";
+  append_base64(asset.data_url, read.bytes);
+  return asset;
+}
+
+Json to_json(AssetData asset) {
+  Json out = Json::object();
+  out["data_url"] = std::move(asset.data_url);
+  return out;
+}
+
+}  // namespace quex

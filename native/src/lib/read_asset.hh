@@ -1,0 +1,27 @@
+// The `read_asset` command: a local image of the document as a data URL.
+#pragma once
+
+#include <string>
+
+#include "result.hh"
+#include "text.hh"
+
+namespace quex {
+
+/// The asset as the page uses it.
+struct AssetData {
+  std::string data_url;
+};
+
+/// Resolves `rel_path` (as written in the rendered HTML) against the folder of `md_path`,
+/// refuses anything outside that folder, and reads the file. Errors are the fixed texts
+/// "无法确定文件目录", "非法路径(路径穿越被阻止)", "资源不在当前文档目录范围内" and
+/// "资源不存在: " + rel_path.
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path);
+
+/// The MIME type for a file extension (any case); "application/octet-stream" when unknown.
+std::string mime_for_extension(const std::string& extension);
+
+Json to_json(AssetData asset);
+
+}  // namespace quex

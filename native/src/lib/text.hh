@@ -1,0 +1,27 @@
+// Text helpers: UTF-8 validity and repair, Unicode lower-casing, JSON text output.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace quex {
+
+using Json = nlohmann::ordered_json;
+
+/// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+/// Decodes UTF-8 lossily: each maximal ill-formed subpart becomes one U+FFFD.
+std::string repair_utf8(std::string_view bytes);
+
+/// Unicode lower-casing of a UTF-8 text (ill-formed parts are repaired first).
+std::string to_lower_unicode(std::string_view text);
+
+/// ASCII-only lower-casing, for extensions compared against ASCII tables.
+std::string to_lower_ascii(std::string_view text);
+
+/// Serialises JSON compactly; never throws on text that slipped through unrepaired.
+std::string json_text(const Json& value);
+
+}  // namespace quex

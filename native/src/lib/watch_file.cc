@@ -1,0 +1,71 @@
+// Polling the last-write time of the watched file every 500 ms.
+#include "watch_file.hh"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace quex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollInterval = std::chrono::milliseconds(500);
+constexpr auto kMinNotifyGap = std::chrono::milliseconds(300);
+
+// Last-write time in ms since 1970, following links; nullopt when unreadable or before 1970.
+std::optional<uint64_t> last_write_ms(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000 +
+         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 1000000;
+}
+
+void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path,
+                const EmitFileChanged& emit) {
+  std::optional<uint64_t> baseline;
+  // Starts 10 s in the past so that the first change is reported at once.
+  Clock::time_point last_notify = Clock::now() - std::chrono::seconds(10);
+  while (gen.value.load() == my_gen) {
+    std::this_thread::sleep_for(kPollInterval);
+    const std::optional<uint64_t> now_ms = last_write_ms(path);
+    if (!now_ms && !baseline) continue;
+    if (now_ms && !baseline) {
+      baseline = now_ms;
+      continue;
+    }
+    if (now_ms && *now_ms == *baseline) continue;
+    // A change: a new time, or the file went away.
+    if (Clock::now() - last_notify >= kMinNotifyGap) {
+      try {
+        emit(path);
+      } catch (...) {
+        // A failed emission (the window closing) must not end the watch.
+      }
+      last_notify = Clock::now();
+    }
+    baseline = now_ms;
+  }
+}
+
+}  // namespace
+
+void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit) {
+  const uint64_t my_gen = ++gen.value;
+  try {
+    gen.live.fetch_add(1);
+    std::thread([&gen, my_gen, path, emit = std::move(emit)] {
+      watch_loop(gen, my_gen, path, emit);
+      gen.live.fetch_sub(1);
+    }).detach();
+  } catch (const std::system_error& e) {
+    gen.live.fetch_sub(1);
+    std::fprintf(stderr, "[QUEX] watch_file: no watcher thread for %s: %s\n", path.c_str(),
+                 e.what());
+  }
+}
+
+}  // namespace quex

@@ -1,0 +1,14 @@
+// URL opening through GIO, which asks the desktop for the scheme's default application.
+#include "url_opener.hh"
+
+#include <gio/gio.h>
+
+namespace quex {
+
+std::optional<std::string> open_url_with_system(const std::string& url) {
+  g_autoptr(GError) error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+  return std::string(error ? error->message : "unknown error");
+}
+
+}  // namespace quex

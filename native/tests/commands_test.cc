@@ -1,0 +1,130 @@
+// The command table and the quex-invoke tool that runs it from the command line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands.hh"
+#include "test_support.hh"
+
+namespace quex {
+namespace {
+
+using testing::TempDir;
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands()
+      : host{pending, gen, [this](const std::string& p) { events.push_back(p); },
+             [this](const std::string& u) {
+               opened.push_back(u);
+               return std::optional<std::string>();
+             }} {}
+  ~Commands() override {
+    // Retire any watcher before the state it reads goes away.
+    ++gen.value;
+    for (int i = 0; i < 40 && gen.live.load() > 0; ++i) usleep(50000);
+  }
+  PendingOpen pending{{"a.md"}};
+  WatchGen gen;
+  std::vector<std::string> events, opened;
+  HostContext host;
+};
+
+TEST_F(Commands, ArgumentErrorsStopTheCommand) {
+  const struct {
+    const char* name;
+    Json args;
+    const char* error;
+  } cases[] = {
+      {"read_markdown", Json::object(),
+       "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"read_markdown", Json{{"path", 42}},
+       "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"read_markdown", Json(nullptr),
+       "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"watch_file", Json{{"path", nullptr}},
+       "invalid argument `path` for command `watch_file`: expected a string"},
+      {"open_external", Json{{"url", Json::array({"https://x"})}},
+       "invalid argument `url` for command `open_external`: expected a string"},
+      {"read_asset", Json{{"mdPath", "/d/a.md"}},
+       "invalid argument `relPath` for command `read_asset`: expected a string"},
+      {"read_asset", Json{{"relPath", "p.png"}},
+       "invalid argument `mdPath` for command `read_asset`: expected a string"},
+      {"Read_Markdown", Json{{"path", "a.md"}}, "unknown command: Read_Markdown"},
+      {"dialog_open", Json::object(), "unknown command: dialog_open"},
+      {"", Json::object(), "unknown command: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = invoke_command(host, c.name, c.args);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_EQ(gen.value.load(), 0u);  // watch_file's body never ran
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(Commands, EachCommandAnswersThroughTheTable) {
+  TempDir dir;
+  const std::string md = dir.write("d/a.md", "hi");
+  dir.write("d/p.png", "P");
+
+  auto read = invoke_command(host, "read_markdown", Json{{"path", md}});
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value()["content"], "hi");
+
+  auto asset = invoke_command(host, "read_asset", Json{{"mdPath", md}, {"relPath", "p.png"}});
+  ASSERT_TRUE(asset.ok()) << asset.error();
+  EXPECT_EQ(json_text(asset.value()), R"({"data_url":"data:image/png;base64,UA=="})");
+
+  auto watch = invoke_command(host, "watch_file", Json{{"path", md}, {"extra", 1}});
+  ASSERT_TRUE(watch.ok());
+  EXPECT_TRUE(watch.value().is_null());
+  EXPECT_EQ(gen.value.load(), 1u);
+
+  auto link = invoke_command(host, "open_external", Json{{"url", "https://example.com"}});
+  ASSERT_TRUE(link.ok());
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com"});
+
+  auto take = invoke_command(host, "take_pending_open", Json(nullptr));
+  ASSERT_TRUE(take.ok());
+  EXPECT_EQ(json_text(take.value()), R"(["a.md"])");
+}
+
+TEST(QuexInvoke, PrintsResultsAndErrors) {
+  TempDir dir;
+  const std::string md = dir.write("n.md", "# N");
+  const Json args{{"path", md}};
+
+  auto ok = testing::run_invoke("read_markdown", json_text(args));
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(Json::parse(ok.out)["content"], "# N");
+  EXPECT_EQ(ok.err, "");
+
+  const struct {
+    std::string command, args, err;
+  } failures[] = {
+      {"read_markdown", json_text(Json{{"path", dir.at("none.md")}}),
+       "无法读取文件: No such file or directory (os error 2)\n"},
+      {"read_asset", json_text(Json{{"mdPath", md}, {"relPath", "../x.png"}}),
+       "资源不在当前文档目录范围内\n"},
+      {"open_external", R"({"url":"file:///etc/passwd"})",
+       "已阻止非白名单协议链接: file:///etc/passwd\n"},
+      {"read_markdown", "{}", "invalid argument `path` for command `read_markdown`: expected a string\n"},
+      {"nope", "{}", "unknown command: nope\n"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.command + " " + f.args);
+    auto r = testing::run_invoke(f.command, f.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, f.err);
+  }
+
+  auto pending = testing::run_invoke("take_pending_open", "");
+  EXPECT_EQ(pending.exit_code, 0);
+  EXPECT_EQ(pending.out, "[]\n");
+}
+
+}  // namespace
+}  // namespace quex

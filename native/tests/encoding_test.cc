@@ -1,0 +1,84 @@
+// Encoding choice and lossy decoding of document bytes.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "encoding.hh"
+#include "text.hh"
+
+namespace quex {
+namespace {
+
+using namespace std::string_literals;
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::string> text;  // nullopt: any valid, non-empty text
+  std::string encoding;
+};
+
+const std::string kGbLabel = "GB18030(gb18030)";
+
+TEST(DecodeDocument, EncodingRules) {
+  const DecodeCase cases[] = {
+      {"empty file", "", "", "UTF-8"},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", "", "UTF-8"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF# Caf\xC3\xA9", "# Caf\xC3\xA9", "UTF-8"},
+      {"UTF-8 without mark", "# Caf\xC3\xA9", "# Caf\xC3\xA9", "UTF-8"},
+      {"UTF-16LE with mark", "\xFF\xFEh\0i\0-\x4E"s, "hi\xE4\xB8\xAD", "UTF-16LE"},
+      {"UTF-16LE odd trailing byte", "\xFF\xFEh\0i"s, "h\xEF\xBF\xBD", "UTF-16LE"},
+      {"UTF-16BE with mark", "\xFE\xFF\0h\0i"s, "hi", "UTF-16BE"},
+      {"UTF-16LE without mark, ASCII", "h\0i\0"s, "h\0i\0"s, "UTF-8"},
+      {"UTF-16LE without mark, not UTF-8", "\x87\x65\x2D\x4E"s, std::nullopt, kGbLabel},
+      {"GB18030 Chinese", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87", kGbLabel},
+      // Latin-1 "cafét": é and t pair up into one Chinese character.
+      {"Latin-1 read as GB18030", "caf\xE9t", "caf\xE9\x96\xA0", kGbLabel},
+      {"EF BB alone", "\xEF\xBB", std::nullopt, kGbLabel},
+      {"second mark after UTF-8 mark", "\xEF\xBB\xBF\xFF\xFEh\0"s, "h", "UTF-8"},
+      {"UTF-8 mark after UTF-16LE mark", "\xFF\xFE\xEF\xBB\xBFhi", "hi", "UTF-16LE"},
+      {"UTF-8 mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFhi", "hi", "UTF-8"},
+      {"invalid UTF-8 after a mark is repaired", "\xEF\xBB\xBF" "a\xFF" "b", "a\xEF\xBF\xBD" "b", "UTF-8"},
+      {"binary bytes", "\x00\x01\xFF\xFE\x80"s, std::nullopt, kGbLabel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedText d = decode_document(c.bytes);
+    EXPECT_EQ(d.encoding, c.encoding);
+    EXPECT_TRUE(is_valid_utf8(d.text));
+    if (c.text) {
+      EXPECT_EQ(d.text, *c.text);
+    } else {
+      EXPECT_FALSE(d.text.empty());
+    }
+  }
+}
+
+TEST(Utf8, RepairReplacesMaximalSubparts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong start
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                            // truncated emoji
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                    // a whole emoji
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    std::string got = repair_utf8(in);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(is_valid_utf8(got));
+    EXPECT_EQ(is_valid_utf8(in), got == in);
+  }
+}
+
+TEST(Json, SerialisingNeverThrowsOnBadText) {
+  Json j = Json{{"path", std::string("a\xFF.md")}};
+  std::string text;
+  ASSERT_NO_THROW(text = json_text(j));
+  EXPECT_EQ(text, "{\"path\":\"a\xEF\xBF\xBD.md\"}");
+}
+
+}  // namespace
+}  // namespace quex

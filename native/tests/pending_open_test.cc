@@ -1,0 +1,59 @@
+// Command-line collection and the pending-open queue.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "pending_open.hh"
+
+namespace quex {
+namespace {
+
+std::vector<std::string> collect(std::vector<std::string> args, std::string* log_out = nullptr) {
+  args.insert(args.begin(), "/usr/bin/quex");
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream log;
+  auto selected = collect_command_line(static_cast<int>(argv.size()), argv.data(), log);
+  if (log_out) *log_out = log.str();
+  return selected;
+}
+
+TEST(CommandLine, SelectsMarkdownSuffixesAndLogsEveryArgument) {
+  std::string log;
+  auto selected = collect({"a.md", "b.txt", "C:\\docs\\c.MARKDOWN"}, &log);
+  EXPECT_EQ(selected, (std::vector<std::string>{"a.md", "C:\\docs\\c.MARKDOWN"}));
+  EXPECT_EQ(log,
+            "[QUEX] CLI arg: a.md\n[QUEX] CLI arg: b.txt\n[QUEX] CLI arg: C:\\docs\\c.MARKDOWN\n");
+}
+
+TEST(CommandLine, SuffixTable) {
+  const std::pair<std::string, bool> cases[] = {
+      {"README.MD", true},      {"notes.Markdown", true}, {"notes.mdown", true},
+      {"old.MKD", true},        {".md", true},            {"md", false},
+      {"--verbose", false},     {"notes.md.txt", false},  {"文档.MD", true},
+      {"a.mkdn", false},        {"x.m", false},           {"", false},
+      {"not-there/x.md", true}, {"bad\xFF.md", true},
+  };
+  for (const auto& [arg, want] : cases) EXPECT_EQ(is_markdown_argument(arg), want) << arg;
+}
+
+TEST(CommandLine, NoArgumentsLeaveTheQueueEmpty) {
+  std::string log;
+  EXPECT_TRUE(collect({}, &log).empty());
+  EXPECT_EQ(log, "");
+}
+
+TEST(PendingOpen, FirstTakeEmptiesTheQueue) {
+  PendingOpen pending(collect({"a.md", "b.txt", "a.md", "c.markdown"}));
+  EXPECT_EQ(json_text(take_pending_open(pending)), R"(["a.md","a.md","c.markdown"])");
+  EXPECT_EQ(json_text(take_pending_open(pending)), "[]");
+}
+
+TEST(PendingOpen, PathsThatAreNotUtf8AreRepaired) {
+  PendingOpen pending({"bad\xFF.md"});
+  EXPECT_EQ(json_text(take_pending_open(pending)), "[\"bad\xEF\xBF\xBD.md\"]");
+}
+
+}  // namespace
+}  // namespace quex
