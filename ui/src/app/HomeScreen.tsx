@@ -1,0 +1,95 @@
+// The home screen (nothing open) and the paste screen.
+import { useRef } from "react";
+import { removeRecentFile } from "./controls";
+import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type Viewer } from "./flows";
+import { baseName } from "./format";
+import { translate, type TextKey } from "./i18n";
+import type { ViewerState } from "./state";
+
+interface ScreenProps {
+  viewer: Viewer;
+  state: ViewerState;
+}
+
+const KEY_HINTS: readonly { keys: readonly string[]; text: TextKey }[] = [
+  { keys: ["⌘F"], text: "hk_search" },
+  { keys: ["T"], text: "hk_theme" },
+  { keys: ["S"], text: "hk_view" },
+  { keys: ["+", "−"], text: "hk_font" },
+  { keys: ["W"], text: "hk_close" },
+];
+
+/** Logo, drop hint, Open and Paste, the recent files and the key hints. */
+export function HomeScreen({ viewer, state }: ScreenProps) {
+  const t = (key: TextKey) => translate(state.lang, key);
+  return (
+    <div className="home">
+      <div className="home-card">
+        <div className="logo">📄</div>
+        <h1>QUEX</h1>
+        <p className="subtitle">像打开 PDF 一样打开 Markdown</p>
+        <div className="dropzone">
+          <p className="drop-hint">把 .md 文件拖到窗口任意位置</p>
+          <div className="drop-or">
+            <span />或<span />
+          </div>
+          <div className="home-actions">
+            <button className="primary" onClick={() => void runOpenDialog(viewer)}>
+              Open
+            </button>
+            <button onClick={() => startPaste(viewer)}>Paste Markdown</button>
+          </div>
+        </div>
+        {state.recentFiles.length > 0 && (
+          <div className="recent">
+            <h3>{t("home_recent")}</h3>
+            {state.recentFiles.map((path, i) => (
+              // A hand-edited stored list may repeat a path, so the position is part of the key.
+              <div className="recent-item" key={`${i}:${path}`}>
+                <button className="link" onClick={() => void openFile(viewer, path)}>
+                  {baseName(path)}
+                </button>
+                <span className="path">{path}</span>
+                <button className="ghost" onClick={() => removeRecentFile(viewer, path)}>
+                  {t("remove")}
+                </button>
+              </div>
+            ))}
+          </div>
+        )}
+        <div className="kbd-hints">
+          {KEY_HINTS.map((hint) => (
+            <span key={hint.text}>
+              {hint.keys.map((k) => (
+                <kbd key={k}>{k}</kbd>
+              ))}{" "}
+              {t(hint.text)}
+            </span>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+/** The text area whose content Preview shows as pasted Markdown. */
+export function PasteScreen({ viewer }: Pick<ScreenProps, "viewer">) {
+  // The one control with state of its own: what is typed stays here until Preview.
+  const area = useRef<HTMLTextAreaElement>(null);
+  return (
+    <div className="home">
+      <div className="home-card">
+        <h1>📋 Paste Markdown</h1>
+        <textarea className="paste-area" rows={14} placeholder="把 Markdown 粘贴到这里…" ref={area} />
+        <div className="home-actions">
+          <button className="primary" onClick={() => void previewPaste(viewer, area.current?.value ?? "")}>
+            Preview
+          </button>
+          <button className="ghost" onClick={() => cancelPaste(viewer)}>
+            Cancel
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,184 @@
+// The viewer's main loop as plain functions: open, render, reload, close, the dialog, drops and paste.
+import type { RenderResult } from "./renderTypes";
+import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
+import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
+import { translate } from "./i18n";
+import { rememberPlace, restorePlace } from "./scroll";
+import { addRecent, type ViewerState } from "./state";
+import type { ViewerStages } from "./stages";
+import type { Store } from "./store";
+
+/** What the flows need from outside; the page passes the real ones, tests their fakes. */
+export interface ViewerDeps {
+  shell: ShellClient;
+  renderMarkdown(text: string): Promise<RenderResult>;
+  stages: ViewerStages;
+}
+
+/** One viewer: its state and the services its flows use. */
+export interface Viewer {
+  readonly store: Store<ViewerState>;
+  readonly deps: ViewerDeps;
+  /** The render started by the latest document change, while it runs; a reload waits for it. */
+  pendingRender: Promise<void> | null;
+}
+
+/** The open dialog's only filter. */
+export const MARKDOWN_FILTER: FileFilter = {
+  name: "Markdown",
+  extensions: ["md", "markdown", "mdown", "mkd", "txt"],
+};
+
+/** The alert of the Open button outside the desktop shell. */
+export const WEB_PREVIEW_OPEN_ALERT = "网页预览模式请使用「Paste Markdown」；桌面版支持Open。";
+
+/** Calls to `take_pending_open` at most, and the pause before a retry. */
+export const PENDING_OPEN_MAX_CALLS = 10;
+export const PENDING_OPEN_RETRY_MS = 300;
+
+/**
+ * Reads `path`, shows it, puts it first in the recent list and watches it. A failed read changes
+ * nothing but the status; a failed watch leaves the document shown without change tracking.
+ */
+export async function openFile(viewer: Viewer, path: string): Promise<void> {
+  const { store, deps } = viewer;
+  let file: MarkdownFile;
+  try {
+    file = await deps.shell.invoke("read_markdown", { path });
+  } catch (e) {
+    store.set({ status: openFailedStatus(errorText(e)) });
+    return;
+  }
+  store.set((s) => ({ doc: file, pastedText: null, recentFiles: addRecent(s.recentFiles, path) }));
+  try {
+    // The requested path, not the record's: the change events carry the text we asked for.
+    await deps.shell.invoke("watch_file", { path });
+  } catch (e) {
+    store.set({ status: openFailedStatus(errorText(e)) });
+    return;
+  }
+  console.log("[QUEX] File opened:", file.name);
+  store.set({ status: openedStatus(file) });
+}
+
+/** Renders `text` and stores the result with the render status; a failed render changes nothing. */
+export async function renderText(viewer: Viewer, text: string): Promise<void> {
+  const started = performance.now();
+  let result: RenderResult;
+  try {
+    result = await viewer.deps.renderMarkdown(text);
+  } catch (e) {
+    console.error("[QUEX] render failed", e);
+    return;
+  }
+  const elapsed = performance.now() - started;
+  viewer.store.set({
+    renderResult: result,
+    diagnostics: result.diagnostics,
+    status: renderDoneStatus(elapsed, countWords(text)),
+  });
+}
+
+/** Back to the home screen; settings, search text, status and the watch stay as they are. */
+export function closeDocument(viewer: Viewer): void {
+  viewer.store.set({ doc: null, pastedText: null, renderResult: null });
+}
+
+function renderInFlight(viewer: Viewer): Promise<void> | null {
+  return viewer.pendingRender;
+}
+
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+}
+
+/**
+ * The `file-changed` handler: for the open document's path, reads it again, re-renders a new
+ * record and puts the heading that was at the top back there. Other paths are ignored.
+ */
+export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promise<void> {
+  const { store, deps } = viewer;
+  const before = store.get().doc;
+  if (!before || before.path !== changedPath) return;
+  const place = rememberPlace();
+  let next: MarkdownFile = before;
+  try {
+    next = await deps.shell.invoke("read_markdown", { path: changedPath });
+  } catch (e) {
+    console.warn("[QUEX] re-read failed:", errorText(e));
+  }
+  // Another document was opened (or this one closed) while reading: the re-read is stale.
+  if (store.get().doc !== before) return;
+  store.set((s) => ({ doc: next, status: translate(s.lang, "extRefresh") }));
+  // A new record re-renders; restore the place once that content is in the article.
+  const render = next !== before ? renderInFlight(viewer) : null;
+  if (render) await render;
+  await nextFrame();
+  restorePlace(place);
+}
+
+/** The Open button: the native dialog inside the shell, an alert in a plain browser. */
+export async function runOpenDialog(viewer: Viewer): Promise<void> {
+  const { store, deps } = viewer;
+  if (!deps.shell.isDesktop) {
+    window.alert(WEB_PREVIEW_OPEN_ALERT);
+    return;
+  }
+  let path: string | null;
+  try {
+    path = await deps.shell.invoke("dialog_open", { filters: [MARKDOWN_FILTER] });
+  } catch (e) {
+    store.set({ status: openFailedStatus(errorText(e)) });
+    return;
+  }
+  if (path !== null) await openFile(viewer, path);
+}
+
+/**
+ * Asks the host once for the paths of the command line, retrying a failed call every 300 ms up
+ * to ten calls in all, and opens the first path. Returns a function that stops the polling.
+ */
+export function pollPendingOpen(viewer: Viewer): () => void {
+  let calls = 0;
+  let stopped = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const attempt = async () => {
+    calls++;
+    let paths: string[];
+    try {
+      paths = await viewer.deps.shell.invoke("take_pending_open", {});
+    } catch {
+      if (!stopped && calls < PENDING_OPEN_MAX_CALLS) timer = setTimeout(attempt, PENDING_OPEN_RETRY_MS);
+      return;
+    }
+    if (stopped || paths.length === 0) return;
+    console.log("[QUEX] pending_open:", paths);
+    await openFile(viewer, paths[0]);
+  };
+  void attempt();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+  };
+}
+
+/** A drop of files on the window opens the first path; other drag events are ignored. */
+export function handleDragDrop(viewer: Viewer, payload: DragDropPayload): void {
+  if (payload.type === "drop" && payload.paths.length > 0) void openFile(viewer, payload.paths[0]);
+}
+
+/** "Paste Markdown": shows the paste screen. */
+export function startPaste(viewer: Viewer): void {
+  viewer.store.set({ pastedText: "" });
+}
+
+/** "Preview" (and the automation hook): shows `text` as pasted Markdown and renders it. */
+export function previewPaste(viewer: Viewer, text: string): Promise<void> {
+  viewer.store.set({ pastedText: text });
+  return renderText(viewer, text);
+}
+
+/** "Cancel" on the paste screen. */
+export function cancelPaste(viewer: Viewer): void {
+  viewer.store.set({ pastedText: null });
+}

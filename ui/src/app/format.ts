@@ -1,0 +1,84 @@
+// Small text helpers of the viewer: word count, sizes, names and the status and title texts.
+import type { MarkdownFile } from "../shell";
+
+/** Counts CJK ideographs one by one and ASCII letter-and-digit runs as one each. */
+export function countWords(text: string): number {
+  // One CJK ideograph, or one maximal run of ASCII letters and digits; a fresh regex per call
+  // keeps its scan position out of module state.
+  const word = /[\u4e00-\u9fa5]|[A-Za-z0-9]+/g;
+  let n = 0;
+  while (word.exec(text) !== null) n++;
+  return n;
+}
+
+const MB = 1_048_576;
+
+/** A byte count with one decimal: MB above 1 MiB, else KB. */
+export function formatSize(bytes: number): string {
+  if (bytes > MB) return `${(bytes / MB).toFixed(1)} MB`;
+  return `${(bytes / 1024).toFixed(1)} KB`;
+}
+
+/** The part after the last "/" or "\" (the whole text when there is neither). */
+export function baseName(path: string): string {
+  const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return path.slice(i + 1);
+}
+
+/** The first `n` characters (code points, so no surrogate pair is cut). */
+export function firstChars(text: string, n: number): string {
+  let out = "";
+  let count = 0;
+  for (const ch of text) {
+    if (count === n) break;
+    out += ch;
+    count++;
+  }
+  return out;
+}
+
+/** Status after a successful open. */
+export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): string {
+  return `已打开 ${doc.name}（${doc.encoding}，${formatSize(doc.size)}）`;
+}
+
+/** Status after a failed open. */
+export function openFailedStatus(error: string): string {
+  return `打开失败：${error}`;
+}
+
+/** Status after a completed render. */
+export function renderDoneStatus(ms: number, words: number): string {
+  return `渲染完成 ${Math.round(ms)}ms · ${words} 字`;
+}
+
+/** The page and window title for the open document (or none). */
+export function windowTitle(doc: Pick<MarkdownFile, "name"> | null): string {
+  return doc ? `${doc.name} — QUEX` : "QUEX";
+}
+
+/**
+ * The texts of the search results for the 1-based line numbers `lines` of `text`: "第 n 行：" and
+ * the line's first 40 characters. One pass over the text for ascending numbers.
+ */
+export function searchResultTexts(text: string, lines: readonly number[]): string[] {
+  let lineNo = 1;
+  let start = 0;
+  return lines.map((n) => {
+    if (n < lineNo) {
+      lineNo = 1;
+      start = 0;
+    }
+    while (lineNo < n && start >= 0) {
+      const next = text.indexOf("\n", start);
+      start = next < 0 ? -1 : next + 1;
+      lineNo++;
+    }
+    let line = "";
+    if (start >= 0) {
+      const end = text.indexOf("\n", start);
+      line = end < 0 ? text.slice(start) : text.slice(start, end);
+    }
+    return `第 ${n} 行：${firstChars(line, 40)}`;
+  });
+}

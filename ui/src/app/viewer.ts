@@ -1,0 +1,141 @@
+// Creates the viewer, keeps derived state in step, and runs the start-up sequence of the page.
+import {
+  handleDragDrop,
+  pollPendingOpen,
+  previewPaste,
+  reloadFromDisk,
+  renderText,
+  type Viewer,
+  type ViewerDeps,
+} from "./flows";
+import { windowTitle } from "./format";
+import { detectLanguage, rememberLanguage } from "./i18n";
+import { handleShortcut } from "./keyboard";
+import { trackScroll } from "./controls";
+import { STORAGE_KEYS, initialViewerState, type ViewerState } from "./state";
+import { createStore } from "./store";
+
+declare global {
+  interface Window {
+    /** Automation hook: shows the given text as pasted Markdown. */
+    __quexTestImport?: (text: string) => void;
+  }
+}
+
+function pageStorage(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    // Accessing localStorage throws where storage is denied; settings then last one session.
+    return null;
+  }
+}
+
+function storeItem(key: string, value: string): void {
+  try {
+    pageStorage()?.setItem(key, value);
+  } catch {
+    // A full or denied storage only loses the setting across restarts.
+  }
+}
+
+function prefersDark(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia("(prefers-color-scheme: dark)").matches;
+}
+
+/**
+ * Makes a viewer with its start state and its standing reactions: a new document record is
+ * rendered, and the hit lines follow the search text and the document.
+ */
+export function createViewer(deps: ViewerDeps, initial?: ViewerState): Viewer {
+  const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
+  const viewer: Viewer = { store: createStore(state), deps, pendingRender: null };
+  viewer.store.subscribe((s, prev) => {
+    if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
+      viewer.store.set({ hitLines: deps.stages.findHitLines(s.searchText, s.doc) });
+    }
+    if (s.doc !== prev.doc && s.doc !== null) {
+      const render = renderText(viewer, s.doc.content);
+      viewer.pendingRender = render;
+      void render.finally(() => {
+        if (viewer.pendingRender === render) viewer.pendingRender = null;
+      });
+    }
+  });
+  return viewer;
+}
+
+function applyTheme(theme: string): void {
+  document.documentElement.setAttribute("data-theme", theme);
+  storeItem(STORAGE_KEYS.theme, theme);
+}
+
+function applyTitle(viewer: Viewer, title: string): void {
+  document.title = title;
+  if (!viewer.deps.shell.isDesktop) return;
+  viewer.deps.shell.invoke("set_title", { title }).catch((e: unknown) => {
+    // The page title still shows it; the native title is a nicety.
+    console.warn("[QUEX] set_title failed:", e);
+  });
+}
+
+// In a plain browser a file dropped on the page would replace it; the shell delivers drops itself.
+function refuseBrowserDrop(event: DragEvent): void {
+  event.preventDefault();
+}
+
+/**
+ * Runs the start-up sequence: theme, language, automation hook, font scale, title, the scroll and
+ * key listeners and, inside the shell, the change and drop subscriptions and the pending-open
+ * polling. Settings are written again on every change. Returns the teardown.
+ */
+export function startViewer(viewer: Viewer): () => void {
+  const { store, deps } = viewer;
+  const s = store.get();
+  const cleanups: (() => void)[] = [];
+
+  applyTheme(s.theme);
+  rememberLanguage(s.lang);
+  window.__quexTestImport = (text: unknown) => {
+    if (typeof text !== "string") {
+      console.warn("[QUEX] __quexTestImport expects a text");
+      return;
+    }
+    void previewPaste(viewer, text);
+  };
+  cleanups.push(() => delete window.__quexTestImport);
+  storeItem(STORAGE_KEYS.fontScale, String(s.fontScale));
+  applyTitle(viewer, windowTitle(s.doc));
+
+  cleanups.push(
+    store.subscribe((next, prev) => {
+      if (next.theme !== prev.theme) applyTheme(next.theme);
+      if (next.lang !== prev.lang) rememberLanguage(next.lang);
+      if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
+      if (next.recentFiles !== prev.recentFiles) storeItem(STORAGE_KEYS.recent, JSON.stringify(next.recentFiles));
+      if (next.doc !== prev.doc) applyTitle(viewer, windowTitle(next.doc));
+    }),
+  );
+
+  const onScroll = (e: Event) => trackScroll(viewer, e);
+  const onKey = (e: KeyboardEvent) => handleShortcut(viewer, e);
+  window.addEventListener("scroll", onScroll, true);
+  window.addEventListener("keydown", onKey);
+  window.addEventListener("dragover", refuseBrowserDrop);
+  window.addEventListener("drop", refuseBrowserDrop);
+  cleanups.push(() => {
+    window.removeEventListener("scroll", onScroll, true);
+    window.removeEventListener("keydown", onKey);
+    window.removeEventListener("dragover", refuseBrowserDrop);
+    window.removeEventListener("drop", refuseBrowserDrop);
+  });
+
+  if (deps.shell.isDesktop) {
+    cleanups.push(deps.shell.listen("file-changed", (path) => void reloadFromDisk(viewer, path)));
+    cleanups.push(pollPendingOpen(viewer));
+    cleanups.push(deps.shell.listen("drag-drop", (payload) => handleDragDrop(viewer, payload)));
+  }
+  return () => {
+    for (const cleanup of cleanups.reverse()) cleanup();
+  };
+}

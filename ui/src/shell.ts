@@ -1,0 +1,246 @@
+// The page's only client of the host bridge `window.quex`: typed commands, checked results and events.
+
+/** The record `read_markdown` returns for one read document. */
+export interface MarkdownFile {
+  path: string;
+  name: string;
+  dir: string;
+  content: string;
+  encoding: string;
+  size: number;
+  modified_at: number;
+}
+
+/** The record `read_asset` returns. */
+export interface AssetData {
+  data_url: string;
+}
+
+/** One filter of the native open dialog. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** Every bridge command with its argument object and its result. */
+export interface Commands {
+  read_markdown: { args: { path: string }; result: MarkdownFile };
+  read_asset: { args: { mdPath: string; relPath: string }; result: AssetData };
+  watch_file: { args: { path: string }; result: null };
+  open_external: { args: { url: string }; result: null };
+  take_pending_open: { args: Record<string, never>; result: string[] };
+  dialog_open: { args: { filters: FileFilter[] }; result: string | null };
+  dialog_save: { args: { defaultPath: string }; result: string | null };
+  write_text_file: { args: { path: string; contents: string }; result: null };
+  write_binary_file: { args: { path: string; base64: string }; result: null };
+  set_title: { args: { title: string }; result: null };
+}
+
+export type CommandName = keyof Commands;
+export type CommandArgs<K extends CommandName> = Commands[K]["args"];
+export type CommandResult<K extends CommandName> = Commands[K]["result"];
+
+/** Payload of the host's `drag-drop` event. */
+export interface DragDropPayload {
+  type: "enter" | "over" | "drop" | "leave";
+  paths: string[];
+}
+
+/** Every host event with its payload. */
+export interface ShellEvents {
+  "file-changed": string;
+  "drag-drop": DragDropPayload;
+}
+
+export type ShellEventName = keyof ShellEvents;
+
+/** The global the host injects at document start. */
+export interface QuexBridge {
+  invoke(command: string, args: object): Promise<unknown>;
+  on(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    quex?: QuexBridge;
+  }
+}
+
+/** The route the viewer takes to the host; tests hand in a fake of the same shape. */
+export interface ShellClient {
+  readonly isDesktop: boolean;
+  invoke<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>>;
+  listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void;
+}
+
+/** True when the page runs inside the desktop shell; read once when the page loads. */
+export const isDesktopShell: boolean = typeof window !== "undefined" && typeof window.quex !== "undefined";
+
+/** The error every command gives outside the desktop shell. */
+export const DESKTOP_ONLY = "Desktop only";
+
+/** A result or payload that does not have the promised shape. */
+export class BridgeShapeError extends Error {}
+
+function isRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+function isCount(v: unknown): v is number {
+  return typeof v === "number" && Number.isFinite(v) && v >= 0;
+}
+
+function isStringList(v: unknown): v is string[] {
+  return Array.isArray(v) && v.every((x) => typeof x === "string");
+}
+
+/** Checks a `read_markdown` result member by member. */
+export function checkMarkdownFile(v: unknown): MarkdownFile {
+  if (
+    isRecord(v) &&
+    typeof v.path === "string" &&
+    typeof v.name === "string" &&
+    typeof v.dir === "string" &&
+    typeof v.content === "string" &&
+    typeof v.encoding === "string" &&
+    isCount(v.size) &&
+    isCount(v.modified_at)
+  ) {
+    return {
+      path: v.path,
+      name: v.name,
+      dir: v.dir,
+      content: v.content,
+      encoding: v.encoding,
+      size: v.size,
+      modified_at: v.modified_at,
+    };
+  }
+  throw new BridgeShapeError("read_markdown: unexpected result");
+}
+
+function checkAssetData(v: unknown): AssetData {
+  if (isRecord(v) && typeof v.data_url === "string") return { data_url: v.data_url };
+  throw new BridgeShapeError("read_asset: unexpected result");
+}
+
+function checkNull(name: string) {
+  return (v: unknown): null => {
+    // The host answers these with null; anything else is tolerated as "done" but not passed on.
+    if (v === null || v === undefined) return null;
+    console.warn(`[QUEX] ${name}: ignoring unexpected result`);
+    return null;
+  };
+}
+
+function checkPathOrNull(name: string) {
+  return (v: unknown): string | null => {
+    if (v === null || v === undefined) return null;
+    if (typeof v === "string") return v;
+    throw new BridgeShapeError(`${name}: unexpected result`);
+  };
+}
+
+function checkPathList(v: unknown): string[] {
+  if (isStringList(v)) return [...v];
+  throw new BridgeShapeError("take_pending_open: unexpected result");
+}
+
+const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } = {
+  read_markdown: checkMarkdownFile,
+  read_asset: checkAssetData,
+  watch_file: checkNull("watch_file"),
+  open_external: checkNull("open_external"),
+  take_pending_open: checkPathList,
+  dialog_open: checkPathOrNull("dialog_open"),
+  dialog_save: checkPathOrNull("dialog_save"),
+  write_text_file: checkNull("write_text_file"),
+  write_binary_file: checkNull("write_binary_file"),
+  set_title: checkNull("set_title"),
+};
+
+/** Checks a `file-changed` payload: the path text. */
+export function checkFileChanged(v: unknown): string {
+  if (typeof v === "string") return v;
+  throw new BridgeShapeError("file-changed: unexpected payload");
+}
+
+const dragTypes = ["enter", "over", "drop", "leave"] as const;
+
+function isDragType(v: unknown): v is DragDropPayload["type"] {
+  return dragTypes.some((t) => t === v);
+}
+
+/** Checks a `drag-drop` payload; a missing path list counts as empty. */
+export function checkDragDrop(v: unknown): DragDropPayload {
+  if (isRecord(v) && isDragType(v.type)) {
+    if (v.paths === undefined || v.paths === null) return { type: v.type, paths: [] };
+    if (isStringList(v.paths)) return { type: v.type, paths: [...v.paths] };
+  }
+  throw new BridgeShapeError("drag-drop: unexpected payload");
+}
+
+const payloadCheckers: { [E in ShellEventName]: (v: unknown) => ShellEvents[E] } = {
+  "file-changed": checkFileChanged,
+  "drag-drop": checkDragDrop,
+};
+
+/** The text form of a failure: the host's error text as it arrived, or an error's message. */
+export function errorText(e: unknown): string {
+  if (typeof e === "string") return e;
+  if (e instanceof Error) return e.message;
+  if (isRecord(e) && typeof e.message === "string") return e.message;
+  return String(e);
+}
+
+/** Builds a client over a bridge global, or the outside-the-shell client when there is none. */
+export function createShellClient(bridge: QuexBridge | undefined): ShellClient {
+  if (!bridge) {
+    return {
+      isDesktop: false,
+      // Rejects with the bare text, like the host's own errors, so every caller shows it the same way.
+      invoke: () => Promise.reject(DESKTOP_ONLY),
+      listen: () => () => {},
+    };
+  }
+  return {
+    isDesktop: true,
+    async invoke<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>> {
+      let raw: unknown;
+      try {
+        raw = await bridge.invoke(name, args);
+      } catch (e) {
+        // Pass the host's error text on as a plain text, whatever wrapper the web view put round it.
+        throw errorText(e);
+      }
+      const check: (v: unknown) => CommandResult<K> = resultCheckers[name];
+      return check(raw);
+    },
+    listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void {
+      const check: (v: unknown) => ShellEvents[E] = payloadCheckers[event];
+      return bridge.on(event, (payload: unknown) => {
+        let checked: ShellEvents[E];
+        try {
+          checked = check(payload);
+        } catch (e) {
+          console.warn(`[QUEX] ${errorText(e)}`);
+          return;
+        }
+        handler(checked);
+      });
+    },
+  };
+}
+
+/** The client of this page, made once from the global that was there at load. */
+export const shell: ShellClient = createShellClient(
+  isDesktopShell && typeof window !== "undefined" ? window.quex : undefined,
+);
+
+/**
+ * Calls one host command. Resolves with the checked result; rejects with the error text (a string),
+ * at once with "Desktop only" outside the desktop shell.
+ */
+export function invokeCommand<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>> {
+  return shell.invoke(name, args);
+}

@@ -1,0 +1,79 @@
+// In-memory fakes of the host bridge and the renderer for driving the viewer's flows.
+import { createShellClient, type QuexBridge } from "../../src/shell";
+import type { Viewer, ViewerDeps } from "../../src/app/flows";
+import type { RenderResult } from "../../src/app/renderTypes";
+import { defaultStages } from "../../src/app/stages";
+import { initialViewerState, type ViewerState } from "../../src/app/state";
+import { createViewer } from "../../src/app/viewer";
+
+/** A markdown file record as the host would return it. */
+export function fileRecord(path: string, content = `# ${path}\n\ntext`) {
+  const name = path.slice(path.lastIndexOf("/") + 1);
+  return { path, name, dir: path.slice(0, path.lastIndexOf("/")), content, encoding: "UTF-8", size: content.length, modified_at: 0 };
+}
+
+export type Answer = (args: Record<string, unknown>, call: number) => unknown;
+
+/** A bridge whose commands answer from `answers`; unknown commands fail like the host's. */
+export class FakeBridge implements QuexBridge {
+  readonly calls: [string, Record<string, unknown>][] = [];
+  readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
+  constructor(readonly answers: Record<string, Answer> = {}) {}
+
+  async invoke(command: string, args: object): Promise<unknown> {
+    const plain: Record<string, unknown> = { ...args };
+    this.calls.push([command, plain]);
+    const answer = this.answers[command];
+    if (!answer) throw `unknown command ${command}`;
+    const n = this.calls.filter(([c]) => c === command).length;
+    return answer(plain, n);
+  }
+
+  on(event: string, handler: (payload: unknown) => void): () => void {
+    const set = this.handlers.get(event) ?? new Set();
+    set.add(handler);
+    this.handlers.set(event, set);
+    return () => set.delete(handler);
+  }
+
+  emit(event: string, payload: unknown): void {
+    for (const h of this.handlers.get(event) ?? []) h(payload);
+  }
+
+  callsOf(command: string): Record<string, unknown>[] {
+    return this.calls.filter(([c]) => c === command).map(([, a]) => a);
+  }
+}
+
+/** Answers read_markdown from a table of files (a missing path fails) and accepts every watch. */
+export function filesBridge(files: Record<string, string>, extra: Record<string, Answer> = {}): FakeBridge {
+  return new FakeBridge({
+    read_markdown: (args) => {
+      const path = String(args.path);
+      if (!(path in files)) throw `打开文件失败: ${path}`;
+      return fileRecord(path, files[path]);
+    },
+    watch_file: () => null,
+    set_title: () => null,
+    take_pending_open: () => [],
+    ...extra,
+  });
+}
+
+/** A renderer that wraps the text in a paragraph, or fails for texts starting with "FAIL". */
+export async function fakeRender(text: string): Promise<RenderResult> {
+  if (text.startsWith("FAIL")) throw new Error("parser error");
+  return { html: `<p>${text}</p>`, frontMatter: { data: null, raw: "" }, headings: [], mermaidCount: 0, diagnostics: [] };
+}
+
+/** A viewer over the fake bridge (or none: outside the shell), in the given language. */
+export function makeViewer(bridge: FakeBridge | undefined, overrides: Partial<ViewerState> = {}): Viewer {
+  const deps: ViewerDeps = { shell: createShellClient(bridge), renderMarkdown: fakeRender, stages: defaultStages };
+  const state = { ...initialViewerState({ storage: null, prefersDark: false, lang: "zh" }), ...overrides };
+  return createViewer(deps, state);
+}
+
+/** Lets pending promise callbacks run. */
+export async function settle(rounds = 10): Promise<void> {
+  for (let i = 0; i < rounds; i++) await Promise.resolve();
+}

@@ -1,0 +1,295 @@
+// The open, render, reload, close, drop, pending-open and paste flows against a fake host.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  closeDocument,
+  handleDragDrop,
+  openFile,
+  pollPendingOpen,
+  previewPaste,
+  reloadFromDisk,
+  renderText,
+  runOpenDialog,
+  startPaste,
+  cancelPaste,
+  MARKDOWN_FILTER,
+  WEB_PREVIEW_OPEN_ALERT,
+} from "../../src/app/flows";
+import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
+
+beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe("openFile", () => {
+  it("shows, remembers and watches the file and writes the opened status", async () => {
+    const bridge = filesBridge({ "/d/a.md": "# A\n\nHello 世界" });
+    const viewer = makeViewer(bridge, { recentFiles: ["/d/b.md"] });
+    await openFile(viewer, "/d/a.md");
+    const s = viewer.store.get();
+    expect(s.doc).toEqual(fileRecord("/d/a.md", "# A\n\nHello 世界"));
+    expect(s.recentFiles).toEqual(["/d/a.md", "/d/b.md"]);
+    expect(bridge.callsOf("watch_file")).toEqual([{ path: "/d/a.md" }]);
+    expect(s.status).toMatch(/^已打开 a\.md（UTF-8，0\.0 KB）$/);
+    expect(console.log).toHaveBeenCalledWith("[QUEX] File opened:", "a.md");
+    await settle();
+    expect(viewer.store.get().renderResult?.html).toBe("<p># A\n\nHello 世界</p>");
+  });
+
+  it("watches the requested path even when the host reports another one", async () => {
+    const bridge = new FakeBridge({
+      read_markdown: () => fileRecord("/real/a.md"),
+      watch_file: () => null,
+    });
+    const viewer = makeViewer(bridge);
+    await openFile(viewer, "./a.md");
+    expect(bridge.callsOf("watch_file")).toEqual([{ path: "./a.md" }]);
+    expect(viewer.store.get().recentFiles).toEqual(["./a.md"]);
+  });
+
+  it("changes only the status when the read fails", async () => {
+    const viewer = makeViewer(filesBridge({}), { recentFiles: ["/gone.md"], pastedText: "# pasted" });
+    const before = viewer.store.get();
+    await openFile(viewer, "/gone.md");
+    const after = viewer.store.get();
+    expect(after.status).toBe("打开失败：打开文件失败: /gone.md");
+    expect({ ...after, status: before.status }).toEqual(before);
+  });
+
+  it("keeps the document and the new recent list when the watch fails", async () => {
+    const bridge = filesBridge({ "/a.md": "x" }, { watch_file: () => { throw "监视失败: x"; } });
+    const viewer = makeViewer(bridge);
+    const statuses: string[] = [];
+    viewer.store.subscribe((next, prev) => {
+      if (next.status !== prev.status) statuses.push(next.status);
+    });
+    await openFile(viewer, "/a.md");
+    await settle();
+    const s = viewer.store.get();
+    expect(s.doc?.path).toBe("/a.md");
+    expect(s.recentFiles).toEqual(["/a.md"]);
+    // The render writes its own status too; whichever comes later stays.
+    expect(statuses).toContain("打开失败：监视失败: x");
+    expect(statuses.some((t) => t.startsWith("已打开"))).toBe(false);
+  });
+
+  it("fails with Desktop only outside the shell", async () => {
+    const viewer = makeViewer(undefined);
+    await openFile(viewer, "/a.md");
+    expect(viewer.store.get().status).toBe("打开失败：Desktop only");
+    expect(viewer.store.get().doc).toBeNull();
+  });
+
+  it("drops pasted text when a file opens", async () => {
+    const viewer = makeViewer(filesBridge({ "/a.md": "x" }), { pastedText: "# pasted" });
+    await openFile(viewer, "/a.md");
+    expect(viewer.store.get().pastedText).toBeNull();
+  });
+});
+
+describe("renderText", () => {
+  it("stores the result and its diagnostics and writes the render status", async () => {
+    const viewer = makeViewer(undefined);
+    await renderText(viewer, "Hello, 世界 2024");
+    const s = viewer.store.get();
+    expect(s.renderResult?.html).toBe("<p>Hello, 世界 2024</p>");
+    expect(s.diagnostics).toEqual([]);
+    expect(s.status).toMatch(/^渲染完成 \d+ms · 4 字$/);
+  });
+  it("keeps the previous result, diagnostics and status when the render fails", async () => {
+    const viewer = makeViewer(undefined);
+    await renderText(viewer, "first");
+    const before = viewer.store.get();
+    await renderText(viewer, "FAIL now");
+    expect(viewer.store.get()).toBe(before);
+  });
+});
+
+describe("closeDocument", () => {
+  it("returns home and keeps every setting, the search text and the status", async () => {
+    const viewer = makeViewer(filesBridge({ "/a.md": "x" }));
+    await openFile(viewer, "/a.md");
+    await settle();
+    viewer.store.set({ viewMode: "split", searchText: "x", allowRemoteImages: true, frontMatterOpen: true, fontScale: 1.2 });
+    const before = viewer.store.get();
+    closeDocument(viewer);
+    const after = viewer.store.get();
+    expect([after.doc, after.pastedText, after.renderResult]).toEqual([null, null, null]);
+    expect(after).toMatchObject({
+      viewMode: "split",
+      searchText: "x",
+      allowRemoteImages: true,
+      frontMatterOpen: true,
+      fontScale: 1.2,
+      status: before.status,
+      recentFiles: ["/a.md"],
+      diagnostics: before.diagnostics,
+    });
+  });
+});
+
+describe("the paste flow", () => {
+  it("goes to the paste screen, previews text and cancels", async () => {
+    const viewer = makeViewer(undefined);
+    startPaste(viewer);
+    expect(viewer.store.get().pastedText).toBe("");
+    await previewPaste(viewer, "");
+    expect(viewer.store.get().pastedText).toBe("");
+    expect(viewer.store.get().status).toMatch(/ · 0 字$/);
+    await previewPaste(viewer, "# Hi");
+    expect(viewer.store.get().pastedText).toBe("# Hi");
+    expect(viewer.store.get().renderResult?.html).toBe("<p># Hi</p>");
+    cancelPaste(viewer);
+    expect(viewer.store.get().pastedText).toBeNull();
+  });
+});
+
+describe("the open dialog", () => {
+  it("alerts outside the shell and calls nothing", async () => {
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    const viewer = makeViewer(undefined);
+    await runOpenDialog(viewer);
+    expect(alert).toHaveBeenCalledWith(WEB_PREVIEW_OPEN_ALERT);
+    expect(viewer.store.get().doc).toBeNull();
+  });
+  it("asks with the Markdown filter and opens the chosen path", async () => {
+    const bridge = filesBridge({ "/a.md": "x" }, { dialog_open: () => "/a.md" });
+    const viewer = makeViewer(bridge);
+    await runOpenDialog(viewer);
+    expect(bridge.callsOf("dialog_open")).toEqual([{ filters: [MARKDOWN_FILTER] }]);
+    expect(MARKDOWN_FILTER).toEqual({ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] });
+    expect(viewer.store.get().doc?.path).toBe("/a.md");
+  });
+  it("does nothing when cancelled", async () => {
+    const bridge = filesBridge({}, { dialog_open: () => null });
+    const viewer = makeViewer(bridge);
+    const before = viewer.store.get();
+    await runOpenDialog(viewer);
+    expect(viewer.store.get()).toBe(before);
+    expect(bridge.callsOf("read_markdown")).toEqual([]);
+  });
+});
+
+describe("pending opens", () => {
+  const failing = (from: number, list: string[]) => (_a: Record<string, unknown>, call: number) => {
+    if (call < from) throw "not ready";
+    return list;
+  };
+  it("retries every 300 ms and opens only the first path once an answer comes", async () => {
+    vi.useFakeTimers();
+    const bridge = filesBridge({ "/1.md": "a", "/2.md": "b", "/3.md": "c" }, {
+      take_pending_open: failing(4, ["/1.md", "/2.md", "/3.md"]),
+    });
+    const viewer = makeViewer(bridge);
+    pollPendingOpen(viewer);
+    await vi.advanceTimersByTimeAsync(899);
+    expect(bridge.callsOf("take_pending_open")).toHaveLength(3);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(bridge.callsOf("take_pending_open")).toHaveLength(4);
+    expect(bridge.callsOf("read_markdown")).toEqual([{ path: "/1.md" }]);
+    expect(console.log).toHaveBeenCalledWith("[QUEX] pending_open:", ["/1.md", "/2.md", "/3.md"]);
+  });
+  it("gives up silently after ten failed calls", async () => {
+    vi.useFakeTimers();
+    const bridge = filesBridge({}, { take_pending_open: failing(100, []) });
+    const viewer = makeViewer(bridge);
+    const before = viewer.store.get();
+    pollPendingOpen(viewer);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(bridge.callsOf("take_pending_open")).toHaveLength(10);
+    expect(viewer.store.get()).toBe(before);
+  });
+  it("stops after an empty list", async () => {
+    vi.useFakeTimers();
+    const bridge = filesBridge({}, { take_pending_open: () => [] });
+    pollPendingOpen(makeViewer(bridge));
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(bridge.callsOf("take_pending_open")).toHaveLength(1);
+    expect(bridge.callsOf("read_markdown")).toEqual([]);
+  });
+});
+
+describe("drops", () => {
+  const cases: [string, { type: "enter" | "over" | "drop" | "leave"; paths: string[] }, string[]][] = [
+    ["three dropped files open the first", { type: "drop", paths: ["/1.md", "/2.md", "/3.md"] }, ["/1.md"]],
+    ["a drop without paths does nothing", { type: "drop", paths: [] }, []],
+    ["hovering does nothing", { type: "over", paths: ["/1.md"] }, []],
+    ["entering does nothing", { type: "enter", paths: ["/1.md"] }, []],
+    ["any file type is handed over", { type: "drop", paths: ["/pic.png"] }, ["/pic.png"]],
+  ];
+  for (const [name, payload, reads] of cases) {
+    it(name, async () => {
+      const bridge = filesBridge({ "/1.md": "a" });
+      handleDragDrop(makeViewer(bridge, { pastedText: "" }), payload);
+      await settle();
+      expect(bridge.callsOf("read_markdown").map((a) => a.path)).toEqual(reads);
+    });
+  }
+});
+
+describe("reloadFromDisk", () => {
+  beforeEach(() => {
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => {
+      setTimeout(() => cb(0), 0);
+      return 0;
+    });
+  });
+  it("ignores a change of another path", async () => {
+    const bridge = filesBridge({ "/a.md": "A", "/b.md": "B" });
+    const viewer = makeViewer(bridge);
+    await openFile(viewer, "/a.md");
+    const before = viewer.store.get();
+    await reloadFromDisk(viewer, "/b.md");
+    expect(viewer.store.get()).toBe(before);
+    expect(bridge.callsOf("read_markdown")).toHaveLength(1);
+  });
+  it("ignores changes while pasted text is shown", async () => {
+    const bridge = filesBridge({ "": "x" });
+    const viewer = makeViewer(bridge, { pastedText: "# p" });
+    await reloadFromDisk(viewer, "");
+    expect(bridge.callsOf("read_markdown")).toEqual([]);
+  });
+  it("re-reads, re-renders and ends with the render status", async () => {
+    const files = { "/a.md": "old" };
+    const bridge = filesBridge(files);
+    const viewer = makeViewer(bridge, { searchText: "q", viewMode: "split", recentFiles: [] });
+    await openFile(viewer, "/a.md");
+    await settle();
+    files["/a.md"] = "new text";
+    await reloadFromDisk(viewer, "/a.md");
+    const s = viewer.store.get();
+    expect(s.doc?.content).toBe("new text");
+    expect(s.renderResult?.html).toBe("<p>new text</p>");
+    expect(s.status).toMatch(/^渲染完成 \d+ms · 2 字$/);
+    expect(bridge.callsOf("watch_file")).toHaveLength(1);
+    expect([s.searchText, s.viewMode, s.recentFiles]).toEqual(["q", "split", ["/a.md"]]);
+  });
+  it("keeps the text and shows the refresh text when the re-read fails", async () => {
+    const files: Record<string, string> = { "/a.md": "old" };
+    const viewer = makeViewer(filesBridge(files));
+    await openFile(viewer, "/a.md");
+    await settle();
+    const doc = viewer.store.get().doc;
+    const result = viewer.store.get().renderResult;
+    delete files["/a.md"];
+    await reloadFromDisk(viewer, "/a.md");
+    const s = viewer.store.get();
+    expect(s.doc).toBe(doc);
+    expect(s.renderResult).toBe(result);
+    expect(s.status).toBe("文件已在外部修改，自动刷新 ✓");
+  });
+  it("writes the refresh text in the current language", async () => {
+    const files: Record<string, string> = { "/a.md": "old" };
+    const viewer = makeViewer(filesBridge(files), { lang: "en" });
+    await openFile(viewer, "/a.md");
+    delete files["/a.md"];
+    await reloadFromDisk(viewer, "/a.md");
+    expect(viewer.store.get().status).toBe("File modified externally, auto-refreshed ✓");
+  });
+});

@@ -1,0 +1,108 @@
+// Word count, sizes, names and the status and title texts of the viewer.
+import { describe, expect, it } from "vitest";
+import {
+  baseName,
+  countWords,
+  firstChars,
+  formatSize,
+  openedStatus,
+  openFailedStatus,
+  renderDoneStatus,
+  searchResultTexts,
+  windowTitle,
+} from "../../src/app/format";
+
+describe("countWords", () => {
+  const cases: [string, number][] = [
+    ["", 0],
+    ["Hello, 世界 2024", 4],
+    ["café", 1],
+    ["naïve", 2],
+    ["abc123def", 1],
+    ["中文字", 3],
+    ["a中b", 3],
+    ["   \n\t  ", 0],
+    ["привет мир", 0],
+    ["ひらがな 한국어", 0],
+    ["x-y_z", 3],
+    // U+9FA5 is the last counted ideograph, U+9FA6 is outside the range.
+    ["\u9fa5\u9fa6", 1],
+    ["\u4e00", 1],
+    ["---\ntitle: A\n---\n# A", 3],
+  ];
+  for (const [text, n] of cases) {
+    it(`${JSON.stringify(text)} counts ${n}`, () => expect(countWords(text)).toBe(n));
+  }
+  it("gives the same count on repeated calls", () => {
+    expect([countWords("one two"), countWords("one two")]).toEqual([2, 2]);
+  });
+});
+
+describe("formatSize", () => {
+  const cases: [number, string][] = [
+    [0, "0.0 KB"],
+    [1, "0.0 KB"],
+    [52, "0.1 KB"],
+    [1536, "1.5 KB"],
+    [1_048_576, "1024.0 KB"],
+    [1_048_577, "1.0 MB"],
+    [10 * 1_048_576, "10.0 MB"],
+    [1_572_864, "1.5 MB"],
+  ];
+  for (const [bytes, text] of cases) {
+    it(`${bytes} bytes give ${text}`, () => expect(formatSize(bytes)).toBe(text));
+  }
+});
+
+describe("baseName", () => {
+  const cases: [string, string][] = [
+    ["/home/u/doc.md", "doc.md"],
+    ["C:\\Users\\u\\doc.md", "doc.md"],
+    ["mixed/dir\\x.md", "x.md"],
+    ["plain.md", "plain.md"],
+    ["/home/u/", ""],
+    ["", ""],
+  ];
+  for (const [path, name] of cases) {
+    it(`${JSON.stringify(path)} gives ${JSON.stringify(name)}`, () => expect(baseName(path)).toBe(name));
+  }
+});
+
+describe("status and title texts", () => {
+  it("writes the opened status with full-width brackets and comma", () => {
+    expect(openedStatus({ name: "a.md", encoding: "GB18030(gb18030)", size: 1536 })).toBe(
+      "已打开 a.md（GB18030(gb18030)，1.5 KB）",
+    );
+  });
+  it("writes the failure status with a full-width colon", () => {
+    expect(openFailedStatus("Desktop only")).toBe("打开失败：Desktop only");
+  });
+  it("rounds the render time and joins the word count with a middle dot", () => {
+    expect(renderDoneStatus(12.5, 7)).toBe("渲染完成 13ms · 7 字");
+    expect(renderDoneStatus(0.2, 0)).toBe("渲染完成 0ms · 0 字");
+  });
+  it("titles an open document and falls back to QUEX", () => {
+    expect(windowTitle({ name: "notes.md" })).toBe("notes.md — QUEX");
+    expect(windowTitle(null)).toBe("QUEX");
+  });
+});
+
+describe("search result texts", () => {
+  const text = "first\nsecond line\r\n" + "x".repeat(60) + "\n😀".repeat(1) + "y".repeat(45) + "\nlast";
+  it("takes the numbered lines, keeps carriage returns and cuts at 40 characters", () => {
+    expect(searchResultTexts(text, [1, 2, 3, 4, 5])).toEqual([
+      "第 1 行：first",
+      "第 2 行：second line\r",
+      `第 3 行：${"x".repeat(40)}`,
+      `第 4 行：😀${"y".repeat(39)}`,
+      "第 5 行：last",
+    ]);
+  });
+  it("gives an empty line for numbers past the end and handles any order", () => {
+    expect(searchResultTexts("a\nb", [3, 2, 1])).toEqual(["第 3 行：", "第 2 行：b", "第 1 行：a"]);
+  });
+  it("counts code points, not UTF-16 units, when cutting", () => {
+    expect(firstChars("😀😀😀", 2)).toBe("😀😀");
+    expect(firstChars("ab", 5)).toBe("ab");
+  });
+});

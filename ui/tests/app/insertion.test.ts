@@ -1,0 +1,82 @@
+// Article insertion: the counter, enhancement before highlighting, and overtaken insertions.
+import { describe, expect, it, vi } from "vitest";
+import { INSERTION_ATTR, insertArticle, insertionCount } from "../../src/app/insertion";
+
+function deferred() {
+  let resolve!: () => void;
+  const promise = new Promise<void>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+describe("insertArticle", () => {
+  it("fills the article, enhances and then highlights the trimmed search text", async () => {
+    const article = document.createElement("article");
+    const order: string[] = [];
+    const done = await insertArticle(article, {
+      html: "<p>hello</p>",
+      searchText: "  hel ",
+      enhance: async (el) => {
+        order.push(`enhance:${el.innerHTML}`);
+      },
+      highlight: (_el, text) => order.push(`highlight:${text}`),
+    });
+    expect(done).toBe(true);
+    expect(order).toEqual(["enhance:<p>hello</p>", "highlight:hel"]);
+    expect(insertionCount(article)).toBe(1);
+    expect(article.getAttribute(INSERTION_ATTR)).toBe("1");
+  });
+
+  it("does not highlight for an empty or blank search text", async () => {
+    const highlight = vi.fn();
+    const article = document.createElement("article");
+    for (const searchText of ["", "   "]) {
+      await insertArticle(article, { html: "<p>x</p>", searchText, enhance: async () => {}, highlight });
+    }
+    expect(highlight).not.toHaveBeenCalled();
+    expect(insertionCount(article)).toBe(2);
+  });
+
+  it("stops an insertion that a newer one overtook while it was enhancing", async () => {
+    const article = document.createElement("article");
+    const slow = deferred();
+    const highlight = vi.fn();
+    const seen: boolean[] = [];
+    const first = insertArticle(article, {
+      html: "<p>old</p>",
+      searchText: "old",
+      enhance: async (_el, isCurrent) => {
+        await slow.promise;
+        seen.push(isCurrent());
+      },
+      highlight,
+    });
+    const second = insertArticle(article, { html: "<p>new</p>", searchText: "new", enhance: async () => {}, highlight });
+    expect(await second).toBe(true);
+    slow.resolve();
+    expect(await first).toBe(false);
+    expect(seen).toEqual([false]);
+    expect(highlight.mock.calls.map((c) => c[1])).toEqual(["new"]);
+    expect(article.innerHTML).toBe("<p>new</p>");
+  });
+
+  it("still highlights when the enhancement throws", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const article = document.createElement("article");
+    const highlight = vi.fn();
+    await insertArticle(article, {
+      html: "<p>x</p>",
+      searchText: "x",
+      enhance: () => Promise.reject(new Error("boom")),
+      highlight,
+    });
+    expect(highlight).toHaveBeenCalledWith(article, "x");
+    vi.restoreAllMocks();
+  });
+
+  it("reads a foreign or missing counter as 0", () => {
+    const el = document.createElement("article");
+    expect(insertionCount(el)).toBe(0);
+    el.setAttribute(INSERTION_ATTR, "abc");
+    expect(insertionCount(el)).toBe(0);
+  });
+});

@@ -1,0 +1,114 @@
+// The bridge client: result and payload checks, error texts, and the outside-the-shell failure.
+import { describe, expect, it } from "vitest";
+import {
+  DESKTOP_ONLY,
+  checkDragDrop,
+  checkMarkdownFile,
+  createShellClient,
+  errorText,
+  type QuexBridge,
+} from "../../src/shell";
+
+const file = { path: "/a.md", name: "a.md", dir: "/", content: "# A", encoding: "UTF-8", size: 3, modified_at: 1 };
+
+function fakeBridge(answer: (command: string, args: object) => unknown): QuexBridge & { handlers: Map<string, (p: unknown) => void> } {
+  const handlers = new Map<string, (p: unknown) => void>();
+  return {
+    handlers,
+    invoke: async (command, args) => answer(command, args),
+    on: (event, handler) => {
+      handlers.set(event, handler);
+      return () => handlers.delete(event);
+    },
+  };
+}
+
+describe("read_markdown result check", () => {
+  it("accepts a complete record and copies only its members", () => {
+    expect(checkMarkdownFile({ ...file, extra: 1 })).toEqual(file);
+  });
+  const broken: [string, unknown][] = [
+    ["null", null],
+    ["a list", [file]],
+    ["a missing content", { ...file, content: undefined }],
+    ["a numeric name", { ...file, name: 5 }],
+    ["a negative size", { ...file, size: -1 }],
+    ["a text size", { ...file, size: "3" }],
+    ["an infinite time", { ...file, modified_at: Infinity }],
+  ];
+  for (const [name, value] of broken) {
+    it(`refuses ${name}`, () => expect(() => checkMarkdownFile(value)).toThrow(/read_markdown/));
+  }
+});
+
+describe("drag-drop payload check", () => {
+  it("accepts the four kinds and a missing path list", () => {
+    expect(checkDragDrop({ type: "drop", paths: ["/a.md"] })).toEqual({ type: "drop", paths: ["/a.md"] });
+    expect(checkDragDrop({ type: "leave" })).toEqual({ type: "leave", paths: [] });
+  });
+  const broken: unknown[] = [{ type: "dropped", paths: [] }, { type: "drop", paths: [1] }, "drop", null];
+  for (const value of broken) {
+    it(`refuses ${JSON.stringify(value)}`, () => expect(() => checkDragDrop(value)).toThrow(/drag-drop/));
+  }
+});
+
+describe("error texts", () => {
+  const cases: [unknown, string][] = [
+    ["读取文件失败: x", "读取文件失败: x"],
+    [new Error("boom"), "boom"],
+    [{ message: "from object" }, "from object"],
+    [42, "42"],
+  ];
+  for (const [error, text] of cases) {
+    it(`gives ${JSON.stringify(text)}`, () => expect(errorText(error)).toBe(text));
+  }
+});
+
+describe("clients", () => {
+  it("fails every command with Desktop only outside the shell and subscribes nothing", async () => {
+    const client = createShellClient(undefined);
+    expect(client.isDesktop).toBe(false);
+    await expect(client.invoke("read_markdown", { path: "/a.md" })).rejects.toBe(DESKTOP_ONLY);
+    expect(typeof client.listen("file-changed", () => {})).toBe("function");
+  });
+  it("passes the command and its arguments on and checks the result", async () => {
+    const calls: [string, object][] = [];
+    const client = createShellClient(
+      fakeBridge((command, args) => {
+        calls.push([command, args]);
+        return command === "read_markdown" ? file : ["/x.md"];
+      }),
+    );
+    expect(await client.invoke("read_markdown", { path: "/a.md" })).toEqual(file);
+    expect(await client.invoke("take_pending_open", {})).toEqual(["/x.md"]);
+    expect(calls).toEqual([
+      ["read_markdown", { path: "/a.md" }],
+      ["take_pending_open", {}],
+    ]);
+  });
+  it("rejects a result of the wrong shape", async () => {
+    const client = createShellClient(fakeBridge(() => ({ path: 1 })));
+    await expect(client.invoke("read_markdown", { path: "/a.md" })).rejects.toThrow(/unexpected result/);
+    const lists = createShellClient(fakeBridge(() => [1, 2]));
+    await expect(lists.invoke("take_pending_open", {})).rejects.toThrow(/unexpected result/);
+  });
+  it("hands the host's error text on as a plain text", async () => {
+    const bridge = fakeBridge(() => {
+      throw new Error("打开文件失败: 没有那个文件或目录 (os error 2)");
+    });
+    await expect(createShellClient(bridge).invoke("read_markdown", { path: "/x" })).rejects.toBe(
+      "打开文件失败: 没有那个文件或目录 (os error 2)",
+    );
+  });
+  it("delivers checked event payloads and drops malformed ones", () => {
+    const bridge = fakeBridge(() => null);
+    const got: unknown[] = [];
+    const unlisten = createShellClient(bridge).listen("drag-drop", (p) => got.push(p));
+    const deliver = bridge.handlers.get("drag-drop");
+    deliver?.({ type: "drop", paths: ["/a.md"] });
+    deliver?.({ type: "drop", paths: "/a.md" });
+    expect(got).toEqual([{ type: "drop", paths: ["/a.md"] }]);
+    unlisten();
+    expect(bridge.handlers.has("drag-drop")).toBe(false);
+  });
+});
