@@ -1,0 +1,74 @@
+// Callouts: mark "> [!NOTE]" lines before parsing, expand the marked quotes after it.
+import { escapeHtml } from "./escape";
+
+export interface CalloutType {
+  icon: string;
+  label: string;
+}
+
+/** The callout types by lower-case type word. */
+export const calloutTypes: Readonly<Record<string, CalloutType>> = Object.freeze({
+  note: { icon: "\u2139\uFE0F", label: "Note" },
+  tip: { icon: "\u{1F4A1}", label: "Tip" },
+  warning: { icon: "\u26A0\uFE0F", label: "Warning" },
+  caution: { icon: "\u26D4", label: "Caution" },
+  important: { icon: "\u2757", label: "Important" },
+});
+
+const FALLBACK_ICON = "\u2139\uFE0F";
+const MARKER = "\u{1F4CC}CALLOUT:";
+
+// ">" first on the line, at most one space, the type, then spaces or tabs and the title up to the
+// line's end. Lines end at LF or CR only: "m" alone would also split at U+2028, which the parser doesn't.
+const MARKER_LINE = /(?<![^\n\r])> ?\[!(note|tip|warning|caution|important)\][ \t]*([^\n\r]*)/gi;
+
+function calloutType(word: string): CalloutType | undefined {
+  return Object.hasOwn(calloutTypes, word) ? calloutTypes[word] : undefined;
+}
+
+/** Rewrites every callout marker line into "> 📌CALLOUT:TYPE|Title". */
+export function markCallouts(body: string): string {
+  if (!body.includes("[!")) return body;
+  return body.replace(MARKER_LINE, (_line, word: string, rest: string) => {
+    const title = rest.trim() || (calloutType(word.toLowerCase())?.label ?? word);
+    return `> ${MARKER}${word.toUpperCase()}|${title}`;
+  });
+}
+
+// The head of a marked quote; its body runs to the first "</blockquote>" after it.
+const MARKED_QUOTE_HEAD = /<blockquote>\s*<p>\u{1F4CC}CALLOUT:(\w+)\|([^<]*)<\/p>/gu;
+const QUOTE_END = "</blockquote>";
+
+/** Replaces every block quote that starts with a marker paragraph by a callout box. */
+export function expandCallouts(html: string): string {
+  if (!html.includes(MARKER)) return html;
+  const parts: string[] = [];
+  let done = 0;
+  MARKED_QUOTE_HEAD.lastIndex = 0;
+  for (let head = MARKED_QUOTE_HEAD.exec(html); head; head = MARKED_QUOTE_HEAD.exec(html)) {
+    const bodyStart = head.index + head[0].length;
+    const end = html.indexOf(QUOTE_END, bodyStart);
+    // No closing tag after this head means none after any later head either: stop, as the
+    // quote pattern would after failing at every later position (and without its rescans).
+    if (end < 0) break;
+    const word = head[1] ?? "";
+    parts.push(html.slice(done, head.index), calloutBox(word, head[2] ?? "", html.slice(bodyStart, end)));
+    done = end + QUOTE_END.length;
+    MARKED_QUOTE_HEAD.lastIndex = done;
+  }
+  MARKED_QUOTE_HEAD.lastIndex = 0;
+  if (done === 0) return html;
+  parts.push(html.slice(done));
+  return parts.join("");
+}
+
+// `title` and `body` are parser HTML already; only the type word goes into an attribute.
+function calloutBox(word: string, title: string, body: string): string {
+  const type = word.toLowerCase();
+  const icon = calloutType(type)?.icon ?? FALLBACK_ICON;
+  return (
+    `<div class="callout callout-${escapeHtml(type)}">` +
+    `<div class="callout-title">${icon} ${title}</div>` +
+    `<div class="callout-body">${body}</div></div>`
+  );
+}

@@ -1,0 +1,55 @@
+// Code blocks: diagram placeholders for "mermaid", framed and coloured code otherwise.
+import hljs from "highlight.js/lib/common";
+import type { Tokens } from "marked";
+import { addDiagram, diagramSource } from "./diagrams";
+import { escapeAttribute, escapeHtml } from "./escape";
+
+const COPY_LABEL = "复制";
+const LOADING_TEXT = "图表渲染中…";
+
+/** The diagram placeholder for the source at `index` of the diagram store. */
+export function diagramPlaceholder(index: number, source: string): string {
+  return (
+    `<div class="mermaid-block" data-mermaid="${index}" data-src="${escapeAttribute(source)}">` +
+    `<div class="mermaid-loading">${LOADING_TEXT}</div></div>`
+  );
+}
+
+// A placeholder whose data-src the sanitizer removed: its default policy drops attribute values
+// holding "-->" (nearly every flowchart) or "</style", as they could end a comment or raw text.
+const STRIPPED_PLACEHOLDER = /<div class="mermaid-block" data-mermaid="(\d+)">/g;
+
+/**
+ * Writes the source back into placeholders that lost `data-src` in the sanitizer. Fully escaped,
+ * the value holds no raw "<", ">" or quote, so it cannot end anything when the HTML is parsed.
+ */
+export function restoreDiagramSources(html: string): string {
+  if (!html.includes('<div class="mermaid-block"')) return html;
+  return html.replace(STRIPPED_PLACEHOLDER, (tag, index: string) => {
+    const source = diagramSource(Number(index));
+    return source === null ? tag : `<div class="mermaid-block" data-mermaid="${index}" data-src="${escapeAttribute(source)}">`;
+  });
+}
+
+// Only a language highlight.js knows by name or alias is coloured; there is no auto-detection.
+function colour(code: string, word: string): string {
+  if (word === "" || !hljs.getLanguage(word)) return escapeHtml(code);
+  try {
+    return hljs.highlight(code, { language: word }).value;
+  } catch {
+    return escapeHtml(code);
+  }
+}
+
+/** The `code` renderer override: `lang` is the info string (empty or absent for indented code). */
+export function renderCode({ text, lang }: Tokens.Code): string {
+  const info = (lang ?? "").trim();
+  if (info === "mermaid") return diagramPlaceholder(addDiagram(text), text);
+  const word = /^\S*/.exec(info)?.[0] ?? "";
+  const label = escapeHtml(word === "" ? "text" : word);
+  return (
+    `<div class="code-block"><div class="code-header"><span>${label}</span>` +
+    `<button class="code-copy" type="button">${COPY_LABEL}</button></div>` +
+    `<pre><code class="hljs language-${escapeAttribute(word)}">${colour(text, word)}</code></pre></div>\n`
+  );
+}

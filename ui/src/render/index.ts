@@ -1,0 +1,10 @@
+// The rendering pipeline's public face: what the viewer, the enhancement and the exports import.
+export { renderMarkdown } from "./render";
+export { diagramSource } from "./diagrams";
+export { escapeHtml } from "./escape";
+export { headingSlug } from "./headings";
+export { renderMath } from "./math";
+export { splitFrontMatter, formatFrontMatterData } from "./frontMatter";
+export { calloutTypes, markCallouts, expandCallouts } from "./callouts";
+export type { CalloutType } from "./callouts";
+export type { RenderResult, FrontMatter, HeadingEntry, Diagnostic, Severity } from "./types";

@@ -1,0 +1,39 @@
+// The records of one render: the result, its front matter, outline entries and diagnostics.
+
+/** The front matter found at the start of a document. */
+export interface FrontMatter {
+  /** The loaded YAML value; null when there is no block, it is empty, loads as null or does not load. */
+  data: unknown;
+  /** The text between the fence lines as written; "" when there is no block. */
+  raw: string;
+}
+
+/** One heading element written by the render, in document order. */
+export interface HeadingEntry {
+  /** 1 to 6. */
+  level: number;
+  /** The plain text shown in the outline. */
+  text: string;
+  /** The id written on the heading element (the sanitizer may still drop it from the HTML). */
+  id: string;
+}
+
+export type Severity = "info" | "warn" | "error";
+
+/** One entry of the render's short diagnostics list. */
+export interface Diagnostic {
+  severity: Severity;
+  message: string;
+}
+
+/** The result of `renderMarkdown`. */
+export interface RenderResult {
+  /** Sanitized HTML of the document body (without the front-matter block). */
+  html: string;
+  frontMatter: FrontMatter;
+  headings: HeadingEntry[];
+  /** Number of diagram placeholders in `html`; equals the diagram store's size after this render. */
+  mermaidCount: number;
+  /** Zero to three entries, in a fixed order: unclosed fence, diagrams, front matter. */
+  diagnostics: Diagnostic[];
+}
