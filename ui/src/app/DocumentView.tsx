@@ -1,5 +1,6 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
 import { memo, useLayoutEffect, useMemo, useState } from "react";
+import { formatFrontMatterData, type HeadingEntry } from "../render";
 import {
   closeLightbox,
   fontBigger,
@@ -14,11 +15,10 @@ import {
 } from "./controls";
 import { closeDocument, type Viewer } from "./flows";
 import { baseName, formatSize, searchResultTexts } from "./format";
-import { formatFrontMatter, hasFrontMatterData } from "./frontMatter";
+import { hasFrontMatterData } from "./frontMatter";
 import { LANGUAGES, isLang, translate, type TextKey } from "./i18n";
 import { insertArticle } from "./insertion";
 import { scrollToId, scrollToTop } from "./scroll";
-import type { HeadingEntry } from "./renderTypes";
 import type { ExportContext, ViewerStages } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
 
@@ -170,7 +170,7 @@ function TopBar({ viewer, state }: ViewProps) {
 function FrontMatterPanel({ viewer, state, data }: ViewProps & { data: unknown }) {
   const open = state.frontMatterOpen;
   // Formatting is bounded but not free; do it once per result, and only while the panel is open.
-  const text = useMemo(() => (open ? formatFrontMatter(data) : ""), [open, data]);
+  const text = useMemo(() => (open ? formatFrontMatterData(data) : ""), [open, data]);
   return (
     <>
       <h3 style={{ cursor: "pointer" }} onClick={() => toggleFrontMatter(viewer)}>

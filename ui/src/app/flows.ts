@@ -1,5 +1,5 @@
 // The viewer's main loop as plain functions: open, render, reload, close, the dialog, drops and paste.
-import type { RenderResult } from "./renderTypes";
+import type { RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { translate } from "./i18n";

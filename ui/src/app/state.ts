@@ -1,5 +1,5 @@
 // The viewer's one state record, its start values from local storage, and the pure updates on it.
-import type { Diagnostic, RenderResult } from "./renderTypes";
+import type { Diagnostic, RenderResult } from "../render";
 import type { MarkdownFile } from "../shell";
 import { translate, type Lang } from "./i18n";
 

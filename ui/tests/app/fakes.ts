@@ -1,7 +1,7 @@
 // In-memory fakes of the host bridge and the renderer for driving the viewer's flows.
 import { createShellClient, type QuexBridge } from "../../src/shell";
 import type { Viewer, ViewerDeps } from "../../src/app/flows";
-import type { RenderResult } from "../../src/app/renderTypes";
+import type { RenderResult } from "../../src/render";
 import { defaultStages } from "../../src/app/stages";
 import { initialViewerState, type ViewerState } from "../../src/app/state";
 import { createViewer } from "../../src/app/viewer";

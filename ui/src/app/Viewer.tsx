@@ -1,0 +1,30 @@
+// The one top-level component: owns the viewer, starts it, and shows the screen its state selects.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { renderMarkdown } from "../render";
+import { shell } from "../shell";
+import { DocumentView } from "./DocumentView";
+import type { ViewerDeps } from "./flows";
+import { HomeScreen, PasteScreen } from "./HomeScreen";
+import { defaultStages } from "./stages";
+import { screenOf } from "./state";
+import { createViewer, startViewer } from "./viewer";
+
+/** The page's own services. */
+export function pageDeps(): ViewerDeps {
+  return { shell, renderMarkdown, stages: defaultStages };
+}
+
+/** The viewer; `deps` replaces the page's own services (tests only). */
+export function Viewer({ deps }: { deps?: ViewerDeps }) {
+  const [viewer] = useState(() => createViewer(deps ?? pageDeps()));
+  useEffect(() => startViewer(viewer), [viewer]);
+  const state = useSyncExternalStore(viewer.store.subscribe, viewer.store.get);
+  switch (screenOf(state)) {
+    case "home":
+      return <HomeScreen viewer={viewer} state={state} />;
+    case "paste":
+      return <PasteScreen viewer={viewer} />;
+    case "document":
+      return <DocumentView viewer={viewer} state={state} />;
+  }
+}
