@@ -45,7 +45,6 @@ run: build
 
 bench: build
 	$(BUILD)/quex-bench
-	scripts/bench-invoke.sh
 	cd ui && npm run bench
 
 clean:

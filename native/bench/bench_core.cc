@@ -1,2 +1,210 @@
+// Host command benchmarks: each command against a plain read of the same file. Prints figures;
+// asserts nothing.
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "commands.hh"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+fs::path bench_dir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("quex-bench-" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// Markdown-like UTF-8 text with some Chinese, `bytes` long.
+std::string utf8_text(size_t bytes) {
+  const std::string para =
+      "## Section\n\nSome *prose* with `code`, a [link](https://example.com) and 中文字符。\n"
+      "- item one\n- item two\n\n```cpp\nint main() { return 0; }\n```\n\n";
+  std::string out;
+  out.reserve(bytes + para.size());
+  while (out.size() < bytes) out += para;
+  out.resize(bytes);
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+  return out;
+}
+
+// The same kind of text in GB18030 (Chinese as two-byte pairs), `bytes` long.
+std::string gb18030_text(size_t bytes) {
+  const std::string para = "## \xD5\xC2\xBD\xDA\n\n\xD6\xD0\xCE\xC4 text \xD6\xD0\xCE\xC4.\n\n";
+  std::string out;
+  while (out.size() < bytes) out += para;
+  out.resize(bytes & ~size_t{1});
+  return out;
+}
+
+std::string make_file(const std::string& name, const std::string& bytes) {
+  const fs::path p = bench_dir() / name;
+  if (!fs::exists(p)) std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
+
+std::string plain_read(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  std::fseek(f, 0, SEEK_END);
+  out.resize(static_cast<size_t>(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  out.resize(std::fread(out.data(), 1, out.size(), f));
+  std::fclose(f);
+  return out;
+}
+
+quex::HostContext& host() {
+  static quex::PendingOpen pending;
+  static quex::WatchGen gen;
+  static quex::HostContext h{pending, gen, [](const std::string&) {},
+                             [](const std::string&) { return std::optional<std::string>(); }};
+  return h;
+}
+
+// Everything the host does for the page: read, decode, build the record, write the JSON reply.
+void run_command(benchmark::State& state, const char* name, const quex::Json& args) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = quex::invoke_command(host(), name, args);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+    std::string reply = quex::json_text(r.value());
+    bytes = reply.size();
+    benchmark::DoNotOptimize(reply.data());
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void plain(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    std::string s = plain_read(path);
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
+void register_pair(const std::string& label, const std::string& path, size_t size,
+                   const char* command, const quex::Json& args) {
+  benchmark::RegisterBenchmark(("plain_read/" + label).c_str(),
+                               [path](benchmark::State& s) { plain(s, path); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(size > (10u << 20) ? 5 : 50);
+  benchmark::RegisterBenchmark((std::string(command) + "/" + label).c_str(),
+                               [command, args](benchmark::State& s) { run_command(s, command, args); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(size > (10u << 20) ? 5 : 50);
+}
+
+// Remembers each run's time so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) ms_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void print_ratios(const std::map<std::string, size_t>& sizes) {
+    std::printf("\n%-34s %12s %12s %8s\n", "file", "plain MB/s", "command MB/s", "ratio");
+    for (const auto& [label, command] : pairs_) {
+      const auto p = ms_.find("plain_read/" + label);
+      const auto c = ms_.find(command + "/" + label);
+      if (p == ms_.end() || c == ms_.end()) continue;
+      const double mb = static_cast<double>(sizes.at(label)) / 1e6;
+      std::printf("%-34s %12.0f %12.0f %7.2fx\n", (command + " " + label).c_str(),
+                  mb / (p->second / 1e3), mb / (c->second / 1e3), c->second / p->second);
+    }
+  }
+  void add_pair(const std::string& label, const std::string& command) {
+    pairs_.emplace_back(label, command);
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+  std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+// Runs quex-invoke once on a file and reports wall time and peak resident memory.
+void invoke_once(const std::string& invoke, const std::string& path, size_t size) {
+  const std::string args = quex::json_text(quex::Json{{"path", path}});
+  const char* argv[] = {invoke.c_str(), "read_markdown", args.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, invoke.c_str(), &actions, nullptr, const_cast<char**>(argv), environ)) {
+    std::printf("cannot start %s\n", invoke.c_str());
+    return;
+  }
+  int status;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  std::printf("\nquex-invoke read_markdown on %.0f MB: %.2f s wall, peak RSS %.0f MB (%.1fx the file), exit %d\n",
+              static_cast<double>(size) / 1e6, secs, static_cast<double>(usage.ru_maxrss) / 1024.0,
+              static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(size),
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  std::map<std::string, size_t> sizes;
+  const struct {
+    const char* label;
+    size_t size;
+    bool gb;
+  } docs[] = {{"utf8-1MB", 1u << 20, false},
+              {"utf8-50MB", 50u << 20, false},
+              {"gb18030-1MB", 1u << 20, true},
+              {"gb18030-50MB", 50u << 20, true}};
+  for (const auto& d : docs) {
+    const std::string path =
+        make_file(std::string(d.label) + ".md", d.gb ? gb18030_text(d.size) : utf8_text(d.size));
+    sizes[d.label] = d.size;
+    register_pair(d.label, path, d.size, "read_markdown", quex::Json{{"path", path}});
+    reporter.add_pair(d.label, "read_markdown");
+  }
+  // A 5 MB image of random bytes next to a document.
+  std::string image(5u << 20, '\0');
+  unsigned x = 12345;
+  for (char& c : image) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  const std::string png = make_file("img-5MB.png", image);
+  const std::string md = make_file("doc.md", "# doc\n");
+  sizes["img-5MB"] = image.size();
+  register_pair("img-5MB", png, image.size(), "read_asset",
+                quex::Json{{"mdPath", md}, {"relPath", "img-5MB.png"}});
+  reporter.add_pair("img-5MB", "read_asset");
+
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios(sizes);
+
+  const fs::path invoke = fs::path(argv[0]).parent_path() / "quex-invoke";
+  const size_t big = 100u * 1000 * 1000;
+  invoke_once(invoke.string(), make_file("utf8-100MB.md", utf8_text(big)), big);
+  benchmark::Shutdown();
+  fs::remove_all(bench_dir());
+  return 0;
+}

@@ -80,5 +80,22 @@ TEST(Json, SerialisingNeverThrowsOnBadText) {
   EXPECT_EQ(text, "{\"path\":\"a\xEF\xBF\xBD.md\"}");
 }
 
+TEST(Json, TextMatchesTheLibrarySerialiser) {
+  std::string long_text(1000, 'x');
+  for (size_t i = 0; i < long_text.size(); i += 37) long_text[i] = "\"\\\n\x01\x1f\t"[i % 6];
+  const std::string texts[] = {"",
+                               "plain",
+                               "quote \" and backslash \\",
+                               "\b\f\n\r\t\x01\x1f\x7f",
+                               std::string("nul\0inside", 10),
+                               "中文 and emoji \xF0\x9F\x98\x80",
+                               "12345678\"2345678\\",
+                               long_text};
+  for (const auto& t : texts) {
+    const Json j = Json{{"k", t}, {"list", Json::array({t, 1, 2.5, true, nullptr})}};
+    EXPECT_EQ(json_text(j), j.dump()) << t;
+  }
+}
+
 }  // namespace
 }  // namespace quex
