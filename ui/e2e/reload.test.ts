@@ -1,0 +1,129 @@
+// Changes on disk: the open file is read again and the reader keeps their place; other paths are ignored.
+import { afterAll, beforeAll, expect, inject, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchChromium } from "./support/harness.mjs";
+import { callsOf, emitEvent, openViewer, setFakeFile, statusText, type ViewerPage } from "./support/viewer";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const PATH = "/r/long.md";
+
+function longDoc(intro: string): string {
+  const sections = Array.from({ length: 30 }, (_, i) => {
+    const para = `Paragraph of section ${i + 1}. `.repeat(12);
+    return `## Section ${i + 1}\n\n${para}\n\n${para}\n`;
+  });
+  return `# Long document\n\n${intro}\n\n${sections.join("\n")}`;
+}
+
+async function openLong(): Promise<ViewerPage> {
+  const v = await openViewer(browser, inject("baseUrl"), {
+    bridge: { files: { [PATH]: { content: longDoc("First version.") } }, dialog: [PATH] },
+  });
+  await v.page.getByRole("button", { name: "Open", exact: true }).click();
+  await v.page.locator("#section-30").waitFor();
+  await expect.poll(() => statusText(v.page)).toMatch(/^已打开/);
+  return v;
+}
+
+// Puts the heading `id` `offset` px below the top of the viewport by scrolling the content pane.
+async function placeHeading(page: Page, id: string, offset: number): Promise<void> {
+  await page.evaluate(
+    ([hid, off]) => {
+      const pane = document.querySelector(".content");
+      const h = document.getElementById(hid);
+      if (pane && h) pane.scrollTop += h.getBoundingClientRect().top - off;
+    },
+    [id, offset] as const,
+  );
+}
+
+function headingTopInPane(page: Page, id: string): Promise<number> {
+  return page.evaluate((hid) => {
+    const pane = document.querySelector(".content");
+    const h = document.getElementById(hid);
+    return pane && h ? h.getBoundingClientRect().top - pane.getBoundingClientRect().top : NaN;
+  }, id);
+}
+
+it("re-renders the open file and puts the heading that was at the top back at the top", async () => {
+  const v = await openLong();
+  await placeHeading(v.page, "section-12", 40);
+  await expect.poll(() => v.page.locator(".outline a.active").innerText()).toBe("Section 12");
+  const recentBefore = await v.page.evaluate(() => localStorage.getItem("qx-recent"));
+  // The new version adds text above, so the same scroll offset would show another place.
+  await setFakeFile(v.page, PATH, { content: longDoc("Second version.\n\n" + "More text above. ".repeat(200)) });
+  await emitEvent(v.page, "file-changed", PATH);
+  await v.page.locator(".qx-content p", { hasText: "Second version." }).waitFor();
+  await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
+  // Aligned to the pane's top, less the 64 px scroll margin of ids in the content.
+  await expect.poll(() => headingTopInPane(v.page, "section-12").then(Math.round)).toBe(64);
+  expect((await callsOf(v.page, "read_markdown")).map((c) => c.args)).toEqual([{ path: PATH }, { path: PATH }]);
+  expect(await callsOf(v.page, "watch_file")).toHaveLength(1);
+  expect(await v.page.evaluate(() => localStorage.getItem("qx-recent"))).toBe(recentBefore);
+  expect(v.errors).toEqual([]);
+  await v.close();
+});
+
+it("returns to the same offset when no heading was at the top", async () => {
+  const v = await openLong();
+  // Near the start no h1–h3 is within 80 px of the viewport top (the top bar alone is taller),
+  // so the pane's offset is what gets restored.
+  const h1Top = await v.page.locator(".qx-content h1").evaluate((el) => el.getBoundingClientRect().top);
+  expect(h1Top).toBeGreaterThan(80);
+  await v.page.locator(".content").evaluate((el) => el.scrollTo(0, 10));
+  await setFakeFile(v.page, PATH, { content: longDoc("Changed intro.") });
+  await emitEvent(v.page, "file-changed", PATH);
+  await v.page.locator(".qx-content p", { hasText: "Changed intro." }).waitFor();
+  await expect.poll(() => v.page.locator(".content").evaluate((el) => el.scrollTop)).toBe(10);
+  await v.close();
+});
+
+it("ignores a change of another path", async () => {
+  const v = await openLong();
+  const status = await statusText(v.page);
+  await emitEvent(v.page, "file-changed", "/r/other.md");
+  await emitEvent(v.page, "file-changed", "/r/long.md ");
+  await v.page.waitForTimeout(300);
+  expect(await callsOf(v.page, "read_markdown")).toHaveLength(1);
+  expect(await statusText(v.page)).toBe(status);
+  await v.close();
+});
+
+it("keeps the text and shows the refresh notice when the re-read fails", async () => {
+  const v = await openLong();
+  await setFakeFile(v.page, PATH, { content: "unused", fail: "读取文件失败: 权限不够 (os error 13)" });
+  const insertions = await v.page.locator("#qx-content").getAttribute("data-insertion");
+  await emitEvent(v.page, "file-changed", PATH);
+  await expect.poll(() => statusText(v.page)).toBe("文件已在外部修改，自动刷新 ✓");
+  await v.page.waitForTimeout(300);
+  expect(await statusText(v.page)).toBe("文件已在外部修改，自动刷新 ✓");
+  expect(await v.page.locator(".qx-content p", { hasText: "First version." }).count()).toBe(1);
+  expect(await v.page.locator("#qx-content").getAttribute("data-insertion")).toBe(insertions);
+  await v.close();
+});
+
+it("ignores a change of the previous file after switching", async () => {
+  const v = await openViewer(browser, inject("baseUrl"), {
+    bridge: {
+      files: { "/a.md": { content: "# A" }, "/b.md": { content: "# B" } },
+      dialog: ["/a.md", "/b.md"],
+    },
+  });
+  const open = v.page.getByRole("button", { name: "Open", exact: true });
+  await open.click();
+  await v.page.locator(".qx-content h1", { hasText: "A" }).waitFor();
+  await v.page.locator("button.ghost", { hasText: "关闭" }).click();
+  await open.click();
+  await v.page.locator(".qx-content h1", { hasText: "B" }).waitFor();
+  await emitEvent(v.page, "file-changed", "/a.md");
+  await v.page.waitForTimeout(300);
+  expect((await callsOf(v.page, "read_markdown")).map((c) => c.args)).toEqual([{ path: "/a.md" }, { path: "/b.md" }]);
+  await v.close();
+});

@@ -1,0 +1,28 @@
+// Types of the shared browser harness for the TypeScript tests.
+import type { Browser } from "playwright-core";
+
+/** A file the fake host can read. */
+export interface FakeFile {
+  content: string;
+  encoding?: string;
+  size?: number;
+  /** When set, reading the file fails with this error text. */
+  fail?: string;
+}
+
+/** What the fake host answers. */
+export interface FakeFixture {
+  files?: Record<string, FakeFile>;
+  dialog?: (string | null)[];
+  pending?: { failFirst: number; paths: string[] };
+  watchFail?: string;
+  delayMs?: number;
+}
+
+export declare const DIST_DIR: string;
+export declare const PAGE_CSP: string;
+export declare const CHROMIUM_ARGS: string[];
+export declare function serveDist(root?: string): Promise<{ url: string; close: () => Promise<void> }>;
+export declare function chromiumPath(): string;
+export declare function launchChromium(): Promise<Browser>;
+export declare function installFakeBridge(fixture: FakeFixture): void;
