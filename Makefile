@@ -19,12 +19,13 @@ deps-test:
 ui: deps
 	cd ui && npm run build
 
-native: deps
+# The program embeds the built page, so the page is built first.
+native: deps ui
 	cmake -S native -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 native-asan: deps
-	cmake -S native -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUEX_SANITIZE=ON >/dev/null
+	cmake -S native -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUEX_SANITIZE=ON -DQUEX_SHELL=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 build: ui native
@@ -40,8 +41,9 @@ test-ui: deps-test ui
 
 test: deps-test build test-native test-asan test-ui
 
+SAMPLE := samples/sample.md
 run: build
-	@echo "The viewer window is not built yet; build/quex-invoke runs the host commands."
+	$(BUILD)/quex $(if $(FILE),"$(FILE)",$(SAMPLE))
 
 bench: build
 	$(BUILD)/quex-bench

@@ -1,0 +1,88 @@
+// Start-up: the shell's states, the window "main" with its web view, and the event loop.
+#include <cstdio>
+
+#include "drag_drop.hh"
+#include "events.hh"
+#include "identity.hh"
+#include "shell.hh"
+#include "url_opener.hh"
+#include "web_view.hh"
+#include "window_state_io.hh"
+
+namespace quex {
+
+Shell::Shell(std::vector<std::string> paths, ShellOptions opts)
+    : options(opts),
+      pending(std::move(paths)),
+      host{pending, watch_gen, nullptr, open_url_with_system} {
+  g_weak_ref_init(&view_ref, nullptr);
+  host.emit_file_changed = [this](const std::string& path) {
+    emit_to_page(*this, "file-changed", Json(repair_utf8(path)));
+  };
+}
+
+Shell::~Shell() { g_weak_ref_clear(&view_ref); }
+
+bool view_shows_our_page(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!uri) return false;
+  const std::string u = uri, page = identity::kPageUri;
+  return u.compare(0, page.size(), page) == 0 && (u.size() == page.size() || u[page.size()] == '#');
+}
+
+namespace {
+
+GtkWindow* create_window(Shell& shell) {
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, identity::kProductName);
+  gtk_window_set_default_size(window, 960, 680);
+  gtk_window_set_resizable(window, TRUE);
+  gtk_window_set_decorated(window, TRUE);
+  GdkGeometry hints{};
+  hints.min_width = 480;
+  hints.min_height = 360;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  return window;
+}
+
+gboolean on_view_close(WebKitWebView*, gpointer data) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<Shell*>(data)->window));
+  return TRUE;
+}
+
+}  // namespace
+
+int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "[QUEX] fatal: cannot open a display for the window\n");
+    return 1;
+  }
+  g_set_prgname(identity::kIdentifier);
+  g_set_application_name(identity::kProductName);
+
+  // Lives until the process ends: watcher threads may still reach it while the loop winds down.
+  auto* shell = new Shell(std::move(pending_paths), options);
+  shell->view = create_web_view(*shell);
+  if (!shell->view) {
+    std::fprintf(stderr, "[QUEX] fatal: the web view cannot be created\n");
+    return 1;
+  }
+  g_weak_ref_set(&shell->view_ref, shell->view);
+  shell->window = create_window(*shell);
+  g_signal_connect(shell->view, "close", G_CALLBACK(on_view_close), shell);
+  accept_file_drops(*shell);
+  restore_window_state(*shell);
+  track_window_state(*shell);
+
+  webkit_web_view_load_uri(shell->view, options.automation ? "about:blank" : identity::kPageUri);
+  gtk_widget_show_all(GTK_WIDGET(shell->window));
+  gtk_window_present(shell->window);
+  gtk_main();
+
+  save_window_state(*shell);
+  return 0;
+}
+
+}  // namespace quex

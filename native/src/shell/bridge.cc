@@ -1,0 +1,229 @@
+// Every page request gets one answer: a JSON result or an error text.
+#include "bridge.hh"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "dialogs.hh"
+#include "identity.hh"
+#include "page_scheme.hh"
+
+namespace quex {
+namespace {
+
+// The answer to one request; may outlive the signal (dialogs answer later).
+class Reply {
+ public:
+  Reply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~Reply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+
+  void value(const Json& result) {
+    const std::string text = json_text(result);
+    g_autoptr(JSCValue) v = jsc_value_new_from_json(context_, text.c_str());
+    if (!v) return error("internal error: reply is not JSON");
+    webkit_script_message_reply_return_value(reply_, v);
+  }
+  void error(const std::string& text) {
+    webkit_script_message_reply_return_error_message(reply_, text.c_str());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+using ReplyPtr = std::shared_ptr<Reply>;
+
+std::string argument_error(const std::string& arg, const std::string& command,
+                           const char* expected = "a string") {
+  return "invalid argument `" + arg + "` for command `" + command + "`: expected " + expected;
+}
+
+const std::string* string_arg(const Json& args, const char* name) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find(name);
+  return it != args.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// ---- facilities ----
+
+void dialog_open(Shell& shell, const Json& args, ReplyPtr reply) {
+  std::vector<DialogFilter> filters;
+  const auto it = args.is_object() ? args.find("filters") : args.end();
+  if (it != args.end() && !it->is_null()) {
+    bool ok = it->is_array();
+    for (const auto& f : ok ? *it : Json::array()) {
+      if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
+          !f.contains("extensions") || !f["extensions"].is_array()) {
+        ok = false;
+        break;
+      }
+      DialogFilter filter{f["name"].get<std::string>(), {}};
+      for (const auto& e : f["extensions"]) {
+        if (!e.is_string()) ok = false;
+        else filter.extensions.push_back(e.get<std::string>());
+      }
+      filters.push_back(std::move(filter));
+    }
+    if (!ok)
+      return reply->error(argument_error("filters", "dialog_open", "a list of {name, extensions}"));
+  }
+  show_open_dialog(shell, filters, [reply](std::optional<std::string> path) {
+    reply->value(path ? Json(repair_utf8(*path)) : Json(nullptr));
+  });
+}
+
+void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
+  std::string default_path;
+  if (args.is_object() && args.contains("defaultPath") && !args["defaultPath"].is_null()) {
+    const std::string* p = string_arg(args, "defaultPath");
+    if (!p) return reply->error(argument_error("defaultPath", "dialog_save"));
+    default_path = *p;
+  }
+  show_save_dialog(shell, default_path, [&shell, reply](std::optional<std::string> path) {
+    if (!path) return reply->value(Json(nullptr));
+    // Remember the exact path handed to the page: it may write there and nowhere else.
+    const std::string text = repair_utf8(*path);
+    if (text == *path) shell.save_paths.insert(*path);
+    reply->value(Json(text));
+  });
+}
+
+// Writes only where the save dialog pointed; anything else is refused without effect.
+void write_file(Shell& shell, const std::string& command, const std::string& path,
+                const std::string& bytes, const ReplyPtr& reply) {
+  if (!shell.save_paths.count(path))
+    return reply->error("permission denied: " + command + " may only write to a path chosen in the save dialog: " + path);
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error))
+    return reply->error("cannot write " + path + ": " + error->message);
+  reply->value(Json(nullptr));
+}
+
+void write_text_file(Shell& shell, const Json& args, ReplyPtr reply) {
+  const std::string* path = string_arg(args, "path");
+  if (!path) return reply->error(argument_error("path", "write_text_file"));
+  const std::string* contents = string_arg(args, "contents");
+  if (!contents) return reply->error(argument_error("contents", "write_text_file"));
+  write_file(shell, "write_text_file", *path, *contents, reply);
+}
+
+bool is_base64(const std::string& s) {
+  if (s.size() % 4) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool pad_ok = c == '=' && i >= s.size() - 2 && (i == s.size() - 1 || s.back() == '=');
+    if (!(g_ascii_isalnum(c) || c == '+' || c == '/' || pad_ok)) return false;
+  }
+  return true;
+}
+
+void write_binary_file(Shell& shell, const Json& args, ReplyPtr reply) {
+  const std::string* path = string_arg(args, "path");
+  if (!path) return reply->error(argument_error("path", "write_binary_file"));
+  const std::string* data = string_arg(args, "base64");
+  if (!data || !is_base64(*data)) return reply->error(argument_error("base64", "write_binary_file", "base64 text"));
+  gsize size = 0;
+  g_autofree guchar* bytes = g_base64_decode(data->c_str(), &size);
+  write_file(shell, "write_binary_file", *path,
+             std::string(reinterpret_cast<const char*>(bytes), size), reply);
+}
+
+void set_title(Shell& shell, const Json& args, ReplyPtr reply) {
+  const std::string* title = string_arg(args, "title");
+  if (!title) return reply->error(argument_error("title", "set_title"));
+  gtk_window_set_title(shell.window, title->c_str());
+  reply->value(Json(nullptr));
+}
+
+// The page's permission list for shell facilities: anything not here is refused.
+struct Facility {
+  const char* name;
+  void (*run)(Shell&, const Json&, ReplyPtr);
+};
+constexpr std::array<Facility, 5> kFacilities = {{
+    {"dialog_open", dialog_open},
+    {"dialog_save", dialog_save},
+    {"write_text_file", write_text_file},
+    {"write_binary_file", write_binary_file},
+    {"set_title", set_title},
+}};
+
+const Facility* find_facility(const std::string& name) {
+  for (const auto& f : kFacilities)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCValue* value,
+                                               WebKitScriptMessageReply* raw_reply, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(value));
+  if (!view_shows_our_page(shell.view)) {
+    reply->error(std::string("permission denied: the bridge serves only ") + identity::kPageUri);
+    return TRUE;
+  }
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  const Json message = text ? Json::parse(text, nullptr, false) : Json();
+  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
+    reply->error("invalid message: expected {command, args}");
+    return TRUE;
+  }
+  const std::string command = message["command"].get<std::string>();
+  const Json args = message.contains("args") ? message["args"] : Json::object();
+  if (is_host_command(command)) {
+    Result<Json> r = invoke_command(shell.host, command, args);
+    r.ok() ? reply->value(r.value()) : reply->error(r.error());
+  } else if (const Facility* f = find_facility(command)) {
+    f->run(shell, args, reply);
+  } else {
+    reply->error("unknown command: " + command);
+  }
+  return TRUE;
+}
+
+// The page's "[QUEX] …" console lines, copied to our standard output (WebKit writes console
+// messages to the web process's standard error).
+gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
+                         gpointer data) {
+  const Shell& shell = *static_cast<Shell*>(data);
+  if (!view_shows_our_page(shell.view) || !jsc_value_is_string(value)) return TRUE;
+  g_autofree char* line = jsc_value_to_string(value);
+  if (!g_str_has_prefix(line, "[QUEX]")) return TRUE;
+  std::fputs(repair_utf8(line).c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return TRUE;  // the automatic reply (undefined) is all the page needs
+}
+
+}  // namespace
+
+bool bridge_allows(const std::string& name) {
+  return is_host_command(name) || find_facility(name) != nullptr;
+}
+
+void install_bridge(Shell& shell, WebKitUserContentManager* manager) {
+  const std::string allow = std::string(identity::kPageOrigin) + "/*";
+  const char* const allow_list[] = {allow.c_str(), nullptr};
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  g_signal_connect(manager, "script-message-with-reply-received::quex",
+                   G_CALLBACK(on_script_message_with_reply_received), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quex", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::quexConsole",
+                   G_CALLBACK(on_console_line), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quexConsole",
+                                                                         nullptr);
+}
+
+}  // namespace quex

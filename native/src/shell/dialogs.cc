@@ -1,0 +1,89 @@
+// GtkFileChooserNative dialogs; tests may answer them through environment variables.
+#include "dialogs.hh"
+
+#include <cstdlib>
+
+namespace quex {
+namespace {
+
+// Under automation a test names the dialog's answer: a path, or "" for a cancel. Ignored in
+// normal runs, so the environment can never steer a user's dialogs.
+std::optional<std::optional<std::string>> test_answer(const Shell& shell, const char* var) {
+  if (!shell.options.automation) return std::nullopt;
+  const char* value = std::getenv(var);
+  if (!value) return std::nullopt;
+  if (!*value) return std::optional<std::string>();
+  return std::optional<std::string>(value);
+}
+
+// "*.md" matching any letter case, since GTK's patterns are case-sensitive.
+std::string any_case_pattern(const std::string& ext) {
+  std::string out = "*.";
+  for (char c : ext) {
+    const char lower = g_ascii_tolower(c), upper = g_ascii_toupper(c);
+    if (lower == upper) {
+      out += c;
+    } else {
+      out += '[';
+      out += lower;
+      out += upper;
+      out += ']';
+    }
+  }
+  return out;
+}
+
+struct Pending {
+  DialogDone done;
+};
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    g_autofree char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (file) path = file;
+  }
+  pending->done(std::move(path));
+  delete pending;
+  g_object_unref(dialog);
+}
+
+void run(GtkFileChooserNative* dialog, DialogDone done) {
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)});
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, DialogDone done) {
+  if (auto answer = test_answer(shell, "QUEX_TEST_OPEN_DIALOG")) return done(*answer);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  for (const auto& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating ref
+  }
+  run(dialog, std::move(done));
+}
+
+void show_save_dialog(Shell& shell, const std::string& default_path, DialogDone done) {
+  if (auto answer = test_answer(shell, "QUEX_TEST_SAVE_DIALOG")) return done(*answer);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  if (!default_path.empty()) {
+    g_autofree char* base = g_path_get_basename(default_path.c_str());
+    if (g_path_is_absolute(default_path.c_str())) {
+      g_autofree char* dir = g_path_get_dirname(default_path.c_str());
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), dir);
+    }
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), base);
+  }
+  run(dialog, std::move(done));
+}
+
+}  // namespace quex

@@ -1,0 +1,28 @@
+// Native open and save dialogs, answered asynchronously.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell.hh"
+
+namespace quex {
+
+/// A file-type filter of the open dialog: its label and extensions without dots.
+struct DialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+/// The chosen path, or nullopt when the user cancelled.
+using DialogDone = std::function<void(std::optional<std::string>)>;
+
+/// Shows the open dialog over the shell's window.
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, DialogDone done);
+
+/// Shows the save dialog (it asks before overwriting) proposing `default_path`.
+void show_save_dialog(Shell& shell, const std::string& default_path, DialogDone done);
+
+}  // namespace quex

@@ -1,0 +1,49 @@
+// The desktop shell: one window with the web view that shows the embedded page.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands.hh"
+
+namespace quex {
+
+/// How the program was started, beyond the documents to open.
+struct ShellOptions {
+  /// Driven by WebKitWebDriver: automation allowed, start on about:blank.
+  bool automation = false;
+};
+
+/// Everything the shell owns for its one window. Lives for the whole event loop.
+struct Shell {
+  ShellOptions options;
+  PendingOpen pending;
+  WatchGen watch_gen;
+  HostContext host;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;  // owned by the window
+  GWeakRef view_ref;              // for events arriving after the window went away
+  /// Paths the save dialog returned in this process: the only places the page may write.
+  std::set<std::string> save_paths;
+  /// Window geometry tracked while the window lives (saved at exit).
+  struct {
+    int x = 0, y = 0, prev_x = 0, prev_y = 0, width = 0, height = 0;
+    bool maximized = false, fullscreen = false;
+  } geometry;
+
+  explicit Shell(std::vector<std::string> paths, ShellOptions opts);
+  ~Shell();
+};
+
+/// Runs the program: builds the window and runs the event loop until it closes. Returns the
+/// process exit status.
+int run_shell(std::vector<std::string> pending_paths, ShellOptions options);
+
+/// True while the view shows our own page (the bridge answers nothing else).
+bool view_shows_our_page(WebKitWebView* view);
+
+}  // namespace quex

@@ -1,0 +1,92 @@
+// Window geometry: tracked from configure and state events, saved at exit.
+#include "window_state_io.hh"
+
+#include "identity.hh"
+#include "window_state.hh"
+
+namespace quex {
+namespace {
+
+std::string read_text(const std::string& path) {
+  g_autofree char* text = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) return "";
+  return std::string(text, size);
+}
+
+gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  auto& g = static_cast<Shell*>(data)->geometry;
+  if (g.maximized || g.fullscreen) return FALSE;
+  // Remember the place before the last move, so that un-maximizing has somewhere to go.
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+  if (x != g.x || y != g.y) {
+    g.prev_x = g.x;
+    g.prev_y = g.y;
+  }
+  g.x = x;
+  g.y = y;
+  g.width = w;
+  g.height = h;
+  return FALSE;
+}
+
+gboolean on_window_state_event(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& g = static_cast<Shell*>(data)->geometry;
+  g.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  g.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+  return FALSE;
+}
+
+}  // namespace
+
+std::string window_state_path() {
+  g_autofree char* path =
+      g_build_filename(g_get_user_config_dir(), identity::kIdentifier, ".window-state.json", nullptr);
+  return path;
+}
+
+void restore_window_state(Shell& shell) {
+  const auto state = parse_window_state(read_text(window_state_path()), identity::kWindowLabel);
+  if (!state) return;
+  gtk_window_resize(shell.window, std::max(state->width, 480), std::max(state->height, 360));
+  gtk_window_move(shell.window, state->x, state->y);
+  if (state->maximized) gtk_window_maximize(shell.window);
+  if (state->fullscreen) gtk_window_fullscreen(shell.window);
+  auto& g = shell.geometry;
+  g.x = state->x;
+  g.y = state->y;
+  g.prev_x = state->prev_x;
+  g.prev_y = state->prev_y;
+  g.width = state->width;
+  g.height = state->height;
+}
+
+void track_window_state(Shell& shell) {
+  g_signal_connect(shell.window, "configure-event", G_CALLBACK(on_configure_event), &shell);
+  g_signal_connect(shell.window, "window-state-event", G_CALLBACK(on_window_state_event), &shell);
+}
+
+void save_window_state(const Shell& shell) {
+  const auto& g = shell.geometry;
+  if (g.width <= 0 || g.height <= 0) return;
+  WindowState s;
+  s.width = g.width;
+  s.height = g.height;
+  s.x = g.x;
+  s.y = g.y;
+  s.prev_x = g.prev_x;
+  s.prev_y = g.prev_y;
+  s.maximized = g.maximized;
+  s.fullscreen = g.fullscreen;
+  const std::string path = window_state_path();
+  g_autofree char* dir = g_path_get_dirname(path.c_str());
+  g_mkdir_with_parents(dir, 0700);
+  const std::string text = update_window_state(read_text(path), identity::kWindowLabel, s);
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), &error))
+    g_printerr("[QUEX] cannot save the window state to %s: %s\n", path.c_str(), error->message);
+}
+
+}  // namespace quex
