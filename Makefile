@@ -6,7 +6,7 @@ ASAN_BUILD := build/asan
 FILE ?=
 
 .PHONY: all build test run bench install deps deps-test ui native native-asan \
-        test-native test-asan test-ui clean
+        test-native test-asan test-ui test-e2e clean
 
 all: build
 
@@ -38,8 +38,13 @@ test-asan: native-asan
 
 test-ui: deps-test ui
 	cd ui && npm test
+	cd ui && npm run test:browser
 
-test: deps-test build test-native test-asan test-ui
+# The real program in a real window under Xvfb, driven through WebKitWebDriver.
+test-e2e: deps-test native
+	cd e2e && npm test
+
+test: deps-test build test-native test-asan test-ui test-e2e
 
 SAMPLE := samples/sample.md
 run: build
@@ -48,6 +53,16 @@ run: build
 bench: build
 	$(BUILD)/quex-bench
 	cd ui && npm run bench
+
+PREFIX ?= /usr/local
+APP_ID := io.github.quex.viewer
+install: build
+	install -Dm755 $(BUILD)/quex $(DESTDIR)$(PREFIX)/bin/quex
+	install -Dm644 native/packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
+	install -Dm644 native/packaging/$(APP_ID).svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/$(APP_ID).svg
+	install -Dm644 native/packaging/$(APP_ID).mime.xml $(DESTDIR)$(PREFIX)/share/mime/packages/$(APP_ID).xml
+	-command -v update-mime-database >/dev/null && update-mime-database $(DESTDIR)$(PREFIX)/share/mime
+	-command -v update-desktop-database >/dev/null && update-desktop-database $(DESTDIR)$(PREFIX)/share/applications
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -8,7 +8,7 @@ what=${1:-build}
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
             libgtest-dev libgmock-dev libbenchmark-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
-test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip)
+test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip fonts-noto-cjk)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
@@ -30,7 +30,14 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
 fi
 
 # npm ci only when the installed tree is missing or older than the lockfile.
-stamp="$here/ui/node_modules/.package-lock.json"
-if [ ! -f "$stamp" ] || [ "$here/ui/package-lock.json" -nt "$stamp" ]; then
-  (cd "$here/ui" && npm ci --no-audit --no-fund)
-fi
+npm_ci() {
+  local dir=$1
+  [ -f "$dir/package-lock.json" ] || return 0
+  local stamp="$dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
+}
+npm_ci "$here/ui"
+[ "$what" = test ] && npm_ci "$here/e2e"
+exit 0
