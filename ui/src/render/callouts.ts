@@ -35,8 +35,10 @@ export function markCallouts(body: string): string {
   });
 }
 
-// The head of a marked quote; its body runs to the first "</blockquote>" after it.
-const MARKED_QUOTE_HEAD = /<blockquote>\s*<p>\u{1F4CC}CALLOUT:(\w+)\|([^<]*)<\/p>/gu;
+// The rest of a marked quote's head after "<blockquote>"; its body runs to the first
+// "</blockquote>" after it. Sticky, so each candidate is tried in place.
+const HEAD_REST = /\s*<p>\uD83D\uDCCCCALLOUT:(\w+)\|([^<]*)<\/p>/y;
+const QUOTE_START = "<blockquote>";
 const QUOTE_END = "</blockquote>";
 
 /** Replaces every block quote that starts with a marker paragraph by a callout box. */
@@ -44,19 +46,19 @@ export function expandCallouts(html: string): string {
   if (!html.includes(MARKER)) return html;
   const parts: string[] = [];
   let done = 0;
-  MARKED_QUOTE_HEAD.lastIndex = 0;
-  for (let head = MARKED_QUOTE_HEAD.exec(html); head; head = MARKED_QUOTE_HEAD.exec(html)) {
-    const bodyStart = head.index + head[0].length;
-    const end = html.indexOf(QUOTE_END, bodyStart);
+  for (let at = html.indexOf(QUOTE_START); at >= 0; at = html.indexOf(QUOTE_START, at + 1)) {
+    if (at < done) continue;
+    HEAD_REST.lastIndex = at + QUOTE_START.length;
+    const head = HEAD_REST.exec(html);
+    if (!head) continue;
+    const end = html.indexOf(QUOTE_END, HEAD_REST.lastIndex);
     // No closing tag after this head means none after any later head either: stop, as the
     // quote pattern would after failing at every later position (and without its rescans).
     if (end < 0) break;
-    const word = head[1] ?? "";
-    parts.push(html.slice(done, head.index), calloutBox(word, head[2] ?? "", html.slice(bodyStart, end)));
+    parts.push(html.slice(done, at), calloutBox(head[1] ?? "", head[2] ?? "", html.slice(HEAD_REST.lastIndex, end)));
     done = end + QUOTE_END.length;
-    MARKED_QUOTE_HEAD.lastIndex = done;
+    at = done - 1;
   }
-  MARKED_QUOTE_HEAD.lastIndex = 0;
   if (done === 0) return html;
   parts.push(html.slice(done));
   return parts.join("");

@@ -15,20 +15,29 @@ export function diagramPlaceholder(index: number, source: string): string {
   );
 }
 
-// A placeholder whose data-src the sanitizer removed: its default policy drops attribute values
-// holding "-->" (nearly every flowchart) or "</style", as they could end a comment or raw text.
-const STRIPPED_PLACEHOLDER = /<div class="mermaid-block" data-mermaid="(\d+)">/g;
+// The sanitizer's default policy drops attribute values holding "-->" (nearly every flowchart)
+// or "</style", as they could end a comment or raw text once the HTML is parsed again.
+const PLACEHOLDER_START = '<div class="mermaid-block" data-mermaid="';
+const STRIPPED_REST = /(\d+)">/y;
 
 /**
  * Writes the source back into placeholders that lost `data-src` in the sanitizer. Fully escaped,
  * the value holds no raw "<", ">" or quote, so it cannot end anything when the HTML is parsed.
  */
 export function restoreDiagramSources(html: string): string {
-  if (!html.includes('<div class="mermaid-block"')) return html;
-  return html.replace(STRIPPED_PLACEHOLDER, (tag, index: string) => {
-    const source = diagramSource(Number(index));
-    return source === null ? tag : `<div class="mermaid-block" data-mermaid="${index}" data-src="${escapeAttribute(source)}">`;
-  });
+  const parts: string[] = [];
+  let done = 0;
+  for (let at = html.indexOf(PLACEHOLDER_START); at >= 0; at = html.indexOf(PLACEHOLDER_START, at + 1)) {
+    STRIPPED_REST.lastIndex = at + PLACEHOLDER_START.length;
+    const rest = STRIPPED_REST.exec(html);
+    const source = rest?.[1] === undefined ? null : diagramSource(Number(rest[1]));
+    if (source === null) continue;
+    parts.push(html.slice(done, STRIPPED_REST.lastIndex - 2), `" data-src="${escapeAttribute(source)}`);
+    done = STRIPPED_REST.lastIndex - 2;
+  }
+  if (done === 0) return html;
+  parts.push(html.slice(done));
+  return parts.join("");
 }
 
 // Only a language highlight.js knows by name or alias is coloured; there is no auto-detection.

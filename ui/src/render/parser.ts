@@ -24,7 +24,7 @@ function createParser(): Marked {
   return new Marked(
     { gfm: true, breaks: false, pedantic: false, silent: false, async: false },
     { extensions: [mathBlock, mathInline] },
-    footnotes(),
+    ...footnotes(),
     {
       renderer: {
         code: (token: Tokens.Code) => renderCode(token),

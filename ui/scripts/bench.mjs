@@ -1,0 +1,149 @@
+// Rendering benchmark: prints figures, asserts nothing. Builds the pipeline for Node, gives it a
+// jsdom window (the sanitizer needs a DOM) and times it against bare marked on the same texts.
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { build } from "vite";
+import { JSDOM } from "jsdom";
+import { Marked } from "marked";
+import { footnoteDocument, formulaDocument, mixedDocument } from "./bench/documents.mjs";
+import { pathologicalCases } from "./bench/pathological.mjs";
+
+const MB = 1024 * 1024;
+const only = process.argv.slice(2);
+const wants = (section) => only.length === 0 || only.includes(section);
+
+async function buildPipeline() {
+  // Inside node_modules, so that the build's bare imports resolve to the installed packages.
+  const cache = new URL("../node_modules/.cache", import.meta.url).pathname;
+  mkdirSync(cache, { recursive: true });
+  const outDir = mkdtempSync(join(cache, "quex-bench-"));
+  await build({
+    configFile: false,
+    root: new URL("..", import.meta.url).pathname,
+    logLevel: "warn",
+    build: { ssr: "scripts/bench/entry.ts", outDir, emptyOutDir: true, minify: false },
+  });
+  const dom = new JSDOM("<!doctype html><html><body></body></html>");
+  globalThis.window = dom.window;
+  globalThis.document = dom.window.document;
+  const pipeline = await import(pathToFileURL(join(outDir, "entry.js")).href);
+  return { pipeline, cleanUp: () => rmSync(outDir, { recursive: true, force: true }) };
+}
+
+function time(fn) {
+  const start = performance.now();
+  const value = fn();
+  return { ms: performance.now() - start, value };
+}
+
+async function timeAsync(fn) {
+  const start = performance.now();
+  const value = await fn();
+  return { ms: performance.now() - start, value };
+}
+
+// Best of `runs` after one warm-up run.
+async function best(fn, runs) {
+  await fn();
+  let min = Infinity;
+  for (let i = 0; i < runs; i++) min = Math.min(min, (await timeAsync(fn)).ms);
+  return min;
+}
+
+const mbps = (chars, ms) => (chars / MB / (ms / 1000)).toFixed(2);
+const pad = (s, n) => String(s).padEnd(n);
+
+async function throughput(pipeline) {
+  const bare = new Marked({ gfm: true });
+  console.log("\n== Throughput: renderMarkdown against bare marked.parse (GFM), best of runs ==");
+  console.log(pad("document", 22), pad("size", 9), pad("bare MB/s", 11), pad("quex MB/s", 11), "ratio");
+  const docs = [
+    ["mixed 1 MB", mixedDocument(1 * MB), 5],
+    ["mixed 10 MB", mixedDocument(10 * MB), 2],
+    ["formula-heavy 1 MB", formulaDocument(1 * MB), 3],
+    ["footnote-heavy 1 MB", footnoteDocument(1 * MB), 3],
+  ];
+  for (const [name, text, runs] of docs) {
+    const bareMs = await best(() => bare.parse(text), runs);
+    const quexMs = await best(() => pipeline.renderMarkdown(text), runs);
+    console.log(
+      pad(name, 22), pad((text.length / MB).toFixed(2) + " MB", 9),
+      pad(mbps(text.length, bareMs), 11), pad(mbps(text.length, quexMs), 11),
+      (bareMs / quexMs).toFixed(2) + "×",
+    );
+  }
+}
+
+// Where the time of one render goes, stage by stage (the stages renderMarkdown runs in order).
+function stages(pipeline) {
+  console.log("\n== Stages of one render of the mixed 1 MB document (ms, second run) ==");
+  const text = mixedDocument(1 * MB);
+  let out;
+  for (let run = 0; run < 2; run++) {
+    const t = {};
+    const split = time(() => pipeline.splitFrontMatter(text));
+    t["front matter"] = split.ms;
+    const marked = time(() => pipeline.markCallouts(split.value.body));
+    t.callouts = marked.ms;
+    const log = { headings: [], slugCounts: new Map() };
+    const parsed = time(() => pipeline.parseMarkdown(marked.value, log));
+    t["parse (marked + extensions)"] = parsed.ms;
+    const expanded = time(() => pipeline.expandCallouts(parsed.value));
+    t["expand callouts"] = expanded.ms;
+    const clean = time(() => pipeline.sanitizeHtml(expanded.value));
+    t["sanitize (DOMPurify/jsdom)"] = clean.ms;
+    t["restore data-src"] = time(() => pipeline.restoreDiagramSources(clean.value)).ms;
+    out = t;
+  }
+  for (const [k, v] of Object.entries(out)) console.log(pad(k, 30), v.toFixed(1));
+}
+
+// Same kind of document at growing sizes: time per MB stays flat when the pipeline is linear.
+async function linearity(pipeline) {
+  console.log("\n== Linearity: ms per MB at growing sizes ==");
+  const kinds = [["mixed", mixedDocument], ["formula-heavy", formulaDocument], ["footnote-heavy", footnoteDocument]];
+  for (const [name, make] of kinds) {
+    const row = [];
+    for (const size of [0.25, 0.5, 1, 2]) {
+      const text = make(size * MB);
+      const ms = await best(() => pipeline.renderMarkdown(text), 1);
+      row.push(`${size} MB: ${(ms / (text.length / MB)).toFixed(0)} ms/MB`);
+    }
+    console.log(pad(name, 16), row.join("   "));
+  }
+}
+
+async function pathological(pipeline) {
+  console.log("\n== Pathological inputs: one render each (rejection = the parser gave up) ==");
+  for (const { name, text } of pathologicalCases()) {
+    const start = performance.now();
+    let outcome;
+    try {
+      const result = await pipeline.renderMarkdown(text);
+      outcome = `ok, ${result.html.length} chars of HTML`;
+    } catch (error) {
+      outcome = `rejected: ${String(error?.message ?? error).split("\n")[0].slice(0, 60)}`;
+    }
+    console.log(pad(name, 40), pad(((performance.now() - start) / 1000).toFixed(2) + " s", 9), outcome);
+  }
+}
+
+function frontMatterBomb(pipeline) {
+  console.log("\n== Front matter alias bomb ==");
+  const { bomb } = pathologicalCases.frontMatter();
+  const loaded = time(() => pipeline.splitFrontMatter(bomb));
+  const shown = time(() => pipeline.formatFrontMatterData(loaded.value.frontMatter.data, 100_000));
+  console.log(`load ${loaded.ms.toFixed(1)} ms, capped JSON ${shown.ms.toFixed(1)} ms (${shown.value.length} chars)`);
+}
+
+const { pipeline, cleanUp } = await buildPipeline();
+try {
+  if (wants("throughput")) await throughput(pipeline);
+  if (wants("stages")) stages(pipeline);
+  if (wants("linearity")) await linearity(pipeline);
+  if (wants("pathological")) await pathological(pipeline);
+  if (wants("frontmatter")) frontMatterBomb(pipeline);
+} finally {
+  cleanUp();
+}

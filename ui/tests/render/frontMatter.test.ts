@@ -1,0 +1,65 @@
+import { describe, expect, it } from "vitest";
+import { FRONT_MATTER_CUT, formatFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
+
+describe("splitFrontMatter", () => {
+  const cases: { name: string; text: string; body: string; data: unknown; raw: string }[] = [
+    { name: "a mapping", text: "---\ntitle: A\n---\n# A", body: "# A", data: { title: "A" }, raw: "title: A" },
+    { name: "CR LF fences", text: "---\r\ntitle: A\r\n---\r\nBody", body: "Body", data: { title: "A" }, raw: "title: A" },
+    { name: "no block", text: "# A\n---\nx: 1\n---\n", body: "# A\n---\nx: 1\n---\n", data: null, raw: "" },
+    { name: "prose loads as a text", text: "---\nJust some prose\n---\nrest", body: "rest", data: "Just some prose", raw: "Just some prose" },
+    { name: "two fence lines only", text: "---\n---\n", body: "---\n---\n", data: null, raw: "" },
+    { name: "empty block", text: "---\n\n---\nrest", body: "rest", data: null, raw: "" },
+    { name: "second fence right below becomes content", text: "---\n---\na: 1\n---\nrest", body: "rest", data: { a: 1 }, raw: "---\na: 1" },
+    { name: "space after the opening fence", text: "--- \na: 1\n---\nrest", body: "--- \na: 1\n---\nrest", data: null, raw: "" },
+    { name: "closing line by its first three characters", text: "---\na: 1\n----x\nrest", body: "-x\nrest", data: { a: 1 }, raw: "a: 1" },
+    { name: "only one line break after the closing fence", text: "---\na: 1\n---\n\nrest", body: "\nrest", data: { a: 1 }, raw: "a: 1" },
+    { name: "YAML that does not load", text: "---\na: [1, 2\n---\nrest", body: "rest", data: null, raw: "a: [1, 2" },
+    { name: "YAML null", text: "---\n~\n---\nrest", body: "rest", data: null, raw: "~" },
+    { name: "two documents", text: "---\na: 1\n...\nb: 2\n---\nrest", body: "rest", data: null, raw: "a: 1\n...\nb: 2" },
+    { name: "numbers and booleans", text: "---\nn: 1.5\nok: true\nlist: [a, 2]\n---\n", body: "", data: { n: 1.5, ok: true, list: ["a", 2] }, raw: "n: 1.5\nok: true\nlist: [a, 2]" },
+    { name: "no block without a closing line", text: "---\na: 1\nno end", body: "---\na: 1\nno end", data: null, raw: "" },
+  ];
+  it.each(cases)("$name", ({ text, body, data, raw }) => {
+    const result = splitFrontMatter(text);
+    expect(result.body).toBe(body);
+    expect(result.frontMatter).toEqual({ data, raw });
+  });
+});
+
+describe("formatFrontMatterData", () => {
+  it.each([
+    { name: "mapping", data: { title: "A", tags: ["x", "y"], n: { deep: [1, null, true] } } },
+    { name: "empty containers", data: { a: [], b: {} } },
+    { name: "text", data: "just text" },
+    { name: "number", data: 42 },
+    { name: "quotes and unicode", data: { "k\"ey": "line\nbreak \u2028 汉字" } },
+  ])("writes what JSON.stringify with two spaces writes: $name", ({ data }) => {
+    expect(formatFrontMatterData(data, 10_000)).toBe(JSON.stringify(data, null, 2));
+  });
+
+  it("stops at its budget and marks the cut", () => {
+    const data = { items: Array.from({ length: 1000 }, (_, i) => `item ${i}`) };
+    const shown = formatFrontMatterData(data, 200);
+    expect(shown.endsWith(FRONT_MATTER_CUT)).toBe(true);
+    expect(shown.length).toBe(200 + FRONT_MATTER_CUT.length);
+    expect(JSON.stringify(data, null, 2).startsWith(shown.slice(0, 200))).toBe(true);
+  });
+
+  it("shows a YAML alias bomb capped, without expanding it", () => {
+    // Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
+    const lines = ['a0: &a0 "lol"'];
+    for (let i = 1; i <= 9; i++) lines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
+    const { frontMatter } = splitFrontMatter(`---\n${lines.join("\n")}\n---\nbody`);
+    expect(frontMatter.data).toBeTypeOf("object");
+    const shown = formatFrontMatterData(frontMatter.data, 5000);
+    expect(shown.length).toBe(5000 + FRONT_MATTER_CUT.length);
+    expect(shown.startsWith('{\n  "a0": "lol",\n  "a1": [\n    "lol",')).toBe(true);
+  });
+
+  it("writes a recursive alias as a marker instead of looping", () => {
+    const { frontMatter } = splitFrontMatter("---\nself: &s\n  me: *s\n---\n");
+    const shown = formatFrontMatterData(frontMatter.data, 1000);
+    expect(shown).toContain('"[Circular]"');
+    expect(shown.endsWith(FRONT_MATTER_CUT)).toBe(false);
+  });
+});

@@ -1,0 +1,87 @@
+import { describe, expect, it } from "vitest";
+import { Marked } from "marked";
+import { renderMarkdown } from "../../src/render";
+import hostile from "./fixtures/hostile.md?raw";
+import { fragment, rendered } from "./helpers";
+
+const cases = hostile.split(/^%%%%\n/m).map((md) => md.trim());
+
+const FORBIDDEN_TAGS = ["script", "iframe", "object", "embed", "form", "style", "meta", "base", "link", "noscript", "foreignobject", "animate", "set"];
+const URL_ATTRS = ["href", "src", "xlink:href", "action", "formaction", "data", "srcdoc", "values", "to"];
+
+/** Everything in a rendered fragment that could run script when the HTML is shown. */
+function executableParts(root: Element | DocumentFragment): string[] {
+  const found: string[] = [];
+  for (const el of Array.from(root.querySelectorAll("*"))) {
+    const tag = el.localName.toLowerCase();
+    // A template's content is inert until cloned, but look inside anyway.
+    if (el instanceof HTMLTemplateElement) found.push(...executableParts(el.content));
+    if (FORBIDDEN_TAGS.includes(tag)) found.push(`<${tag}>`);
+    for (const attr of Array.from(el.attributes)) {
+      const name = attr.name.toLowerCase();
+      const value = attr.value.replace(/[\s\u0000-\u001f]/g, "").toLowerCase();
+      if (name.startsWith("on")) found.push(`${tag}[${name}]`);
+      if (URL_ATTRS.includes(name) && /^(javascript|vbscript|data):/.test(value)) found.push(`${tag}[${name}=${value}]`);
+      if (name === "style" && value.includes("javascript:")) found.push(`${tag}[style]`);
+    }
+  }
+  return found;
+}
+
+describe("hostile input", () => {
+  it.each(cases.map((md, i) => [i + 1, md.slice(0, 50).replace(/\n/g, " "), md]))(
+    "case %i is neutralised: %s",
+    async (_n, _title, md) => {
+      const { root } = await rendered(String(md));
+      expect(executableParts(root)).toEqual([]);
+    },
+  );
+
+  it("the check finds what the parser alone lets through", () => {
+    const bare = fragment(new Marked({ gfm: true }).parse(hostile, { async: false }));
+    expect(executableParts(bare)).toEqual(expect.arrayContaining(["<script>", "<iframe>", "img[onerror]", "<style>", "a[href=javascript:window.__pwned=1]"]));
+  });
+
+  it("the whole file is neutralised at once", async () => {
+    const { root } = await rendered(hostile.replaceAll("%%%%\n", "\n"));
+    expect(executableParts(root)).toEqual([]);
+  });
+
+  it("keeps details, data- attributes and harmless markup", async () => {
+    const { root } = await rendered(cases[15] ?? "");
+    const details = root.querySelector("details");
+    expect(details?.hasAttribute("open")).toBe(true);
+    expect(details?.querySelector("summary")?.textContent).toBe("More");
+    expect(root.querySelector("[data-note]")?.getAttribute("data-note")).toBe("kept");
+    expect(root.querySelector("[data-mermaid]")?.getAttribute("data-mermaid")).toBe("7");
+  });
+
+  it("keeps the text of links whose address it drops, and safe addresses", async () => {
+    const { root } = await rendered("[bad](javascript:alert(1)) [good](https://example.org/a?b=1) <a href=\"#x\" target=\"_blank\">frag</a>");
+    const links = Array.from(root.querySelectorAll("a"));
+    expect(links.map((a) => [a.textContent, a.getAttribute("href"), a.getAttribute("target")])).toEqual([
+      ["bad", null, null],
+      ["good", "https://example.org/a?b=1", null],
+      ["frag", "#x", "_blank"],
+    ]);
+  });
+
+  it("KaTeX commands that make links or HTML leave nothing clickable", async () => {
+    const { root } = await rendered(cases[18] ?? "");
+    expect(root.querySelectorAll(".katex").length).toBe(6);
+    expect(root.querySelector("a, [href], [data-onclick], #x, .evil")).toBeNull();
+  });
+
+  it("keeps KaTeX markup: classes, inline styles and the MathML part", async () => {
+    const { root } = await rendered("$\\frac{a}{b}$");
+    expect(root.querySelector(".katex > .katex-mathml > math")).not.toBeNull();
+    expect(root.querySelector(".katex-html .mfrac")).not.toBeNull();
+    expect(root.querySelector(".katex-html [style*='height']")).not.toBeNull();
+  });
+
+  it("keeps a raw table wrapper's class and inline SVG drawing", async () => {
+    const r = await renderMarkdown('<div class="table-wrap"><table><tr><td>1</td></tr></table></div>\n\n<svg viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="red"/></svg>');
+    expect(r.html).toContain('<div class="table-wrap">');
+    expect(r.html).toContain('<circle cx="5" cy="5" r="4" fill="red"></circle>');
+  });
+});
