@@ -50,8 +50,9 @@ SAMPLE := samples/sample.md
 run: build
 	$(BUILD)/quex $(if $(FILE),"$(FILE)",$(SAMPLE))
 
-bench: build
+bench: build deps-test
 	$(BUILD)/quex-bench
+	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench
 
 PREFIX ?= /usr/local
