@@ -79,9 +79,10 @@ function applyTitle(viewer: Viewer, title: string): void {
   });
 }
 
-// In a plain browser a file dropped on the page would replace it; the shell delivers drops itself.
+// In a plain browser a file dropped on the page would replace it; the shell delivers file drops
+// itself. Dragged text (into the paste area) keeps its default.
 function refuseBrowserDrop(event: DragEvent): void {
-  event.preventDefault();
+  if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
 }
 
 /**

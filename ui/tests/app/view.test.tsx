@@ -1,0 +1,175 @@
+// The React tree in jsdom, wired to stand-in stages: lightbox, results list, exports and the insertion hooks.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Viewer as ViewerModel } from "../../src/app/flows";
+import { defaultStages, type EnhanceOptions, type ExportContext, type ViewerStages } from "../../src/app/stages";
+import { Viewer } from "../../src/app/Viewer";
+import { createShellClient } from "../../src/shell";
+import { fakeRender, filesBridge, settle, type FakeBridge } from "./fakes";
+
+Reflect.set(globalThis, "IS_REACT_ACT_ENVIRONMENT", true);
+
+let container: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  localStorage.clear();
+  container = document.body.appendChild(document.createElement("div"));
+  root = createRoot(container);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  vi.restoreAllMocks();
+});
+
+interface Recorded {
+  enhanced: { path: string; options: Omit<EnhanceOptions, "openLightbox" | "isCurrent">; html: string }[];
+  highlighted: string[];
+  scrolledTo: number[];
+  exports: [string, ExportContext][];
+}
+
+// Stages standing in for the enhancement, search and exports, recording what the viewer hands them.
+function recordingStages(rec: Recorded): ViewerStages {
+  const exportStage = (name: string) => (ctx: ExportContext) => {
+    rec.exports.push([name, ctx]);
+  };
+  return {
+    ...defaultStages,
+    enhanceContent: async (article, path, options) => {
+      const { allowRemoteImages, theme, lang } = options;
+      rec.enhanced.push({ path, options: { allowRemoteImages, theme, lang }, html: article.innerHTML });
+      for (const img of article.querySelectorAll("img")) {
+        img.addEventListener("click", () => options.openLightbox(img.src));
+      }
+    },
+    highlightHits: (_article, text) => rec.highlighted.push(text),
+    findHitLines: (text, doc) => {
+      if (!doc || text.trim() === "") return [];
+      return doc.content.split("\n").flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+    },
+    scrollToHit: (k) => rec.scrolledTo.push(k),
+    copyAsRichText: exportStage("copyAsRichText"),
+    exportToHtml: exportStage("exportToHtml"),
+    runWordExport: exportStage("runWordExport"),
+    runPdfExport: exportStage("runPdfExport"),
+  };
+}
+
+async function mount(bridge: FakeBridge, rec: Recorded): Promise<void> {
+  const deps: ViewerModel["deps"] = {
+    shell: createShellClient(bridge),
+    // Images make the lightbox reachable; the fake renderer wraps text in a paragraph.
+    renderMarkdown: async (text) => {
+      const result = await fakeRender(text);
+      return { ...result, html: `${result.html}<img src="data:image/png;base64,AAAA">` };
+    },
+    stages: recordingStages(rec),
+  };
+  await act(async () => root.render(<Viewer deps={deps} />));
+}
+
+async function drop(bridge: FakeBridge, path: string): Promise<void> {
+  await act(async () => {
+    bridge.emit("drag-drop", { type: "drop", paths: [path] });
+    await settle(30);
+  });
+}
+
+function typeInto(input: HTMLInputElement, value: string): void {
+  // React listens for the native input event and reads the value through the prototype setter.
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
+  setter?.call(input, value);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+function fresh(): Recorded {
+  return { enhanced: [], highlighted: [], scrolledTo: [], exports: [] };
+}
+
+describe("the viewer's hooks into later stages", () => {
+  it("enhances each insertion with the path and settings, then highlights the trimmed search", async () => {
+    const rec = fresh();
+    const bridge = filesBridge({ "/d/a.md": "alpha\nbeta alpha\ngamma" });
+    await mount(bridge, rec);
+    await drop(bridge, "/d/a.md");
+    expect(rec.enhanced.at(-1)).toEqual({
+      path: "/d/a.md",
+      options: { allowRemoteImages: false, theme: "light", lang: "en" },
+      html: expect.stringContaining("<p>alpha\nbeta alpha\ngamma</p>"),
+    });
+    const search = container.querySelector<HTMLInputElement>("input.search");
+    expect(search).not.toBeNull();
+    await act(async () => {
+      if (search) typeInto(search, " alpha ");
+      await settle();
+    });
+    expect(rec.highlighted.at(-1)).toBe("alpha");
+    // The counter and the list follow the hit lines of the search text as typed.
+    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("0 hits");
+    await act(async () => {
+      if (search) typeInto(search, "alpha");
+      await settle();
+    });
+    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("2 hits");
+    const entries = [...container.querySelectorAll(".sidebar ul.diags li button.link")];
+    expect(entries.map((b) => b.textContent)).toEqual(["第 1 行：alpha", "第 2 行：beta alpha"]);
+    await act(async () => (entries[1] as HTMLButtonElement).click());
+    expect(rec.scrolledTo).toEqual([1]);
+  });
+
+  it("opens the lightbox from an enhanced image and closes it by a click on the image", async () => {
+    const rec = fresh();
+    const bridge = filesBridge({ "/a.md": "text" });
+    await mount(bridge, rec);
+    await drop(bridge, "/a.md");
+    const img = container.querySelector<HTMLImageElement>(".qx-content img");
+    await act(async () => img?.click());
+    const box = container.querySelector(".lightbox.no-print");
+    expect(box?.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    expect(box?.querySelector("img")?.getAttribute("alt")).toBe("");
+    expect(box?.querySelector(".lightbox-tip")?.textContent).toBe("点击任意处或按 Esc 关闭");
+    await act(async () => box?.querySelector("img")?.click());
+    expect(container.querySelector(".lightbox")).toBeNull();
+    // Escape closes it too.
+    await act(async () => container.querySelector<HTMLImageElement>(".qx-content img")?.click());
+    expect(container.querySelector(".lightbox")).not.toBeNull();
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    });
+    expect(container.querySelector(".lightbox")).toBeNull();
+  });
+
+  it("hands the export buttons the state, the article and a status writer", async () => {
+    const rec = fresh();
+    const bridge = filesBridge({ "/a.md": "text" });
+    await mount(bridge, rec);
+    await drop(bridge, "/a.md");
+    const buttons = [...container.querySelectorAll<HTMLButtonElement>(".actions button.icon")].slice(0, 4);
+    await act(async () => buttons.forEach((b) => b.click()));
+    expect(rec.exports.map(([name]) => name)).toEqual(["copyAsRichText", "exportToHtml", "runWordExport", "runPdfExport"]);
+    const [, ctx] = rec.exports[0];
+    expect(ctx.state.doc?.path).toBe("/a.md");
+    expect(ctx.article?.id).toBe("qx-content");
+    await act(async () => ctx.setStatus("导出成功"));
+    expect(container.querySelector(".statusbar > span")?.textContent).toBe("导出成功");
+  });
+
+  it("cancels link clicks in the article by default", async () => {
+    const bridge = filesBridge({});
+    await mount(bridge, fresh());
+    await act(async () => {
+      window.__quexTestImport?.("x");
+      await settle();
+    });
+    const article = container.querySelector(".qx-content");
+    const link = article?.appendChild(document.createElement("a"));
+    link?.setAttribute("href", "https://example.com");
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link?.dispatchEvent(click);
+    expect(click.defaultPrevented).toBe(true);
+  });
+});
