@@ -153,6 +153,19 @@ describe("document view", () => {
     await v.close();
   });
 
+  it("shows the rendered document after a file was opened in the source view", async () => {
+    const v = await openViewer(browser, inject("baseUrl"), {
+      bridge: { files: { "/s.md": { content: "# Opened in source" } }, dialog: ["/s.md"] },
+    });
+    await v.page.keyboard.type("s");
+    await v.page.getByRole("button", { name: "Open", exact: true }).click();
+    await v.page.locator("pre.source", { hasText: "# Opened in source" }).waitFor();
+    expect(await v.page.locator(".qx-content").count()).toBe(0);
+    await v.page.locator(".actions select").first().selectOption("rendered");
+    await v.page.locator(".qx-content h1", { hasText: "Opened in source" }).waitFor();
+    await v.close();
+  });
+
   it("steps the font scale with the buttons and stores it", async () => {
     const v = await openSample();
     const p = v.page;
