@@ -29,22 +29,27 @@ export function cycleViewMode(viewer: Viewer): void {
   viewer.store.set((s) => ({ viewMode: nextViewMode(s.viewMode) }));
 }
 
+/** The view selector. */
 export function setViewMode(viewer: Viewer, viewMode: ViewMode): void {
   viewer.store.set({ viewMode });
 }
 
+/** The language menu. */
 export function setLang(viewer: Viewer, lang: Lang): void {
   viewer.store.set({ lang });
 }
 
+/** The search box: every edit. */
 export function setSearchText(viewer: Viewer, searchText: string): void {
   viewer.store.set({ searchText });
 }
 
+/** The remote-images check box. */
 export function setAllowRemoteImages(viewer: Viewer, allowRemoteImages: boolean): void {
   viewer.store.set({ allowRemoteImages });
 }
 
+/** A click on the front-matter panel heading. */
 export function toggleFrontMatter(viewer: Viewer): void {
   viewer.store.set((s) => ({ frontMatterOpen: !s.frontMatterOpen }));
 }
@@ -54,10 +59,12 @@ export function removeRecentFile(viewer: Viewer, path: string): void {
   viewer.store.set((s) => ({ recentFiles: removeRecent(s.recentFiles, path) }));
 }
 
+/** Shows an image enlarged. */
 export function openLightbox(viewer: Viewer, src: string): void {
   viewer.store.set({ lightboxSrc: src });
 }
 
+/** Closes the enlarged image (a click on the overlay, Escape). */
 export function closeLightbox(viewer: Viewer): void {
   viewer.store.set({ lightboxSrc: null });
 }

@@ -3,7 +3,9 @@ import type { Diagnostic, RenderResult } from "../render";
 import type { MarkdownFile } from "../shell";
 import { translate, type Lang } from "./i18n";
 
+/** The colour theme, written to the root element's `data-theme`. */
 export type Theme = "light" | "dark";
+/** What the reading pane shows. */
 export type ViewMode = "rendered" | "source" | "split";
 
 /** The page's single application state. */
@@ -37,10 +39,12 @@ export const STORAGE_KEYS = {
 
 /** How many paths the recent list keeps. */
 export const RECENT_LIMIT = 10;
+/** Bounds and step of the font scale. */
 export const FONT_SCALE_MIN = 0.8;
 export const FONT_SCALE_MAX = 1.6;
 export const FONT_SCALE_STEP = 0.1;
 
+/** The view modes in the order S cycles through them. */
 export const VIEW_MODES: readonly ViewMode[] = ["rendered", "source", "split"];
 
 /** What the start values are read from; the page passes its own storage and media query. */
@@ -148,6 +152,7 @@ export function isViewMode(v: unknown): v is ViewMode {
   return VIEW_MODES.some((m) => m === v);
 }
 
+/** The theme the theme button and T switch to. */
 export function otherTheme(theme: Theme): Theme {
   return theme === "dark" ? "light" : "dark";
 }
@@ -163,6 +168,7 @@ export function displayedText(state: Pick<ViewerState, "doc" | "pastedText">): s
   return state.pastedText ?? "";
 }
 
+/** The three screens of the viewer. */
 export type Screen = "home" | "paste" | "document";
 
 /** Which screen the state shows. */
