@@ -1,0 +1,152 @@
+// Launches with unusual command lines, and a second launch beside a first: every one starts its
+// own process and window, reports clearly, does not crash and closes cleanly.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync } from "node:fs";
+import path from "node:path";
+import { after, describe, it } from "node:test";
+
+import { writeDocument } from "../support/documents.js";
+import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+import { isRunning } from "../support/processes.js";
+import { visibleWindowTitles } from "../support/x11.js";
+
+const profile = new Profile();
+
+after(async () => {
+  try {
+    await endAllAndCheck();
+  } finally {
+    profile.remove();
+  }
+});
+
+const cliLines = (app) => app.stderrLines().filter((l) => l.startsWith("[QUEX] CLI arg: ")).map((l) => l.slice(16));
+const onHomeScreen = (app) =>
+  app.waitForPage(() => document.querySelector(".home-actions button.primary") !== null && document.querySelector("article.qx-content") === null, [], {
+    what: "the home screen",
+  });
+
+/**
+ * Closes the window the way the driver does and checks it was a normal exit: the program ends on
+ * its own and writes the window state on the way out, which a crash or a kill would not.
+ */
+async function closeCleanly(app) {
+  const pid = app.programPid;
+  assert.ok(pid !== null && isRunning(pid), "the program is still running before it is closed");
+  assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] }, "the host still answers");
+  await app.quit();
+  assert.equal(isRunning(pid), false);
+  assert.ok(existsSync(app.profile.windowStateFile), "the window state was saved at exit");
+  assert.ok(!/the web process ended|CRITICAL|fatal/i.test(app.stderr), app.stderr);
+  app.profile.remove();
+}
+
+/** A launch with folders of its own, removed by closeCleanly. */
+const launchAlone = (args) => launchQuex({ args, profile: new Profile() });
+
+describe("a second launch", () => {
+  it("opens a second window in its own process; nothing is handed to the first", async () => {
+    const a = writeDocument(profile.file("first.md"), "# First\n");
+    const b = writeDocument(profile.file("second.md"), "# Second\n");
+    const shared = new Profile(); // the same user starting the program twice
+    try {
+      const one = await launchQuex({ args: [a], profile: shared });
+      await one.waitForPage(() => document.title === "first.md — QUEX", [], { what: "the first document" });
+      const two = await launchQuex({ args: [b], profile: shared });
+      await two.waitForPage(() => document.title === "second.md — QUEX", [], { what: "the second document" });
+
+      const [pidOne, pidTwo] = [one.programPid, two.programPid];
+      assert.notEqual(pidOne, pidTwo);
+      assert.ok(isRunning(pidOne) && isRunning(pidTwo), "both programs run at once");
+      await waitFor(() => visibleWindowTitles(pidTwo).includes("second.md — QUEX"), { what: "the second window" });
+      assert.deepEqual(visibleWindowTitles(pidOne), ["first.md — QUEX"]);
+      assert.deepEqual(visibleWindowTitles(pidTwo), ["second.md — QUEX"]);
+
+      // The first program knows nothing of the second's file.
+      assert.equal(await one.evaluate(() => document.title), "first.md — QUEX");
+      assert.deepEqual(await one.invoke("take_pending_open", {}), { ok: true, value: [] });
+      assert.ok(!one.stdout.includes("second.md") && !one.stderr.includes("second.md"));
+
+      await two.quit();
+      assert.ok(isRunning(pidOne), "closing the second leaves the first running");
+      assert.equal(await one.evaluate(() => document.title), "first.md — QUEX");
+      await one.quit();
+    } finally {
+      shared.remove();
+    }
+  });
+});
+
+describe("bad command lines", () => {
+  const missing = profile.file("does-not-exist.md");
+  const folderMd = profile.file("folder.md");
+  const plainFolder = profile.file("plain-folder");
+  mkdirSync(folderMd);
+  mkdirSync(plainFolder);
+  const longName = profile.file(`${"n".repeat(300)}.md`);
+  const longPath = `/${"deep/".repeat(1000)}x.md`;
+
+  // Paths that name Markdown by their ending but cannot be read: the page gets them, its read
+  // fails with the reader's error, and the home screen stays.
+  const unreadable = [
+    { name: "a path that does not exist", arg: missing, error: "无法读取文件: No such file or directory (os error 2)" },
+    { name: "a folder named like a Markdown file", arg: folderMd, error: "无法读取文件: Is a directory (os error 21)" },
+    { name: "a file name longer than the system allows", arg: longName, error: "无法读取文件: File name too long (os error 36)" },
+    { name: "a path of 5,000 characters", arg: longPath, error: "无法读取文件: File name too long (os error 36)" },
+  ];
+  for (const { name, arg, error } of unreadable) {
+    it(`${name}: queued, fails to read with a clear error, no crash`, async () => {
+      const app = await launchAlone([arg]);
+      const line = await app.waitForStdout(/^\[QUEX\] pending_open:/);
+      assert.equal(line, `[QUEX] pending_open: ${arg}`);
+      assert.deepEqual(cliLines(app), ["--automation", arg]);
+      await onHomeScreen(app);
+      assert.equal(await app.evaluate(() => document.title), "QUEX");
+      assert.ok(!app.stdout.includes("[QUEX] File opened:"));
+      assert.deepEqual(await app.invoke("read_markdown", { path: arg }), { ok: false, error, type: "string" });
+      await closeCleanly(app);
+    });
+  }
+
+  it("arguments that are not Markdown paths are logged but not queued", async () => {
+    const notes = writeDocument(profile.file("notes.txt"), "text");
+    const args = [notes, plainFolder, "--verbose", "-x", "README", "page.md.bak", "名前.txt", ""];
+    const app = await launchAlone(args);
+    assert.deepEqual(cliLines(app), ["--automation", ...args]);
+    await onHomeScreen(app);
+    // An empty queue: the page logs no pending-open line, and the queue stays empty.
+    assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] });
+    assert.ok(!app.stdout.includes("[QUEX] pending_open:"), app.stdout);
+    await closeCleanly(app);
+  });
+
+  it("1,000 arguments: all logged in order, the Markdown ones queued, the first opened", async () => {
+    const dir = profile.file("many");
+    mkdirSync(dir);
+    const args = [];
+    for (let i = 0; i < 1000; i++) {
+      // Every other argument is a Markdown path; only the first one needs to exist.
+      const name = i % 2 === 0 ? `doc-${i}.md` : `other-${i}.txt`;
+      args.push(i === 0 ? writeDocument(path.join(dir, name), "# Doc 0\n") : path.join(dir, name));
+    }
+    const app = await launchAlone(args);
+    assert.deepEqual(cliLines(app), ["--automation", ...args]);
+    const line = await app.waitForStdout(/^\[QUEX\] pending_open:/);
+    assert.equal(line, `[QUEX] pending_open: ${args.filter((a) => a.endsWith(".md")).join(",")}`);
+    await app.waitForPage(() => document.title === "doc-0.md — QUEX", [], { what: "the first path to open" });
+    assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] });
+    await closeCleanly(app);
+  });
+
+  it("a long path whose every part is within the limits opens", async () => {
+    const parts = Array.from({ length: 12 }, (_, i) => `${String(i).padStart(2, "0")}-${"p".repeat(150)}`);
+    const dir = path.join(profile.files, ...parts);
+    mkdirSync(dir, { recursive: true });
+    const doc = writeDocument(path.join(dir, "长 路径.md"), "# Deep\n");
+    assert.ok(doc.length > 1800);
+    const app = await launchAlone([doc]);
+    await app.waitForPage(() => document.title === "长 路径.md — QUEX", [], { what: "the deep document" });
+    assert.equal(await app.evaluate(() => document.querySelector("article.qx-content h1")?.textContent), "Deep");
+    await closeCleanly(app);
+  });
+});
