@@ -14,13 +14,13 @@ std::string read_text(const std::string& path) {
   return std::string(text, size);
 }
 
-gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
-  auto& g = static_cast<Shell*>(data)->geometry;
-  if (g.maximized || g.fullscreen) return FALSE;
+void remember_geometry(GtkWindow* window, Shell& shell) {
+  auto& g = shell.geometry;
+  if (g.maximized || g.fullscreen) return;
   // Remember the place before the last move, so that un-maximizing has somewhere to go.
   int x = 0, y = 0, w = 0, h = 0;
-  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &w, &h);
   if (x != g.x || y != g.y) {
     g.prev_x = g.x;
     g.prev_y = g.y;
@@ -29,6 +29,17 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer data
   g.y = y;
   g.width = w;
   g.height = h;
+}
+
+gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  remember_geometry(GTK_WINDOW(widget), *static_cast<Shell*>(data));
+  return FALSE;
+}
+
+// Without a window manager (a bare X server) a window that is never moved or resized gets no
+// configure event; its geometry at mapping is still what must be saved at exit.
+gboolean on_map_event(GtkWidget* widget, GdkEvent*, gpointer data) {
+  remember_geometry(GTK_WINDOW(widget), *static_cast<Shell*>(data));
   return FALSE;
 }
 
@@ -65,6 +76,7 @@ void restore_window_state(Shell& shell) {
 
 void track_window_state(Shell& shell) {
   g_signal_connect(shell.window, "configure-event", G_CALLBACK(on_configure_event), &shell);
+  g_signal_connect(shell.window, "map-event", G_CALLBACK(on_map_event), &shell);
   g_signal_connect(shell.window, "window-state-event", G_CALLBACK(on_window_state_event), &shell);
 }
 
