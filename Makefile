@@ -54,6 +54,7 @@ bench: build deps-test
 	$(BUILD)/quex-bench
 	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench
+	cd ui && node scripts/bench-app.mjs
 
 PREFIX ?= /usr/local
 APP_ID := io.github.quex.viewer
