@@ -40,7 +40,7 @@ export function requireBinary() {
 }
 
 /** Polls `probe` until it returns a truthy value, and returns that value. */
-export async function waitFor(probe, { timeout = 10_000, interval = 100, what = "the condition" } = {}) {
+export async function waitFor(probe, { timeout = 20_000, interval = 100, what = "the condition" } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {

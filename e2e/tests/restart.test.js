@@ -2,10 +2,11 @@
 // window-state file written at exit) and the page's settings (local storage in the data folder).
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex } from "../support/harness.js";
+import { IDENTIFIER, Profile, endAllAndCheck, launchQuex } from "../support/harness.js";
 
 describe("a restart with the same user folders", () => {
   const profile = new Profile();
@@ -74,6 +75,8 @@ describe("a restart with the same user folders", () => {
         recent: JSON.parse(localStorage.getItem("qx-recent")),
       }));
       assert.deepEqual(stored, { theme, lang, recent: [doc] });
+      // Local storage lives in the data folder named after the identifier, not in the real home.
+      assert.ok(existsSync(path.join(profile.data, IDENTIFIER)), "the web view's data folder is under XDG_DATA_HOME");
     });
 
     it("saves the size and place it was closed with in the window-state file", async () => {
