@@ -9,8 +9,11 @@ import { Builder } from "selenium-webdriver";
 
 import { childrenOf, commandName, isRunning, processTree, processesMarked } from "./processes.js";
 
+/** The checkout this suite belongs to. */
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+/** The program under test, as the build leaves it. */
 export const QUEX_BINARY = path.join(REPO_ROOT, "build", "quex");
+/** The embedded page's address, where the driver takes the session. */
 export const PAGE_URL = "quex://app/index.html";
 /** The program's reverse-domain identifier: it names the per-user folders. */
 export const IDENTIFIER = "io.github.quex.viewer";
@@ -58,6 +61,7 @@ export async function waitFor(probe, { timeout = 20_000, interval = 100, what = 
   }
 }
 
+/** Resolves after `ms` milliseconds. */
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
