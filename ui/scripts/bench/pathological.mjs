@@ -13,9 +13,11 @@ export function pathologicalCases() {
     { name: "100,000 unclosed $ in one line", text: "$".repeat(100_000) + "\n" },
     { name: "100,000 unclosed $a", text: "$a ".repeat(100_000) + "\n" },
     { name: "100,000 lines starting $$", text: "$$ x\n".repeat(100_000) },
+    { name: "100,000 unclosed $$ in one line", text: "$$ ".repeat(100_000) + "\n" },
+    { name: "50,000 headed paragraphs with $$", text: "# h\ntext $$ x\n".repeat(50_000) },
     { name: "100,000 paragraphs, no $ after", text: "$x$\n\n" + "word\n\n".repeat(100_000) },
     { name: "5 MB single line of words", text: "word ".repeat(1_000_000) + "\n" },
-    { name: "5 MB single line, with $x$", text: "word $x$ ".repeat(555_556) + "\n" },
+    { name: "5 MB single line ending in $x$", text: "word ".repeat(1_000_000) + "$x$\n" },
     { name: "5 MB single word", text: "a".repeat(5_000_000) + "\n" },
   ];
 }

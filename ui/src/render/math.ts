@@ -1,6 +1,6 @@
 // Formulas: the `mathBlock` and `mathInline` extensions and `renderMath` (KaTeX).
 import katex from "katex";
-import { Lexer, type TokenizerAndRendererExtension, type TokenizerThis, type Tokens } from "marked";
+import { Lexer, type Token, type TokenizerAndRendererExtension, type TokenizerThis, type Tokens } from "marked";
 import { escapeHtml } from "./escape";
 
 /** The token both formula extensions produce. */
@@ -19,17 +19,16 @@ export function renderMath(expr: string, displayMode: boolean): string {
   }
 }
 
-const BLOCK = /^\$\$([\s\S]+?)\$\$(?:\n+|$)/;
+const CLOSING_BREAKS = /\n*/y;
 const INLINE = /^\$([^$\n]+?)\$(?!\d)/;
 const DOLLAR = 36;
 
 /**
- * The start hints mean "the first `$$` (or `$`) in the remaining text", and
- * the parser calls them at every paragraph and every run of plain text. A plain indexOf there
- * rescans the rest of the document (or paragraph) each time and makes parsing quadratic. The hint
- * only matters where the parser's text rule is about to read, so the search stops at the end of
- * what that rule (or a superset of it) would read plus the lines its look-aheads inspect: any
- * later `$` could not change the token, and the search costs no more than the token it precedes.
+ * The start hints: where the parser should stop a run of plain text because a formula may begin.
+ * The parser calls them at every paragraph and every run of plain text, so a plain indexOf over
+ * the rest of the document makes parsing quadratic. The hint only matters where the parser's text
+ * rule is about to read, so the search stops at the end of what that rule (or a superset of it)
+ * reads plus the lines its look-aheads inspect: a later "$" could not change the token.
  */
 const NEAR = 256;
 const PARAGRAPH = Lexer.rules.block.gfm.paragraph;
@@ -66,11 +65,22 @@ function blockReadEnd(src: string, topLevel: boolean): number {
   return end;
 }
 
+/**
+ * The first "$$" that opens a display formula closing within the text being read, if any. Cutting
+ * a paragraph at a "$$" that opens nothing would only make the parser re-read the rest of the
+ * paragraph at that point (quadratic with many of them) and could split it oddly, for instance
+ * turn "a $$ b" above a "---" line into a heading "$$ b".
+ */
 function blockStart(this: TokenizerThis, src: string): number | undefined {
-  const near = indexWithin(src, "$$", NEAR);
-  if (near >= 0 || src.length <= NEAR) return near >= 0 ? near : undefined;
-  const at = indexWithin(src, "$$", blockReadEnd(src, this.lexer.state.top));
-  return at >= 0 ? at : undefined;
+  let end = -1;
+  const readEnd = (): number => (end < 0 ? (end = blockReadEnd(src, this.lexer.state.top)) : end);
+  const open = src.length <= NEAR ? src.indexOf("$$") : indexWithin(src, "$$", NEAR);
+  const at = open >= 0 || src.length <= NEAR ? open : indexWithin(src, "$$", readEnd());
+  if (at < 0) return undefined;
+  // Most formulas close on the line they open or soon after; look further only when needed.
+  const near = findClosing(src, at + 3, at + NEAR);
+  const closing = near >= 0 ? near : findClosing(src, at + 3, readEnd());
+  return closing >= 0 ? at : undefined;
 }
 
 // Where the inline text rule stops reading: its match, plus the run of non-space characters after
@@ -89,17 +99,61 @@ function inlineStart(src: string): number | undefined {
   return at >= 0 ? at : undefined;
 }
 
+/**
+ * Where the closing "$$" of a display formula opening `src` stands: the first "$$" from index 3 on
+ * (at least one character of content) that a line break or the end of the text follows.
+ */
+function findClosing(src: string, from: number, before = src.length): number {
+  const text = before >= src.length ? src : src.slice(0, before + 2);
+  for (let at = text.indexOf("$$", from); at >= 0 && at < before; at = text.indexOf("$$", at + 1)) {
+    if (at + 2 === src.length || src.charCodeAt(at + 2) === 10) return at;
+  }
+  return -1;
+}
+
+const CLOSINGS = Symbol("display formula closings");
+
+// What the last search in one run of the block lexer found, counted from the end of the text.
+interface ClosingMemo {
+  searchedLength: number;
+  /** Distance from the end of the text of the closing found; -1 for none. */
+  fromEnd: number;
+}
+
+type BlockRun = (Token[] | Tokens.Generic[]) & { [CLOSINGS]?: ClosingMemo };
+
+/**
+ * The closing for `src`, remembered per run of the block lexer. Within one run (one `tokens` list)
+ * every `src` is a suffix of the one before, so a search that found no closing, or found the
+ * first one, also answers for every later position before it. Without this, a long stretch of
+ * lines opening with "$$" and never closed is searched to its end from every line: quadratic.
+ * A block quote lexes its lines in several runs into one list, so inside quotes it searches afresh.
+ */
+function closingOf(src: string, run: BlockRun, remember: boolean): number {
+  const memo = remember ? run[CLOSINGS] : undefined;
+  if (memo && src.length <= memo.searchedLength) {
+    if (memo.fromEnd < 0) return -1;
+    const at = src.length - memo.fromEnd;
+    if (at >= 3) return at;
+  }
+  const at = findClosing(src, 3);
+  if (remember) run[CLOSINGS] = { searchedLength: src.length, fromEnd: at < 0 ? -1 : src.length - at };
+  return at;
+}
+
 /** Display formulas: "$$", content, "$$", then line breaks or the end of the text. */
 export const mathBlock: TokenizerAndRendererExtension = {
   name: "mathBlock",
   level: "block",
   start: blockStart,
-  tokenizer(src: string): MathToken | undefined {
+  tokenizer(this: TokenizerThis, src: string, tokens: BlockRun): MathToken | undefined {
     // Cheap refusal first: the tokenizer runs at every block position.
     if (src.charCodeAt(0) !== DOLLAR || src.charCodeAt(1) !== DOLLAR) return undefined;
-    const match = BLOCK.exec(src);
-    if (!match) return undefined;
-    return { type: "mathBlock", raw: match[0], expr: (match[1] ?? "").trim() };
+    const closing = closingOf(src, tokens, !this.lexer.state.inBlockquote);
+    if (closing < 0) return undefined;
+    CLOSING_BREAKS.lastIndex = closing + 2;
+    CLOSING_BREAKS.test(src);
+    return { type: "mathBlock", raw: src.slice(0, CLOSING_BREAKS.lastIndex), expr: src.slice(2, closing).trim() };
   },
   renderer(token) {
     return `<div class="math-block">${renderMath(String(token["expr"]), true)}</div>`;

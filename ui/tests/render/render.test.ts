@@ -174,6 +174,9 @@ describe("formulas", () => {
     { md: "a $x$ b $y$ c", inline: 2, display: 0, text: null },
     { md: "line one\nline two with $z$", inline: 1, display: 0, text: null },
     { md: "$$ unclosed", inline: 0, display: 0, text: "$$ unclosed" },
+    { md: "text\n$$\nx\n$$\nmore", inline: 0, display: 1, text: null },
+    { md: "$$ a\n$$ b\n$$ c", inline: 0, display: 0, text: "$$ a\n$$ b\n$$ c" },
+    { md: "text $$a$$ not at a line end", inline: 1, display: 0, text: null },
   ])("$md", async ({ md, inline, display, text }) => {
     const { root } = await rendered(md);
     expect(root.querySelectorAll(".math-block > .katex-display").length).toBe(display);
@@ -189,6 +192,11 @@ describe("formulas", () => {
     expect(errors[0]?.getAttribute("title")).toMatch(/ParseError/);
     const unknown = root.querySelector(".katex-html [style*='#cc0000']");
     expect(unknown?.textContent).toBe("\\undefinedcommand");
+  });
+
+  it("does not split a paragraph at a $$ that opens no formula", async () => {
+    const { root } = await rendered("a $$ b\n---");
+    expect(root.innerHTML).toBe('<h2 id="a-b">a $$ b</h2>\n');
   });
 
   it("a long paragraph without dollars followed by a formula still finds it", async () => {
