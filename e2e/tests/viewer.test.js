@@ -155,9 +155,8 @@ describe("the viewer in the real window", () => {
       assert.ok(history.some((t) => renderDone.test(t)), JSON.stringify(history));
     });
 
-    // The page starts the render when the record arrives and writes the open status only after
-    // watch_file answers; in WebKit the render finishes first, so the open status is left showing.
-    it("leaves the render status showing, after the open status", { todo: "the page writes 已打开 after the render completes" }, async () => {
+    // The render reports after the open's own status, so the render figures stay showing.
+    it("leaves the render status showing, after the open status", async () => {
       const openAt = history.indexOf(opened("picked.md", picked));
       const renderAt = history.findIndex((t) => renderDone.test(t));
       assert.ok(openAt >= 0 && renderAt > openAt, JSON.stringify(history));

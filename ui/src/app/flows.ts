@@ -21,6 +21,8 @@ export interface Viewer {
   readonly deps: ViewerDeps;
   /** The render started by the latest document change, while it runs; a reload waits for it. */
   pendingRender: Promise<void> | null;
+  /** The open whose watch step is still running; its render reports after it. */
+  pendingOpen: Promise<void> | null;
 }
 
 /** The open dialog's only filter. */
@@ -49,16 +51,23 @@ export async function openFile(viewer: Viewer, path: string): Promise<void> {
     store.set({ status: openFailedStatus(errorText(e)) });
     return;
   }
+  // The render this starts waits for the steps below before it reports, so that the status line
+  // reads "opened" and then the render figures, whichever finishes first.
+  const rest = (async () => {
+    try {
+      // The requested path, not the record's: the change events carry the text we asked for.
+      await deps.shell.invoke("watch_file", { path });
+    } catch (e) {
+      store.set({ status: openFailedStatus(errorText(e)) });
+      return;
+    }
+    console.log("[QUEX] File opened:", file.name);
+    store.set({ status: openedStatus(file) });
+  })();
+  viewer.pendingOpen = rest;
   store.set((s) => ({ doc: file, pastedText: null, recentFiles: addRecent(s.recentFiles, path) }));
-  try {
-    // The requested path, not the record's: the change events carry the text we asked for.
-    await deps.shell.invoke("watch_file", { path });
-  } catch (e) {
-    store.set({ status: openFailedStatus(errorText(e)) });
-    return;
-  }
-  console.log("[QUEX] File opened:", file.name);
-  store.set({ status: openedStatus(file) });
+  await rest;
+  if (viewer.pendingOpen === rest) viewer.pendingOpen = null;
 }
 
 /** Renders `text` and stores the result with the render status; a failed render changes nothing. */
@@ -72,6 +81,7 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
     return;
   }
   const elapsed = performance.now() - started;
+  if (viewer.pendingOpen) await viewer.pendingOpen;
   viewer.store.set({
     renderResult: result,
     diagnostics: result.diagnostics,

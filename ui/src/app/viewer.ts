@@ -49,7 +49,7 @@ function prefersDark(): boolean {
  */
 export function createViewer(deps: ViewerDeps, initial?: ViewerState): Viewer {
   const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
-  const viewer: Viewer = { store: createStore(state), deps, pendingRender: null };
+  const viewer: Viewer = { store: createStore(state), deps, pendingRender: null, pendingOpen: null };
   viewer.store.subscribe((s, prev) => {
     if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
       viewer.store.set({ hitLines: deps.stages.findHitLines(s.searchText, s.doc) });

@@ -27,18 +27,24 @@ afterEach(() => {
 });
 
 describe("openFile", () => {
-  it("shows, remembers and watches the file and writes the opened status", async () => {
+  it("shows, remembers and watches the file, then reports the open and the render in that order", async () => {
     const bridge = filesBridge({ "/d/a.md": "# A\n\nHello 世界" });
     const viewer = makeViewer(bridge, { recentFiles: ["/d/b.md"] });
+    const statuses: string[] = [];
+    viewer.store.subscribe((s, prev) => {
+      if (s.status !== prev.status) statuses.push(s.status);
+    });
     await openFile(viewer, "/d/a.md");
     const s = viewer.store.get();
     expect(s.doc).toEqual(fileRecord("/d/a.md", "# A\n\nHello 世界"));
     expect(s.recentFiles).toEqual(["/d/a.md", "/d/b.md"]);
     expect(bridge.callsOf("watch_file")).toEqual([{ path: "/d/a.md" }]);
-    expect(s.status).toMatch(/^已打开 a\.md（UTF-8，0\.0 KB）$/);
     expect(console.log).toHaveBeenCalledWith("[QUEX] File opened:", "a.md");
     await settle();
     expect(viewer.store.get().renderResult?.html).toBe("<p># A\n\nHello 世界</p>");
+    expect(statuses[0]).toMatch(/^已打开 a\.md（UTF-8，0\.0 KB）$/);
+    expect(statuses[1]).toMatch(/^渲染完成 \d+ms · 4 字$/);
+    expect(statuses).toHaveLength(2);
   });
 
   it("watches the requested path even when the host reports another one", async () => {
