@@ -1,10 +1,15 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 
 export default defineConfig({
   plugins: [react()],
   // The host serves the page from its own scheme root, so absolute asset paths are right.
   base: "/",
+  resolve: {
+    // jsPDF's SVG drawing (never used here) would bring canvg and its eval-like polyfills along.
+    alias: { canvg: fileURLToPath(new URL("src/export/pdf/canvgUnavailable.ts", import.meta.url)) },
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

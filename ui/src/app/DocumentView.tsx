@@ -1,5 +1,5 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
-import { memo, useLayoutEffect, useMemo, useState } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { formatFrontMatterData, type HeadingEntry } from "../render";
 import {
   closeLightbox,
@@ -17,7 +17,14 @@ import { closeDocument, type Viewer } from "./flows";
 import { baseName, formatSize, searchResultTexts } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
 import { LANGUAGES, isLang, translate, type TextKey } from "./i18n";
-import { insertArticle } from "./insertion";
+import {
+  canRehighlight,
+  insertArticle,
+  insertionCount,
+  rehighlightArticle,
+  settledInsertion,
+  type SettledInsertion,
+} from "./insertion";
 import { scrollToId, scrollToTop } from "./scroll";
 import type { ExportContext, ViewerStages } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
@@ -36,16 +43,26 @@ export const STATUS_TAGLINE = "QUEX 0.1 · Folioscope · 本地渲染 · 默认�
 /**
  * Fills the article whenever the result, a setting it depends on or the article element itself
  * changes; the layout effect puts the HTML in before the browser paints the empty article.
+ * When only the search text changed since an insertion that ran to its end, the marks are redone
+ * in place: a fresh insertion would rebuild the very same enhanced content first.
  */
 function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLElement | null): void {
   const { renderResult, allowRemoteImages, theme, lang, searchText } = state;
   const path = currentPath(state);
+  const settled = useRef<SettledInsertion | null>(null);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const stages = viewer.deps.stages;
-    void insertArticle(article, {
+    const inputs = [article, renderResult, allowRemoteImages, theme, lang, path];
+    if (canRehighlight(article, settled.current, inputs)) {
+      rehighlightArticle(article, searchText, { clear: stages.clearHits, highlight: stages.highlightHits });
+      return;
+    }
+    settled.current = null;
+    const inserted = insertArticle(article, {
       html: renderResult.html,
       searchText,
+      prepare: (html) => stages.prepareContent(html, allowRemoteImages),
       enhance: (el, isCurrent) =>
         stages.enhanceContent(el, path, {
           allowRemoteImages,
@@ -56,6 +73,10 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
         }),
       highlight: (el, text) => stages.highlightHits(el, text),
     });
+    const count = insertionCount(article);
+    void inserted.then((done) => {
+      if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
+    });
   }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, searchText]);
 }
 
@@ -63,6 +84,7 @@ function exportContext(viewer: Viewer): ExportContext {
   return {
     state: viewer.store.get(),
     article: document.getElementById("qx-content"),
+    shell: viewer.deps.shell,
     setStatus: (status) => viewer.store.set({ status }),
   };
 }

@@ -1,5 +1,10 @@
 // The hooks the viewer calls into the enhancement, search and export code, with their present defaults.
-import type { MarkdownFile } from "../shell";
+import { copyAsRichText, exportToHtml, runPdfExport, runWordExport } from "../export";
+import type { MarkdownFile, ShellClient } from "../shell";
+import { enhanceContent } from "../render/enhance";
+import { handleContentClick } from "../render/links";
+import { prepareContent } from "../render/remoteContent";
+import { clearHits, findHitLines, highlightHits, scrollToHit } from "../render/search";
 import type { Lang } from "./i18n";
 import type { Theme, ViewerState } from "./state";
 
@@ -18,13 +23,18 @@ export interface EnhanceOptions {
 export interface ExportContext {
   state: ViewerState;
   article: HTMLElement | null;
+  /** The viewer's bridge client, which the exports save through. */
+  shell: ShellClient;
   setStatus(text: string): void;
 }
 
 /** The work that follows an insertion, the search and the exports. */
 export interface ViewerStages {
+  /** Parses rendered HTML away from the page, holding back what would fetch before the enhancement. */
+  prepareContent(html: string, allowRemoteImages: boolean): DocumentFragment;
   enhanceContent(article: HTMLElement, path: string, options: EnhanceOptions): Promise<void>;
   highlightHits(article: HTMLElement, text: string): void;
+  clearHits(article: HTMLElement): void;
   findHitLines(searchText: string, doc: MarkdownFile | null): number[];
   scrollToHit(k: number): void;
   handleContentClick(event: MouseEvent): void;
@@ -34,27 +44,17 @@ export interface ViewerStages {
   runPdfExport(ctx: ExportContext): Promise<void> | void;
 }
 
-/**
- * Refuses every link click inside the article: the web view must never navigate away from the
- * page. The link gate (confirmation, in-page scrolling) replaces this.
- */
-export function cancelLinkClicks(event: MouseEvent): void {
-  const target = event.target;
-  if (target instanceof Element && target.closest("a")) event.preventDefault();
-}
-
-/**
- * The stages as they stand: enhancement, highlighting, the hit search and the exports are not
- * built yet, so they do nothing (the results list stays empty) while link clicks are cancelled.
- */
+/** The page's stages: the rendering side's enhancement, search and link handling, and the exports. */
 export const defaultStages: ViewerStages = {
-  enhanceContent: () => Promise.resolve(),
-  highlightHits: () => {},
-  findHitLines: () => [],
-  scrollToHit: () => {},
-  handleContentClick: cancelLinkClicks,
-  copyAsRichText: () => {},
-  exportToHtml: () => {},
-  runWordExport: () => {},
-  runPdfExport: () => {},
+  prepareContent: (html, allowRemoteImages) => prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }),
+  enhanceContent: (article, path, options) => enhanceContent(article, path, options),
+  highlightHits: (article, text) => highlightHits(article, text),
+  clearHits: (article) => clearHits(article),
+  findHitLines: (searchText, doc) => findHitLines(searchText, doc),
+  scrollToHit: (k) => scrollToHit(k),
+  handleContentClick: (event) => handleContentClick(event),
+  copyAsRichText: (ctx) => copyAsRichText(ctx),
+  exportToHtml: (ctx) => exportToHtml(ctx),
+  runWordExport: (ctx) => runWordExport(ctx),
+  runPdfExport: (ctx) => runPdfExport(ctx),
 };

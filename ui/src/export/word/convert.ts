@@ -1,0 +1,156 @@
+// One block of the content to Word: fifteen rules, tried in order, the first that applies decides.
+import { BorderStyle, HeadingLevel, Paragraph, TextRun } from "docx";
+import { codeBox, dataTable, spacerParagraph, type WordBlock } from "./blocks";
+import type { ElementImage } from "./capture";
+import { imageParagraph } from "./capture";
+import { LINK_COLOR, inlineRuns } from "./inline";
+import { writeList } from "./lists";
+import { pictureParagraph, type PictureData } from "./picture";
+
+/** What the conversion needs from the page: pictures of formulas and diagrams, and image bytes. */
+export interface WordConversionDeps {
+  capture(el: Element): Promise<ElementImage>;
+  loadPicture(img: HTMLImageElement): Promise<PictureData>;
+}
+
+type Heading = (typeof HeadingLevel)[keyof typeof HeadingLevel];
+
+const HEADINGS = new Map<string, Heading>([
+  ["H1", HeadingLevel.HEADING_1],
+  ["H2", HeadingLevel.HEADING_2],
+  ["H3", HeadingLevel.HEADING_3],
+  ["H4", HeadingLevel.HEADING_4],
+  ["H5", HeadingLevel.HEADING_5],
+  ["H6", HeadingLevel.HEADING_6],
+]);
+
+function hasClass(el: Element, ...names: string[]): boolean {
+  return names.some((n) => el.classList.contains(n));
+}
+
+/** A single blue left rule, as quotes and callout titles have. */
+const LEFT_RULE = { left: { style: BorderStyle.SINGLE, size: 18, color: LINK_COLOR, space: 8 } };
+
+// Rules 2 and 3: a picture of the element, or null so it falls through to the later rules.
+async function tryCapture(el: Element, deps: WordConversionDeps): Promise<Paragraph | null> {
+  try {
+    return imageParagraph(await deps.capture(el));
+  } catch (e) {
+    console.warn("[QUEX] Word export: capture failed, writing the element as text", e);
+    return null;
+  }
+}
+
+// Rule 12: the picture, or nothing when the image can't be had.
+async function pictureBlock(img: HTMLImageElement, deps: WordConversionDeps, out: WordBlock[]): Promise<void> {
+  try {
+    out.push(pictureParagraph(await deps.loadPicture(img)));
+  } catch (e) {
+    console.warn("[QUEX] Word export: leaving out an image", e);
+  }
+}
+
+function isImage(el: Element): el is HTMLImageElement {
+  return el.tagName === "IMG";
+}
+
+// Rule 13: a bold title with the quote rule, then the body as one indented paragraph.
+function calloutBlocks(el: Element, out: WordBlock[]): void {
+  const title = el.querySelector(".callout-title");
+  if (title) {
+    out.push(
+      new Paragraph({
+        children: [new TextRun({ text: title.textContent ?? "", bold: true })],
+        border: LEFT_RULE,
+        spacing: { before: 120, after: 40 },
+      }),
+    );
+  }
+  const body = el.cloneNode(true);
+  if (body instanceof Element) body.querySelector(".callout-title")?.remove();
+  out.push(new Paragraph({ children: inlineRuns(body), indent: { left: 240 }, spacing: { after: 160 } }));
+}
+
+/** Appends the Word blocks of one content element to `out`. */
+export async function convertBlock(el: Element, out: WordBlock[], deps: WordConversionDeps): Promise<void> {
+  const tag = el.tagName;
+  // 1. Copy buttons and other buttons.
+  if (hasClass(el, "code-copy", "tbl-copy") || tag === "BUTTON") return;
+  // 2. Display formulas.
+  if (hasClass(el, "math-block", "katex-display")) {
+    const picture = await tryCapture(el, deps);
+    if (picture) return void out.push(picture);
+  }
+  // 3. Diagrams, and any div that holds an svg directly.
+  const directSvg = Array.from(el.children).some((c) => c.tagName.toLowerCase() === "svg");
+  if (hasClass(el, "mermaid-block") || (tag === "DIV" && directSvg)) {
+    const picture = await tryCapture(el, deps);
+    if (picture) return void out.push(picture);
+  }
+  // 4. Headings.
+  const heading = HEADINGS.get(tag);
+  if (heading) {
+    return void out.push(new Paragraph({ children: inlineRuns(el), heading, spacing: { before: 200, after: 100 } }));
+  }
+  if (tag === "P") {
+    const images = Array.from(el.querySelectorAll("img"));
+    // 5. A paragraph with images: its text first, then each image as a picture.
+    if (images.length > 0) {
+      const text = el.cloneNode(true);
+      if (text instanceof Element) for (const img of Array.from(text.querySelectorAll("img"))) img.remove();
+      if ((text.textContent ?? "").trim() !== "") {
+        out.push(new Paragraph({ children: inlineRuns(text), spacing: { after: 60 } }));
+      }
+      for (const img of images) await pictureBlock(img, deps, out);
+      return;
+    }
+    // 6. Other paragraphs.
+    return void out.push(new Paragraph({ children: inlineRuns(el), spacing: { after: 120 } }));
+  }
+  // 7. Code.
+  if (tag === "PRE") {
+    out.push(codeBox(el.textContent ?? ""));
+    return void out.push(spacerParagraph());
+  }
+  // 8. Quotes.
+  if (tag === "BLOCKQUOTE") {
+    return void out.push(
+      new Paragraph({
+        children: inlineRuns(el, { color: "57606A", italics: true }),
+        indent: { left: 420 },
+        border: LEFT_RULE,
+        spacing: { before: 120, after: 160 },
+      }),
+    );
+  }
+  // 9. Rules.
+  if (tag === "HR") {
+    return void out.push(
+      new Paragraph({
+        border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "D0D7DE" } },
+        spacing: { after: 200 },
+      }),
+    );
+  }
+  // 10. Lists.
+  if (tag === "UL" || tag === "OL") return writeList(el, tag === "OL", 0, out);
+  // 11. Tables.
+  if (tag === "TABLE") {
+    const table = dataTable(el);
+    if (table) out.push(table);
+    return void out.push(spacerParagraph());
+  }
+  // 12. Images.
+  if (isImage(el)) return pictureBlock(el, deps, out);
+  // 13. Callouts.
+  if (hasClass(el, "callout")) return calloutBlocks(el, out);
+  // 14. Containers: their child elements in order; loose text directly inside is not written.
+  if (el.children.length > 0) {
+    for (const child of Array.from(el.children)) await convertBlock(child, out, deps);
+    return;
+  }
+  // 15. Leaves with text.
+  if ((el.textContent ?? "").trim() !== "") {
+    out.push(new Paragraph({ children: inlineRuns(el), spacing: { after: 120 } }));
+  }
+}
