@@ -1,9 +1,10 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { globalThisFallback } from "./vite-plugins/globalThisFallback";
 import { fileURLToPath } from "node:url";
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), globalThisFallback()],
   // The host serves the page from its own scheme root, so absolute asset paths are right.
   base: "/",
   resolve: {

@@ -17,6 +17,10 @@ export interface FakeFixture {
   pending?: { failFirst: number; paths: string[] };
   watchFail?: string;
   delayMs?: number;
+  /** Answers of `read_asset` by reference: the data URL; any other reference fails. */
+  assets?: Record<string, string>;
+  /** When set, `open_external` fails with this error text. */
+  openExternalFail?: string;
 }
 
 export declare const DIST_DIR: string;

@@ -98,7 +98,8 @@ export async function launchChromium() {
  * Installed with addInitScript before the page loads: a stand-in for the host's `window.quex`
  * answering from a fixture. Self-contained, since it is serialised into the page.
  * Fixture: { files: {path: {content, encoding?, size?}}, dialog: [path|null, …],
- * pending: {failFirst, paths}, watchFail?: text, delayMs? }.
+ * pending: {failFirst, paths}, watchFail?: text, delayMs?, assets?: {relPath: dataUrl},
+ * openExternalFail?: text }.
  * Exposes `window.__quexFake` with `calls`, `files`, `dialog` and `emit(event, payload)`.
  */
 export function installFakeBridge(fixture) {
@@ -136,8 +137,15 @@ export function installFakeBridge(fixture) {
         return n === pending.failFirst + 1 ? pending.paths : [];
       case "dialog_open":
         return dialog.length ? dialog.shift() : null;
-      case "set_title":
+      case "read_asset": {
+        const found = (fixture.assets ?? {})[args.relPath];
+        if (typeof found !== "string") throw `资源不存在: ${args.relPath}`;
+        return { data_url: found };
+      }
       case "open_external":
+        if (fixture.openExternalFail) throw fixture.openExternalFail;
+        return null;
+      case "set_title":
         return null;
       default:
         throw `unknown command: ${command}`;

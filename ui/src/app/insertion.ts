@@ -13,6 +13,11 @@ export function insertionCount(article: Element): number {
 export interface InsertionRun {
   html: string;
   searchText: string;
+  /**
+   * Parses the HTML away from the page and readies it, so that nothing in it is fetched before
+   * the enhancement has decided; without it the HTML is inserted as it is.
+   */
+  prepare?(html: string): DocumentFragment;
   /** Enhances the article; `isCurrent` turns false once a newer insertion has replaced it. */
   enhance(article: HTMLElement, isCurrent: () => boolean): Promise<void>;
   highlight(article: HTMLElement, text: string): void;
@@ -26,7 +31,8 @@ export interface InsertionRun {
 export async function insertArticle(article: HTMLElement, run: InsertionRun): Promise<boolean> {
   const mine = insertionCount(article) + 1;
   article.setAttribute(INSERTION_ATTR, String(mine));
-  article.innerHTML = run.html;
+  if (run.prepare) article.replaceChildren(run.prepare(run.html));
+  else article.innerHTML = run.html;
   const isCurrent = () => insertionCount(article) === mine;
   try {
     await run.enhance(article, isCurrent);
@@ -38,4 +44,43 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   const needle = run.searchText.trim();
   if (needle !== "") run.highlight(article, needle);
   return true;
+}
+
+/** The last insertion that ran to its end: its inputs (all but the search text) and its counter. */
+export interface SettledInsertion {
+  inputs: readonly unknown[];
+  count: number;
+}
+
+// Marks written into the document itself disappear with the first highlighting and come back
+// only with a fresh insertion, so such content always takes the full way.
+const WRITTEN_HIT_MARK = /<mark\b[^>]*\bhit\b/i;
+
+/** Records `count` as settled for `inputs`, unless the HTML carries hit marks of its own. */
+export function settledInsertion(inputs: readonly unknown[], count: number, html: string): SettledInsertion | null {
+  return WRITTEN_HIT_MARK.test(html) ? null : { inputs, count };
+}
+
+/**
+ * True when the article still shows the settled insertion and only the search text changed:
+ * re-inserting would give the same enhanced content, so only the marks need redoing.
+ */
+export function canRehighlight(article: Element, settled: SettledInsertion | null, inputs: readonly unknown[]): boolean {
+  return (
+    settled !== null &&
+    insertionCount(article) === settled.count &&
+    settled.inputs.length === inputs.length &&
+    settled.inputs.every((v, i) => Object.is(v, inputs[i]))
+  );
+}
+
+/** Replaces the marks of the article by those of the trimmed search text (none when it is blank). */
+export function rehighlightArticle(
+  article: HTMLElement,
+  searchText: string,
+  marks: { clear(article: HTMLElement): void; highlight(article: HTMLElement, text: string): void },
+): void {
+  const needle = searchText.trim();
+  if (needle === "") marks.clear(article);
+  else marks.highlight(article, needle);
 }

@@ -1,0 +1,102 @@
+// The diagram engine: Mermaid, fetched as a chunk of its own on the first diagram and kept loaded.
+import type { Mermaid, MermaidConfig } from "mermaid";
+
+/** The viewer's colour theme. */
+export type DiagramTheme = "light" | "dark";
+
+/** The engine as far as the enhancement uses it. */
+export interface DiagramEngine {
+  /** Draws `source` under the SVG id `id`; rejects when it does not parse or draw. */
+  render(id: string, source: string): Promise<{ svg: string }>;
+  /** The image addresses that the diagram's shapes load while it is drawn (none when it does not parse). */
+  shapeImages(source: string): Promise<string[]>;
+}
+
+/** Gives the engine, initialised for one diagram in `theme`, with or without remote images. */
+export type DiagramEngineLoader = (theme: DiagramTheme, allowRemoteImages: boolean) => Promise<DiagramEngine>;
+
+// While remote images are blocked, label markup keeps nothing that fetches: the engine lays out
+// labels in the live page, where an image or a styled background would be requested at once.
+const FETCHING_LABEL_TAGS = ["img", "image", "picture", "source", "video", "audio", "track", "input", "feimage", "use", "object", "embed", "iframe"];
+const FETCHING_LABEL_ATTRS = ["srcset", "poster", "background", "style"];
+
+/** The options the engine is initialised with before every diagram. */
+export function engineOptions(theme: DiagramTheme, allowRemoteImages: boolean): MermaidConfig {
+  return {
+    // The page draws each diagram itself; the engine must never scan the page.
+    startOnLoad: false,
+    securityLevel: "strict",
+    theme: theme === "dark" ? "dark" : "default",
+    // A diagram's own init directive or front matter may not inject style sheet text (raw CSS
+    // could fetch remote images) nor loosen the label sanitizing below.
+    secure: [
+      ...["secure", "securityLevel", "startOnLoad", "maxTextSize", "suppressErrorRendering", "maxEdges"],
+      ...["themeCSS", "fontFamily", "altFontFamily", "dompurifyConfig"],
+    ],
+    // The engine's own default (no "style" elements), plus no fetching markup while blocked.
+    dompurifyConfig: allowRemoteImages
+      ? { FORBID_TAGS: ["style"] }
+      : { FORBID_TAGS: ["style", ...FETCHING_LABEL_TAGS], FORBID_ATTR: FETCHING_LABEL_ATTRS },
+  };
+}
+
+function isRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === "object" && v !== null;
+}
+
+// Image shapes ("@{ img: … }") are fetched by the engine itself while it lays the diagram out,
+// outside the page's markup; only the parsed diagram tells their addresses reliably.
+async function shapeImagesOf(mermaid: Mermaid, source: string): Promise<string[]> {
+  if (!source.includes("@{")) return [];
+  let db: unknown;
+  try {
+    db = (await mermaid.mermaidAPI.getDiagramFromText(source)).db;
+  } catch {
+    return [];
+  }
+  const getVertices = isRecord(db) ? db.getVertices : undefined;
+  if (typeof getVertices !== "function") return [];
+  const vertices: unknown = getVertices.call(db);
+  if (!(vertices instanceof Map)) return [];
+  return Array.from(vertices.values()).flatMap((v: unknown) => (isRecord(v) && typeof v.img === "string" ? [v.img] : []));
+}
+
+/** Wraps Mermaid in the engine interface. */
+export function mermaidEngine(mermaid: Mermaid): DiagramEngine {
+  return {
+    render: (id, source) => mermaid.render(id, source),
+    shapeImages: (source) => shapeImagesOf(mermaid, source),
+  };
+}
+
+/** What the loader imports: the engine and its set-up for one diagram. */
+export interface LoadedEngine {
+  engine: DiagramEngine;
+  initialize(options: MermaidConfig): void;
+}
+
+/**
+ * Makes a loader over `importEngine`. The loading promise is kept for the page's life once it
+ * succeeds; a failed load is dropped, so the next diagram tries again.
+ */
+export function createDiagramEngineLoader(importEngine: () => Promise<LoadedEngine>): DiagramEngineLoader {
+  let loading: Promise<LoadedEngine> | null = null;
+  return async (theme, allowRemoteImages) => {
+    if (loading === null) {
+      const attempt = importEngine();
+      loading = attempt;
+      attempt.catch(() => {
+        if (loading === attempt) loading = null;
+      });
+    }
+    const loaded = await loading;
+    loaded.initialize(engineOptions(theme, allowRemoteImages));
+    return loaded.engine;
+  };
+}
+
+/** Mermaid itself, loaded on the first call and initialised on every call. */
+export const loadDiagramEngine: DiagramEngineLoader = createDiagramEngineLoader(async () => {
+  const mermaid = (await import("mermaid")).default;
+  return { engine: mermaidEngine(mermaid), initialize: (options) => mermaid.initialize(options) };
+});

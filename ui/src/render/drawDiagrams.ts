@@ -1,0 +1,76 @@
+// Enhancement step 1: draws every diagram placeholder with the engine, one after another.
+import { diagramSource } from "./diagrams";
+import type { RunContext } from "./enhanceTypes";
+import { isRemoteAddress, prepareContent } from "./remoteContent";
+
+/** The summary of a diagram that could not be drawn. */
+export const DIAGRAM_FAILED = "⚠️ 图表渲染失败（点击查看源码）";
+
+/** The store index an element names in `data-mermaid`, or null when it is not a plain decimal. */
+export function diagramIndex(el: Element): number | null {
+  const text = el.getAttribute("data-mermaid") ?? "";
+  return /^\d+$/.test(text) ? Number(text) : null;
+}
+
+/** The closed details block showing the source of a diagram that failed. */
+export function diagramFailure(doc: Document, source: string): HTMLDetailsElement {
+  const details = doc.createElement("details");
+  details.className = "mermaid-error";
+  const summary = doc.createElement("summary");
+  summary.textContent = DIAGRAM_FAILED;
+  const pre = doc.createElement("pre");
+  // As text, so "<" and "&" of the source show as written.
+  pre.textContent = source;
+  details.append(summary, pre);
+  return details;
+}
+
+// Thrown when the run finds itself overtaken between loading the engine and drawing.
+class StaleRun extends Error {}
+
+async function drawOne(ctx: RunContext, source: string, id: string, baseUrl: string): Promise<string> {
+  const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
+  if (!ctx.isCurrent()) throw new StaleRun();
+  if (!ctx.allowRemoteImages) {
+    const remote = (await engine.shapeImages(source)).filter((ref) => isRemoteAddress(ref, baseUrl));
+    if (!ctx.isCurrent()) throw new StaleRun();
+    // The engine would fetch these itself while drawing; there is no placeholder for them.
+    if (remote.length > 0) throw new Error(`remote images in shapes are blocked: ${remote.join(" ")}`);
+  }
+  const { svg } = await engine.render(id, source);
+  return svg;
+}
+
+/**
+ * Draws the diagrams of `container` in document order. Resolves false when a newer insertion
+ * overtook the run (the container is then left alone), true otherwise.
+ */
+export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  const doc = container.ownerDocument;
+  const targets = Array.from(container.querySelectorAll("[data-mermaid]"));
+  for (const [index, el] of targets.entries()) {
+    if (!ctx.isCurrent()) return false;
+    const at = diagramIndex(el);
+    const source = at === null ? null : diagramSource(at);
+    if (source === null || source === "") continue;
+    let svg: string | null = null;
+    try {
+      svg = await drawOne(ctx, source, `mmd-${ctx.now()}-${index}`, doc.baseURI);
+    } catch (e) {
+      if (e instanceof StaleRun) return false;
+      // The reader sees the source in the failure block; the engine's reason goes to the console.
+      console.warn("[QUEX] diagram not drawn:", e instanceof Error ? e.message : String(e));
+    }
+    if (!ctx.isCurrent()) return false;
+    if (svg === null) {
+      el.replaceChildren(diagramFailure(doc, source));
+      continue;
+    }
+    const box = doc.createElement("div");
+    box.className = "mermaid-svg";
+    // Parsed inert first: the drawing may carry label images or styles that must not fetch yet.
+    box.append(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc));
+    el.replaceChildren(box);
+  }
+  return ctx.isCurrent();
+}

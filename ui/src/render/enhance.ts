@@ -1,0 +1,48 @@
+// enhanceContent: brings freshly inserted HTML to life, in five steps, for one insertion only.
+import { translate } from "../app/i18n";
+import { invokeCommand } from "../shell";
+import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
+import { loadDiagramEngine } from "./diagramEngine";
+import { drawDiagrams } from "./drawDiagrams";
+import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
+import { resolveImages } from "./resolveImages";
+
+export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
+
+/** The page's own services: the bridge client, Mermaid and the clock. */
+export const pageServices: EnhanceServices = {
+  readAsset: (mdPath, relPath) => invokeCommand("read_asset", { mdPath, relPath }),
+  loadEngine: loadDiagramEngine,
+  now: () => Date.now(),
+};
+
+/**
+ * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables and
+ * freezes the check boxes of `container`, which holds the HTML just inserted for document `path`
+ * ("" for pasted text). Never rejects: failures become markup. Stops without touching the
+ * container further once `settings.isCurrent()` turns false.
+ */
+export async function enhanceContent(
+  container: HTMLElement,
+  path: string,
+  settings: EnhanceSettings,
+  services: EnhanceServices = pageServices,
+): Promise<void> {
+  const ctx: RunContext = {
+    allowRemoteImages: settings.allowRemoteImages,
+    theme: settings.theme,
+    lang: settings.lang,
+    openLightbox: (src) => settings.openLightbox(src),
+    isCurrent: () => settings.isCurrent(),
+    readAsset: (mdPath, relPath) => services.readAsset(mdPath, relPath),
+    loadEngine: (theme, allowRemoteImages) => services.loadEngine(theme, allowRemoteImages),
+    now: () => services.now(),
+    path,
+    text: (key) => translate(settings.lang, key),
+  };
+  if (!(await drawDiagrams(container, ctx))) return;
+  if (!(await resolveImages(container, ctx))) return;
+  armCodeCopy(container, ctx.text);
+  wrapTables(container, ctx.text);
+  freezeCheckboxes(container);
+}

@@ -1,0 +1,31 @@
+// What one enhancement run reads of the viewer and the services it calls.
+import type { AssetData } from "../shell";
+import type { DiagramEngineLoader, DiagramTheme } from "./diagramEngine";
+
+/** The viewer's settings for one run, and its two ways back into the viewer. */
+export interface EnhanceSettings {
+  allowRemoteImages: boolean;
+  theme: DiagramTheme;
+  /** Interface language code; texts fall back as the text table does. */
+  lang: string;
+  /** Shows an image enlarged (sets `lightboxSrc`). */
+  openLightbox(src: string): void;
+  /** False once a newer insertion has replaced the container's content: the run stops then. */
+  isCurrent(): boolean;
+}
+
+/** The outside services of a run; tests replace them. */
+export interface EnhanceServices {
+  /** `read_asset` through the bridge client. */
+  readAsset(mdPath: string, relPath: string): Promise<AssetData>;
+  loadEngine: DiagramEngineLoader;
+  /** Milliseconds since the epoch, for diagram ids. */
+  now(): number;
+}
+
+/** Everything a step of one run works with. */
+export interface RunContext extends EnhanceSettings, EnhanceServices {
+  path: string;
+  /** An interface text of the run's language. */
+  text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry"): string;
+}

@@ -1,0 +1,68 @@
+// Enhancement step 2: blocks remote images, reads local ones through the host, marks the missing.
+import type { RunContext } from "./enhanceTypes";
+import { HELD_SRC_ATTR } from "./remoteContent";
+
+/** A new, detached placeholder showing `text` (its line break is kept by the stylesheet). */
+export function assetPlaceholder(text: string, doc: Document = document): HTMLDivElement {
+  const div = doc.createElement("div");
+  div.className = "asset-placeholder";
+  div.textContent = text;
+  return div;
+}
+
+/** The reference an image was written with: held back before insertion, or its `src`. */
+export function imageReference(img: Element): string {
+  return img.getAttribute(HELD_SRC_ATTR) ?? img.getAttribute("src") ?? "";
+}
+
+/** What the enhancement does with an image reference. */
+export type ImageKind = "remote" | "inline" | "local";
+
+/** Sorts a reference by its beginning, letter case ignored. */
+export function imageKind(ref: string): ImageKind {
+  if (/^https?:/i.test(ref)) return "remote";
+  if (/^(?:data|blob):/i.test(ref)) return "inline";
+  return "local";
+}
+
+async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext): Promise<boolean> {
+  let dataUrl: string | null = null;
+  try {
+    dataUrl = (await ctx.readAsset(ctx.path, ref)).data_url;
+  } catch {
+    // Missing file, a reference outside the document's folder, pasted text, no shell: all the
+    // same to the reader, and the host's text is not shown.
+  }
+  if (!ctx.isCurrent()) return false;
+  if (dataUrl === null) {
+    img.replaceWith(assetPlaceholder(`${ctx.text("imgMissing")}: ${ref}\n${ctx.text("imgTry")}`, img.ownerDocument));
+    return true;
+  }
+  img.removeAttribute(HELD_SRC_ATTR);
+  img.loading = "lazy";
+  img.setAttribute("src", dataUrl);
+  img.addEventListener("click", () => ctx.openLightbox(img.getAttribute("src") ?? ""));
+  return true;
+}
+
+/**
+ * Handles the images of `container` in document order. Resolves false when a newer insertion
+ * overtook the run, true otherwise.
+ */
+export async function resolveImages(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  for (const img of Array.from(container.querySelectorAll("img"))) {
+    if (!ctx.isCurrent()) return false;
+    const ref = imageReference(img);
+    const kind = imageKind(ref);
+    if (kind === "local") {
+      if (!(await resolveLocal(img, ref, ctx))) return false;
+    } else if (kind === "remote" && !ctx.allowRemoteImages) {
+      img.replaceWith(assetPlaceholder(`🔒 ${ctx.text("remoteBlockHint")}\n${ref}`, img.ownerDocument));
+    } else if (img.hasAttribute(HELD_SRC_ATTR)) {
+      // Held by a stricter preparation than this run's settings: let it load as written.
+      img.removeAttribute(HELD_SRC_ATTR);
+      img.setAttribute("src", ref);
+    }
+  }
+  return ctx.isCurrent();
+}
