@@ -17,7 +17,7 @@ export interface FakeFixture {
   pending?: { failFirst: number; paths: string[] };
   watchFail?: string;
   delayMs?: number;
-  /** Answers of `read_asset` by reference: the data URL; any other reference fails. */
+  /** Answers of `read_asset` by reference: the data URL; any other reference, or an empty document path, fails. */
   assets?: Record<string, string>;
   /** When set, `open_external` fails with this error text. */
   openExternalFail?: string;

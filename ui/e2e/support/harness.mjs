@@ -138,7 +138,8 @@ export function installFakeBridge(fixture) {
       case "dialog_open":
         return dialog.length ? dialog.shift() : null;
       case "read_asset": {
-        const found = (fixture.assets ?? {})[args.relPath];
+        // Like the host: no document path (pasted text) resolves nothing.
+        const found = args.mdPath ? (fixture.assets ?? {})[args.relPath] : undefined;
         if (typeof found !== "string") throw `资源不存在: ${args.relPath}`;
         return { data_url: found };
       }

@@ -64,7 +64,15 @@ async function shapeImagesOf(mermaid: Mermaid, source: string): Promise<string[]
 /** Wraps Mermaid in the engine interface. */
 export function mermaidEngine(mermaid: Mermaid): DiagramEngine {
   return {
-    render: (id, source) => mermaid.render(id, source),
+    render: async (id, source) => {
+      try {
+        return await mermaid.render(id, source);
+      } finally {
+        // After a parse error the engine leaves its scratch container (with an error drawing) at
+        // the end of the page.
+        for (const stray of [`d${id}`, `i${id}`]) document.getElementById(stray)?.remove();
+      }
+    },
     shapeImages: (source) => shapeImagesOf(mermaid, source),
   };
 }

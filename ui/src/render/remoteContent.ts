@@ -19,9 +19,9 @@ const SVG_NS = "http://www.w3.org/2000/svg";
 // Attributes that fetch an image or media file on their own, whatever the element.
 const FETCHING_ATTRS = ["srcset", "imagesrcset", "poster", "background", "lowsrc", "dynsrc", "ping"];
 
-// Anything that can name a resource in CSS (an escape may spell any of these); checked on the raw
-// text first so that clean styles cost nothing.
-const CSS_SUSPECT = /url\(|image\(|image-set\(|cross-fade\(|@import|@font-face|\\/i;
+// Anything that can name a resource in CSS (an escape may spell any of these) other than a
+// reference into the page itself; checked on the raw text first so that clean styles cost nothing.
+const CSS_SUSPECT = /url\(\s*(?!["']?#)|image\(|image-set\(|cross-fade\(|@import|@font-face|\\/i;
 
 const CSS_URL = /url\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|([^)\s]*))\s*\)/gi;
 

@@ -1,0 +1,218 @@
+// The enhancement in a real page: diagrams on demand, images through the fake host, copy buttons, tables, check boxes.
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchChromium } from "./support/harness.mjs";
+import { DOC_PATH, PNG_PIXEL, openDocument, pasteDocument, recordRequests } from "./support/documents";
+import { callsOf, openViewer } from "./support/viewer";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const base = () => inject("baseUrl");
+
+// The diagram engine's own chunks: Mermaid and the layout libraries only it uses.
+const ENGINE_CHUNK = /\/assets\/(?:mermaid|cytoscape|dagre|elk|flowDiagram)[^/]*\.js$/;
+
+const TWO_DIAGRAMS = ["# Two", "", "```mermaid", "graph TD", "  A[First one] --> B", "```", "", "```mermaid", "graph TD", "  C[Second one] --> D", "```"].join("\n");
+
+function diagramState(page: Page) {
+  return page.locator(".qx-content .mermaid-block").evaluateAll((blocks) =>
+    blocks.map((b) => {
+      const svg = b.querySelector(".mermaid-svg > svg");
+      const rect = svg?.querySelector(".node rect");
+      return {
+        id: svg?.id ?? null,
+        labels: [...(svg?.querySelectorAll(".nodeLabel") ?? [])].map((l) => l.textContent),
+        fill: rect ? getComputedStyle(rect).fill : null,
+        loading: b.querySelector(".mermaid-loading")?.textContent ?? null,
+      };
+    }),
+  );
+}
+
+describe("diagrams", () => {
+  it("never fetches the engine for a document without diagrams, and fetches it for the first diagram", async () => {
+    const v = await openViewer(browser, base(), { bridge: {} });
+    const requests = recordRequests(v.page);
+    await pasteDocument(v.page, "# Plain\n\nNo diagram, but `code` and a table:\n\n| a |\n|---|\n| 1 |\n");
+    expect(requests.filter((u) => ENGINE_CHUNK.test(u))).toEqual([]);
+    await pasteDocument(v.page, TWO_DIAGRAMS);
+    expect(requests.filter((u) => ENGINE_CHUNK.test(u)).length).toBeGreaterThan(0);
+    expect(v.errors).toEqual([]);
+    await v.close();
+  });
+
+  it("draws two diagrams in document order and draws them again in the other theme", async () => {
+    const v = await openViewer(browser, base(), { bridge: {}, storage: { "qx-theme": "light" } });
+    await pasteDocument(v.page, TWO_DIAGRAMS);
+    const light = await diagramState(v.page);
+    expect(light.map((d) => d.id?.replace(/^mmd-\d+-/, "mmd-{ms}-"))).toEqual(["mmd-{ms}-0", "mmd-{ms}-1"]);
+    expect(light.map((d) => d.labels)).toEqual([
+      ["First one", "B"],
+      ["Second one", "D"],
+    ]);
+    await v.page.locator(".topbar button.icon", { hasText: "🌙" }).click();
+    await v.page.waitForFunction(
+      (ids) => {
+        const now = [...document.querySelectorAll(".qx-content .mermaid-svg > svg")].map((s) => s.id);
+        return now.length === 2 && now.every((id, i) => id !== ids[i]);
+      },
+      light.map((d) => d.id),
+    );
+    const dark = await diagramState(v.page);
+    expect(dark.map((d) => d.labels)).toEqual(light.map((d) => d.labels));
+    // The engine's dark theme paints the nodes differently from its default theme.
+    expect(dark[0]?.fill).not.toBe(light[0]?.fill);
+    expect(v.errors).toEqual([]);
+    await v.close();
+  });
+
+  it("shows a diagram that does not parse as closed details with its source as text, and leaves nothing behind", async () => {
+    const source = "graph TD\n  A[<b>x</b> & y] -->";
+    const v = await openViewer(browser, base(), { bridge: {} });
+    await pasteDocument(v.page, `Before\n\n\`\`\`mermaid\n${source}\n\`\`\`\n\n\`\`\`mermaid\ngraph TD\n  Ok --> Fine\n\`\`\`\n`);
+    const failed = v.page.locator(".mermaid-block details.mermaid-error");
+    expect(await failed.count()).toBe(1);
+    expect(await failed.evaluate((d) => (d instanceof HTMLDetailsElement ? d.open : null))).toBe(false);
+    expect(await failed.locator("summary").textContent()).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    await failed.locator("summary").click();
+    expect(await failed.locator("pre").textContent()).toBe(source);
+    expect(await failed.locator("pre b").count()).toBe(0);
+    // The other diagram is still drawn.
+    expect(await v.page.locator(".mermaid-block .mermaid-svg svg").count()).toBe(1);
+    // The engine's scratch elements and error drawings are gone from the page.
+    expect(await v.page.evaluate(() => [...document.body.children].map((c) => c.id || c.tagName))).toEqual(["root"]);
+    await v.close();
+  });
+
+  it("keeps an empty diagram loading and gives a raw data-mermaid \"0\" element the drawing of diagram 0", async () => {
+    const v = await openViewer(browser, base(), { bridge: {} });
+    const text = ["```mermaid", "graph TD", "  Zero --> One", "```", "", "```mermaid", "```", "", '<div class="raw" data-mermaid="0">raw</div>', ""].join("\n");
+    await pasteDocument(v.page, text);
+    const states = await diagramState(v.page);
+    expect(states.map((s) => s.loading)).toEqual([null, "图表渲染中…"]);
+    expect(await v.page.locator(".qx-content div.raw .mermaid-svg svg").textContent()).toContain("Zero");
+    expect(await v.page.locator(".qx-content div.raw").getAttribute("data-mermaid")).toBe("0");
+    await v.close();
+  });
+});
+
+describe("images", () => {
+  it("blocks a remote image with the Chinese notice and lets it load once remote images are allowed", async () => {
+    const v = await openDocument(browser, base(), "![r](https://img.example.test/r.png)\n", { lang: "zh" });
+    const requests = recordRequests(v.page);
+    const placeholder = v.page.locator(".qx-content .asset-placeholder");
+    expect(await placeholder.evaluate((el) => el.textContent)).toBe(
+      "🔒 远程图片默认阻止（防跟踪）。可在设置中允许。\nhttps://img.example.test/r.png",
+    );
+    await v.page.locator("label.chk input").check();
+    await v.page.locator('.qx-content img[src="https://img.example.test/r.png"]').waitFor({ state: "attached" });
+    expect(await placeholder.count()).toBe(0);
+    await expect.poll(() => requests.includes("https://img.example.test/r.png")).toBe(true);
+    await v.close();
+  });
+
+  it("reads a local image through the host into a lazy data URL that opens the lightbox", async () => {
+    const v = await openDocument(browser, base(), "![a](pics/a.png)\n", { assets: { "pics/a.png": PNG_PIXEL } });
+    const img = v.page.locator(".qx-content img");
+    expect(await img.evaluate((el) => [el.getAttribute("src"), el.getAttribute("loading"), el.getAttribute("data-qx-src")])).toEqual([
+      PNG_PIXEL,
+      "lazy",
+      null,
+    ]);
+    expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([{ mdPath: DOC_PATH, relPath: "pics/a.png" }]);
+    await img.click();
+    expect(await v.page.locator(".lightbox img").getAttribute("src")).toBe(PNG_PIXEL);
+    await v.close();
+  });
+
+  const placeholders = (page: Page) =>
+    page.locator(".qx-content .asset-placeholder").evaluateAll((els) => els.map((e) => e.textContent));
+
+  it("shows the missing-image placeholder for a missing file and for an img without src", async () => {
+    const cases = "![m](pics/missing.png)\n\n<img alt=\"none\">\n\n![a](pics/a.png)\n";
+    const v = await openDocument(browser, base(), cases, { assets: { "pics/a.png": PNG_PIXEL } });
+    expect(await placeholders(v.page)).toEqual([
+      "🖼️ 图片缺失: pics/missing.png\n可尝试将图片放回文档同目录",
+      "🖼️ 图片缺失: \n可尝试将图片放回文档同目录",
+    ]);
+    expect((await callsOf(v.page, "read_asset")).map((c) => c.args.relPath)).toEqual(["pics/missing.png", "", "pics/a.png"]);
+    await v.close();
+  });
+
+  it("shows every local image of pasted text as missing, in the interface language", async () => {
+    const v = await openViewer(browser, base(), { bridge: { assets: { "pics/a.png": PNG_PIXEL } }, storage: { "quex-lang": "en" } });
+    await pasteDocument(v.page, "![a](pics/a.png)\n");
+    expect(await placeholders(v.page)).toEqual(["🖼️ Image missing: pics/a.png\nTry putting images next to the document"]);
+    expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([{ mdPath: "", relPath: "pics/a.png" }]);
+    await v.close();
+  });
+
+  it("leaves data: images alone and never opens the lightbox for them", async () => {
+    const v = await openDocument(browser, base(), `<img src="${PNG_PIXEL}" alt="inline">\n`);
+    const img = v.page.locator(".qx-content img");
+    expect(await img.getAttribute("src")).toBe(PNG_PIXEL);
+    expect(await callsOf(v.page, "read_asset")).toEqual([]);
+    await img.click();
+    expect(await v.page.locator(".lightbox").count()).toBe(0);
+    await v.close();
+  });
+});
+
+describe("copy buttons, tables and check boxes", () => {
+  async function clipboard(page: Page): Promise<string> {
+    return page.evaluate(() => navigator.clipboard.readText());
+  }
+
+  it("copies a table as tab-separated lines, with line breaks in cells as spaces, and restores the label", async () => {
+    const v = await openDocument(browser, base(), "| a | b |\n|---|---|\n| 1 | 2 |\n\n<table><tr><th>x\ny\tw</th><td> z </td></tr><tr><td>3</td><td>4</td></tr></table>\n");
+    await v.context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    const buttons = v.page.locator(".qx-content .table-wrap > button.tbl-copy.no-print");
+    expect(await buttons.allTextContents()).toEqual(["复制表格", "复制表格", "复制表格"]);
+    await buttons.nth(0).click();
+    expect(await clipboard(v.page)).toBe("a\tb\n1\t2");
+    expect(await buttons.nth(0).textContent()).toBe("已复制 ✓");
+    await buttons.nth(1).click();
+    expect(await clipboard(v.page)).toBe("x y w\tz\n3\t4");
+    await v.page.waitForFunction(() => document.querySelector(".qx-content button.tbl-copy")?.textContent === "复制表格");
+    await v.close();
+  });
+
+  it("does not wrap a table that sits in a table-wrap already", async () => {
+    const v = await openDocument(browser, base(), '<div class="table-wrap"><table><tr><td>kept</td></tr></table></div>\n');
+    const wraps = await v.page.locator(".qx-content .table-wrap").evaluateAll((els) => els.map((e) => [e.textContent, e.querySelectorAll("button").length]));
+    expect(wraps[0]).toEqual(["kept", 0]);
+    await v.close();
+  });
+
+  it("copies code as plain text without colouring or search marks, and labels the button in the interface language", async () => {
+    const code = 'const x = "<b>"; // x & y';
+    const v = await openDocument(browser, base(), "```js\n" + code + "\n```\n", { lang: "en" });
+    await v.context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await v.page.locator("input.search").fill("x");
+    await v.page.locator(".qx-content code mark.hit").first().waitFor();
+    const button = v.page.locator(".qx-content .code-copy");
+    expect(await button.textContent()).toBe("复制");
+    await button.click();
+    expect(await clipboard(v.page)).toBe(code);
+    expect(await button.textContent()).toBe("Copied ✓");
+    await v.page.waitForFunction(() => document.querySelector(".qx-content .code-copy")?.textContent === "Copy");
+    await v.close();
+  });
+
+  it("makes task-list check boxes read-only", async () => {
+    const v = await openDocument(browser, base(), "- [ ] open\n- [x] done\n\n<input type=\"CHECKBOX\">\n");
+    const boxes = v.page.locator('.qx-content input[type="checkbox" i]');
+    expect(await boxes.evaluateAll((els) => els.map((e) => (e instanceof HTMLInputElement ? [e.disabled, e.checked] : null)))).toEqual([
+      [true, false],
+      [true, true],
+      [true, false],
+    ]);
+    await v.close();
+  });
+});

@@ -1,0 +1,107 @@
+// Link clicks: the decision by href, the confirmation text, and what the handler does with each.
+import { describe, expect, it } from "vitest";
+import { handleContentClick, linkAction, shownDomain, type LinkServices } from "../../src/render/links";
+
+describe("shownDomain", () => {
+  const cases: [string, string][] = [
+    ["https://example.com/a/b", "example.com"],
+    ["http://example.com", "example.com"],
+    ["https://user@host:8080/x?y", "user@host:8080"],
+    ["HTTPS://EXAMPLE.com/x", "HTTPS:"],
+    ["Http://example.com", "Http:"],
+    ["mailto:someone@example.com", "mailto:someone@example.com"],
+    ["mailto:a@b.c/d", "mailto:a@b.c"],
+  ];
+  it.each(cases)("%s shows %s", (href, domain) => {
+    expect(shownDomain(href)).toBe(domain);
+  });
+});
+
+describe("linkAction", () => {
+  const long = `https://example.com/${"x".repeat(120)}`;
+  const cases: [string, string, ReturnType<typeof linkAction>][] = [
+    ["https link", "https://example.com/p", { kind: "external", url: "https://example.com/p", prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/p" }],
+    ["upper-case scheme", "HTTPS://Example.com", { kind: "external", url: "HTTPS://Example.com", prompt: "打开外部链接？\n目标域名：HTTPS:\nHTTPS://Example.com" }],
+    ["mailto", "mailto:a@b.c", { kind: "external", url: "mailto:a@b.c", prompt: "打开外部链接？\n目标域名：mailto:a@b.c\nmailto:a@b.c" }],
+    ["long address cut to 100 characters", long, { kind: "external", url: long, prompt: `打开外部链接？\n目标域名：example.com\n${long.slice(0, 100)}` }],
+    ["anchor", "#intro", { kind: "anchor", id: "intro" }],
+    ["encoded anchor stays encoded", "#%E6%A6%82%E8%BF%B0", { kind: "anchor", id: "%E6%A6%82%E8%BF%B0" }],
+    ["bare #", "#", { kind: "anchor", id: "" }],
+    ["relative file", "other.md", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\nother.md" }],
+    ["absolute file", "/etc/passwd", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n/etc/passwd" }],
+    ["javascript scheme", "javascript:alert(1)", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\njavascript:alert(1)" }],
+    ["file scheme", "file:///etc/hosts", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\nfile:///etc/hosts" }],
+    ["no href", "", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n" }],
+    ["leading space is not a scheme", " https://x.y", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n https://x.y" }],
+  ];
+  it.each(cases)("%s", (_name, href, expected) => {
+    expect(linkAction(href)).toEqual(expected);
+  });
+});
+
+function fakeServices(answer: boolean, openResult: Promise<unknown> = Promise.resolve(null)) {
+  const log: string[] = [];
+  const target = document.createElement("h2");
+  target.id = "intro";
+  target.scrollIntoView = (options?: boolean | ScrollIntoViewOptions) => void log.push(`scroll ${JSON.stringify(options)}`);
+  const services: LinkServices = {
+    confirm: (text) => (log.push(`confirm ${text}`), answer),
+    alert: (text) => void log.push(`alert ${text}`),
+    openExternal: (url) => (log.push(`open ${url}`), openResult),
+    elementById: (id) => (id === target.id ? target : null),
+  };
+  return { log, services };
+}
+
+function click(html: string, selector: string, services: LinkServices): MouseEvent {
+  const root = document.createElement("article");
+  root.innerHTML = html;
+  const event = new MouseEvent("click", { bubbles: true, cancelable: true });
+  root.addEventListener("click", (e) => handleContentClick(e, services));
+  root.querySelector(selector)?.dispatchEvent(event);
+  return event;
+}
+
+describe("handleContentClick", () => {
+  it("opens a confirmed external link through the host", async () => {
+    const { log, services } = fakeServices(true);
+    const event = click('<p><a href="https://example.com/x"><b>go</b></a></p>', "b", services);
+    expect(event.defaultPrevented).toBe(true);
+    expect(log).toEqual(["confirm 打开外部链接？\n目标域名：example.com\nhttps://example.com/x", "open https://example.com/x"]);
+  });
+
+  it("does nothing more when the confirmation is declined", () => {
+    const { log, services } = fakeServices(false);
+    const event = click('<a href="mailto:a@b.c">m</a>', "a", services);
+    expect(event.defaultPrevented).toBe(true);
+    expect(log).toEqual(["confirm 打开外部链接？\n目标域名：mailto:a@b.c\nmailto:a@b.c"]);
+  });
+
+  it("shows the host's failure text in an alert", async () => {
+    const { log, services } = fakeServices(true, Promise.reject("打开链接失败: 不支持的协议"));
+    click('<a href="https://example.com">x</a>', "a", services);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(log.at(-1)).toBe("alert 打开链接失败: 不支持的协议");
+  });
+
+  it("scrolls to an in-page target and ignores a missing one", () => {
+    const { log, services } = fakeServices(true);
+    click('<a href="#intro">i</a>', "a", services);
+    click('<a href="#nowhere">n</a>', "a", services);
+    expect(log).toEqual(['scroll {"behavior":"smooth"}']);
+  });
+
+  it("refuses other links with the notice", () => {
+    const { log, services } = fakeServices(true);
+    const event = click('<a href="other.md">o</a>', "a", services);
+    expect(event.defaultPrevented).toBe(true);
+    expect(log).toEqual(["alert 相对链接（文件夹模式为 P1 功能）：\nother.md"]);
+  });
+
+  it("leaves clicks outside links alone", () => {
+    const { log, services } = fakeServices(true);
+    const event = click("<p><span>plain</span></p>", "span", services);
+    expect(event.defaultPrevented).toBe(false);
+    expect(log).toEqual([]);
+  });
+});
