@@ -124,15 +124,16 @@ export function mixedDocument(bytes, seed = 1) {
   return blocks.join("\n\n") + "\n";
 }
 
-/** A document made almost only of inline and display formulas. */
+/** Lecture-note style: every sentence holds formulas, with a display formula every few paragraphs. */
 export function formulaDocument(bytes, seed = 2) {
   const rnd = random(seed);
+  const pick = (list) => list[Math.floor(rnd() * list.length)];
   const blocks = [];
   let size = 0;
   while (size < bytes) {
-    const parts = [];
-    for (let i = 0; i < 6; i++) parts.push(`where ${INLINE_MATH[Math.floor(rnd() * INLINE_MATH.length)]} holds`);
-    const b = rnd() < 0.3 ? DISPLAY_MATH[Math.floor(rnd() * DISPLAY_MATH.length)] : parts.join(", ") + ".";
+    const sentences = [];
+    for (let i = 0; i < 4; i++) sentences.push(`${sentence(rnd, 5).slice(0, -1)} ${pick(INLINE_MATH)} and ${pick(INLINE_MATH)}.`);
+    const b = rnd() < 0.25 ? pick(DISPLAY_MATH) : sentences.join(" ");
     blocks.push(b);
     size += b.length + 2;
   }

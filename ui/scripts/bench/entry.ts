@@ -5,3 +5,4 @@ export { markCallouts, expandCallouts } from "../../src/render/callouts";
 export { parseMarkdown } from "../../src/render/parser";
 export { sanitizeHtml } from "../../src/render/sanitize";
 export { restoreDiagramSources } from "../../src/render/code";
+export { Marked } from "marked";

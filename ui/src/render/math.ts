@@ -169,7 +169,7 @@ export const mathInline: TokenizerAndRendererExtension = {
     if (src.charCodeAt(0) !== DOLLAR) return undefined;
     const match = INLINE.exec(src);
     const expr = match?.[1];
-    if (!match || expr === undefined || /^\s|\s$/.test(expr)) return undefined;
+    if (!match || expr === undefined || expr.startsWith(" ") || expr.endsWith(" ")) return undefined;
     return { type: "mathInline", raw: match[0], expr };
   },
   renderer(token) {
