@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { callsOf, emitEvent, openViewer, statusText, type ViewerPage } from "./support/viewer";
+import { callsOf, emitEvent, openViewer, statusShown, statusText, type ViewerPage } from "./support/viewer";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -38,7 +38,8 @@ describe("start and the open dialog", () => {
     await v.page.locator(".qx-content h1").waitFor();
     expect(await v.page.locator(".qx-content h1").innerText()).toBe("Guide");
     await expect.poll(() => v.page.title()).toBe("guide.md — QUEX");
-    await expect.poll(() => statusText(v.page)).toMatch(/^已打开 guide\.md（UTF-8，0\.0 KB）$/);
+    await expect.poll(() => statusShown(v.page, /^已打开 guide\.md（UTF-8，0\.0 KB）$/)).toBe(true);
+    await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
     const dialogCalls = await callsOf(v.page, "dialog_open");
     expect(dialogCalls.map((c) => c.args)).toEqual([
       { filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] }] },
@@ -65,7 +66,7 @@ describe("start and the open dialog", () => {
     });
     await openViaDialog(v);
     await v.page.locator(".qx-content h1").waitFor();
-    await expect.poll(() => statusText(v.page)).toMatch(/^已打开/);
+    await expect.poll(() => statusShown(v.page, /^已打开/)).toBe(true);
     await emitEvent(v.page, "drag-drop", { type: "drop", paths: ["/missing.md"] });
     await expect.poll(() => statusText(v.page)).toBe("打开失败：读取文件失败: /missing.md");
     expect(await v.page.locator(".qx-content h1").innerText()).toBe("Alpha");

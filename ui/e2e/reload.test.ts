@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { callsOf, emitEvent, openViewer, setFakeFile, statusText, type ViewerPage } from "./support/viewer";
+import { callsOf, emitEvent, openViewer, setFakeFile, statusShown, statusText, type ViewerPage } from "./support/viewer";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -28,7 +28,8 @@ async function openLong(): Promise<ViewerPage> {
   });
   await v.page.getByRole("button", { name: "Open", exact: true }).click();
   await v.page.locator("#section-30").waitFor();
-  await expect.poll(() => statusText(v.page)).toMatch(/^已打开/);
+  await expect.poll(() => statusShown(v.page, /^已打开/)).toBe(true);
+  await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成/);
   return v;
 }
 

@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { openViewer, statusText, type ViewerPage } from "./support/viewer";
+import { openViewer, statusShown, statusText, type ViewerPage } from "./support/viewer";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -76,9 +76,9 @@ describe("document view", () => {
     expect(await p.locator(".topbar .title .meta").getAttribute("title")).toBe("/home/u/docs/demo.md");
     expect(await texts(p, ".topbar .title .badge")).toEqual(["GB18030(gb18030)", "安全模式"]);
     expect(await p.locator(".badge.ok").count()).toBe(1);
-    await expect.poll(() => statusText(p)).toBe("已打开 demo.md（GB18030(gb18030)，1.5 KB）");
-    expect(await p.locator(".statusbar > span").evaluateAll((els) => els.map((e) => e.textContent))).toEqual([
-      "已打开 demo.md（GB18030(gb18030)，1.5 KB）",
+    await expect.poll(() => statusShown(p, /^已打开 demo\.md（GB18030\(gb18030\)，1\.5 KB）$/)).toBe(true);
+    await expect.poll(() => statusText(p)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
+    expect(await p.locator(".statusbar > span").evaluateAll((els) => els.slice(1).map((e) => e.textContent))).toEqual([
       "📖 0%",
       "📄 1.5 KB",
       "1.5 KB",
@@ -195,13 +195,14 @@ describe("document view", () => {
   it("changes every label with the language but keeps the status text", async () => {
     const v = await openSample();
     const p = v.page;
-    await expect.poll(() => statusText(p)).toMatch(/^已打开/);
+    await expect.poll(() => statusText(p)).toMatch(/^渲染完成/);
+    const before = await statusText(p);
     await p.locator("select.lang").selectOption("en");
     expect(await p.locator("button.ghost", { hasText: "Close" }).count()).toBe(1);
     expect(await p.locator("input.search").getAttribute("placeholder")).toBe("Search…");
     expect(await p.locator(".sidebar h3").first().innerText()).toBe("OUTLINE");
     expect(await p.locator(".badge.ok").innerText()).toBe("Safe mode");
-    expect(await statusText(p)).toMatch(/^已打开/);
+    expect(await statusText(p)).toBe(before);
     expect(await p.evaluate(() => [localStorage.getItem("quex-lang"), Reflect.get(window, "__QUEX_LANG__")])).toEqual(["en", "en"]);
     await v.close();
   });

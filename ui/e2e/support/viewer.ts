@@ -41,6 +41,7 @@ export async function openViewer(browser: Browser, baseUrl: string, options: Ope
     }, options.storage);
   }
   if (options.bridge) await context.addInitScript(installFakeBridge, options.bridge);
+  await context.addInitScript(recordStatusTexts);
   const page = await context.newPage();
   const consoleLines: string[] = [];
   const errors: string[] = [];
@@ -49,6 +50,29 @@ export async function openViewer(browser: Browser, baseUrl: string, options: Ope
   await page.goto(baseUrl);
   await page.locator("#root > *").first().waitFor();
   return { context, page, console: consoleLines, errors, close: () => context.close() };
+}
+
+// Keeps every text the status line shows, in order: a status can be replaced within a frame.
+function recordStatusTexts(): void {
+  const log: string[] = [];
+  Reflect.set(window, "__quexStatusLog", log);
+  new MutationObserver(() => {
+    const text = document.querySelector(".statusbar > span")?.textContent ?? null;
+    if (text !== null && text !== log[log.length - 1]) log.push(text);
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
+/** Every text the status line has shown since the page loaded, oldest first. */
+export function statusLog(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const log: unknown = Reflect.get(window, "__quexStatusLog");
+    return Array.isArray(log) ? log.filter((t): t is string => typeof t === "string") : [];
+  });
+}
+
+/** Whether the status line has shown a text matching `pattern`. */
+export async function statusShown(page: Page, pattern: RegExp): Promise<boolean> {
+  return (await statusLog(page)).some((t) => pattern.test(t));
 }
 
 /** The status line's text. */
