@@ -1,0 +1,133 @@
+// The enhancement in the real program: local images through the host's asset reader, the folder
+// boundary, and a confirmed link that reaches the system's URL opener.
+import assert from "node:assert/strict";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { until } from "selenium-webdriver";
+
+import { writeDocument } from "../support/documents.js";
+import { PAGE_URL, Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+
+// A real 1×1 PNG file, so that the host's asset reader has something to read.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+/**
+ * Makes a stand-in browser the default handler of https and mailto links for the program's
+ * private profile: it appends every address it is started with to `log`.
+ */
+function installTestBrowser(profile, log) {
+  const script = path.join(profile.root, "test-browser.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  const apps = path.join(profile.data, "applications");
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(
+    path.join(apps, "quex-test-browser.desktop"),
+    [
+      "[Desktop Entry]",
+      "Type=Application",
+      "Name=QUEX test browser",
+      `Exec=${script} %u`,
+      "NoDisplay=true",
+      "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;",
+      "",
+    ].join("\n"),
+  );
+  writeFileSync(
+    path.join(profile.config, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=quex-test-browser.desktop\nx-scheme-handler/mailto=quex-test-browser.desktop\n",
+  );
+}
+
+describe("the enhancement in the real window", () => {
+  const profile = new Profile();
+  const folder = profile.file("notes");
+  mkdirSync(path.join(folder, "pics"), { recursive: true });
+  writeFileSync(path.join(folder, "pics", "a.png"), PNG);
+  // It exists, but outside the document's folder: the host must refuse it.
+  writeFileSync(profile.file("outside.png"), PNG);
+  const opened = path.join(profile.root, "opened.txt");
+  const doc = writeDocument(
+    path.join(folder, "doc.md"),
+    [
+      "# Images and links",
+      "",
+      "![inside](pics/a.png)",
+      "",
+      "![outside](../outside.png)",
+      "",
+      "[the web](https://example.com/some/page) and [mail](mailto:someone@example.com)",
+      "",
+    ].join("\n"),
+  );
+  let app;
+
+  before(async () => {
+    installTestBrowser(profile, opened);
+    app = await launchQuex({ args: [doc], profile });
+    await app.waitForPage(() => document.querySelectorAll(".qx-content .asset-placeholder").length === 1, [], {
+      what: "the images of the document to be handled",
+    });
+  });
+
+  after(async () => {
+    try {
+      await endAllAndCheck();
+    } finally {
+      profile.remove();
+    }
+  });
+
+  it("shows pics/a.png as a data-URL image read by the host, which opens the lightbox", async () => {
+    const img = await app.evaluate(() => {
+      const el = document.querySelector(".qx-content img");
+      return el && { src: el.getAttribute("src"), loading: el.getAttribute("loading"), width: el.naturalWidth };
+    });
+    assert.equal(img.src, `data:image/png;base64,${PNG.toString("base64")}`);
+    assert.equal(img.loading, "lazy");
+    await app.driver.findElement({ css: ".qx-content img" }).click();
+    const shown = await app.waitForPage(() => document.querySelector(".lightbox img")?.getAttribute("src") ?? null, [], {
+      what: "the lightbox",
+    });
+    assert.equal(shown, img.src);
+    await app.driver.findElement({ css: ".lightbox" }).click();
+    await app.waitForPage(() => document.querySelector(".lightbox") === null, [], { what: "the lightbox to close" });
+  });
+
+  it("shows ../outside.png as missing, although the file exists", async () => {
+    const text = await app.evaluate(() => document.querySelector(".qx-content .asset-placeholder")?.textContent);
+    const lang = await app.evaluate(() => window.__QUEX_LANG__);
+    const expected = {
+      zh: "🖼️ 图片缺失: ../outside.png\n可尝试将图片放回文档同目录",
+      en: "🖼️ Image missing: ../outside.png\nTry putting images next to the document",
+    };
+    assert.ok(lang in expected, `the test knows the texts of ${lang}`);
+    assert.equal(text, expected[lang]);
+  });
+
+  it("opens a confirmed https link with the system's handler and keeps the page", async () => {
+    await app.driver.findElement({ css: '.qx-content a[href^="https:"]' }).click();
+    const prompt = await app.driver.wait(until.alertIsPresent(), 10_000);
+    assert.equal(await prompt.getText(), "打开外部链接？\n目标域名：example.com\nhttps://example.com/some/page");
+    await prompt.accept();
+    const log = await waitFor(() => existsSync(opened) && readFileSync(opened, "utf8"), { what: "the test browser to be started" });
+    assert.equal(log, "https://example.com/some/page\n");
+    assert.equal(await app.driver.getCurrentUrl(), PAGE_URL);
+  });
+
+  it("opens nothing when the confirmation is declined", async () => {
+    const before = existsSync(opened) ? readFileSync(opened, "utf8") : "";
+    await app.driver.findElement({ css: '.qx-content a[href^="mailto:"]' }).click();
+    const prompt = await app.driver.wait(until.alertIsPresent(), 10_000);
+    assert.equal(await prompt.getText(), "打开外部链接？\n目标域名：mailto:someone@example.com\nmailto:someone@example.com");
+    await prompt.dismiss();
+    // The page is answering again, and the handler was not started.
+    assert.equal(await app.evaluate(() => document.title), "doc.md — QUEX");
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(existsSync(opened) ? readFileSync(opened, "utf8") : "", before);
+  });
+});
