@@ -27,9 +27,11 @@ export function mountOffscreenCopy(content: HTMLElement, width: number): Offscre
   // The page keeps one element with this id; the copy needs only its class for its look.
   copy.removeAttribute("id");
   const container = document.createElement("div");
+  // The light theme's text colour: html2canvas copies the live page's computed styles into svg
+  // elements, so a formula's root sign (fill: currentColor) would keep the dark theme's near-white.
   container.setAttribute(
     "style",
-    `width:${width}px;padding:0;background:#fff;position:absolute;left:-99999px;top:0`,
+    `width:${width}px;padding:0;background:#fff;position:absolute;left:-99999px;top:0;color:#1f2328`,
   );
   container.appendChild(copy);
   document.body.appendChild(container);

@@ -20,15 +20,22 @@ export const MAX_SVG_WIDTH = 560;
 const CAPTURE_STYLE =
   "background:#fff;padding:6px 10px;display:inline-block;color:#1f2328;position:absolute;left:-99999px;top:0";
 
-/** What inside `el` is pictured: the diagram's svg, any svg, the display formula, the formula, or `el`. */
+/** True for a display formula's element (its wrapper or KaTeX's own). */
+export function isFormula(el: Element): boolean {
+  return el.classList.contains("math-block") || el.classList.contains("katex-display");
+}
+
+/**
+ * What inside `el` is pictured. A diagram: its svg, else any svg, else `el`. A formula: the whole
+ * display formula, else the formula, else `el`; never an svg inside it, which is only a piece of
+ * one symbol (the stroke of a root sign, a stretched brace).
+ */
 export function captureTarget(el: Element): Element {
-  return (
-    el.querySelector("svg.mermaid") ??
-    el.querySelector("svg") ??
-    el.querySelector(".katex-display") ??
-    el.querySelector(".katex") ??
-    el
-  );
+  if (isFormula(el)) {
+    if (el.classList.contains("katex-display")) return el;
+    return el.querySelector(".katex-display") ?? el.querySelector(".katex") ?? el;
+  }
+  return el.querySelector("svg.mermaid") ?? el.querySelector("svg") ?? el;
 }
 
 /** Gives an svg copy a fixed size from its view box (width 60 … 560, the height in proportion). */

@@ -1,5 +1,5 @@
 // The Word document around the converted blocks: fonts, line spacing, margins, and packing.
-import { Document, Packer } from "docx";
+import { Document, LineRuleType, Packer } from "docx";
 import type { WordBlock } from "./blocks";
 
 /** MIME type of the packed file. */
@@ -12,7 +12,8 @@ export function wordDocument(blocks: WordBlock[]): Document {
       default: {
         document: {
           run: { font: { ascii: "Calibri", hAnsi: "Calibri", eastAsia: "Microsoft YaHei" }, size: 22 },
-          paragraph: { spacing: { line: 300 } },
+          // "auto" spelled out: Word assumes it, LibreOffice otherwise clips pictures to one line.
+          paragraph: { spacing: { line: 300, lineRule: LineRuleType.AUTO } },
         },
       },
     },

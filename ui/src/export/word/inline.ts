@@ -55,6 +55,12 @@ export function textRun(text: string, format: RunFormat): TextRun {
 
 const SKIPPED_TAGS = new Set(["input", "button"]);
 
+// KaTeX writes every formula twice: visible glyphs, and a MathML copy hidden from sight for
+// screen readers. Only what the reader sees goes to Word, so "E=mc2" is not followed by its source.
+function isHiddenFormulaCopy(el: Element): boolean {
+  return el.classList.contains("katex-mathml");
+}
+
 function collectRuns(node: Node, format: RunFormat, out: TextRun[]): void {
   for (const child of Array.from(node.childNodes)) {
     if (child.nodeType === Node.TEXT_NODE) {
@@ -62,14 +68,17 @@ function collectRuns(node: Node, format: RunFormat, out: TextRun[]): void {
     } else if (child instanceof Element) {
       const tag = child.tagName.toLowerCase();
       if (tag === "br") out.push(new TextRun({ text: "", break: 1 }));
-      else if (!SKIPPED_TAGS.has(tag)) out.push(...inlineRuns(child, formatFor(tag, format)));
+      else if (!SKIPPED_TAGS.has(tag) && !isHiddenFormulaCopy(child)) {
+        out.push(...inlineRuns(child, formatFor(tag, format)));
+      }
     }
   }
 }
 
 /**
  * The runs of a node's inline content: text with white space collapsed (not trimmed), a break
- * for `br`, nothing for inputs and buttons. A node with no runs gives one empty run.
+ * for `br`, nothing for inputs, buttons and a formula's hidden MathML copy. A node with no runs
+ * gives one empty run.
  */
 export function inlineRuns(node: Node, format: RunFormat = {}): TextRun[] {
   const runs: TextRun[] = [];
