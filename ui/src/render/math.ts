@@ -1,6 +1,7 @@
 // Formulas: the `mathBlock` and `mathInline` extensions and `renderMath` (KaTeX).
 import katex from "katex";
 import { Lexer, type Token, type TokenizerAndRendererExtension, type TokenizerThis, type Tokens } from "marked";
+import { anchoredRule } from "./anchoredRules";
 import { escapeHtml } from "./escape";
 
 /** The token both formula extensions produce. */
@@ -31,8 +32,8 @@ const DOLLAR = 36;
  * reads plus the lines its look-aheads inspect: a later "$" could not change the token.
  */
 const NEAR = 256;
-const PARAGRAPH = Lexer.rules.block.gfm.paragraph;
-const INLINE_TEXT = Lexer.rules.inline.gfm.text;
+const PARAGRAPH = anchoredRule(Lexer.rules.block.gfm.paragraph);
+const INLINE_TEXT = anchoredRule(Lexer.rules.inline.gfm.text);
 const NON_SPACE_RUN = /\S*/y;
 
 function indexWithin(src: string, needle: string, end: number): number {

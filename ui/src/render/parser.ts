@@ -1,5 +1,6 @@
 // The parser set-up: one marked instance per page, its pieces in a fixed order.
 import { Marked, type Tokens } from "marked";
+import { anchorParserRules } from "./anchoredRules";
 import { renderCode } from "./code";
 import { footnotes } from "./footnotes";
 import { renderHeading, type HeadingLog } from "./headings";
@@ -21,6 +22,7 @@ function activeLog(): HeadingLog {
 }
 
 function createParser(): Marked {
+  anchorParserRules();
   return new Marked(
     { gfm: true, breaks: false, pedantic: false, silent: false, async: false },
     { extensions: [mathBlock, mathInline] },
