@@ -1,5 +1,17 @@
 // Is a canvas blank? A sparse sample of its pixels decides.
 
+/** The pixel read-back the ink test uses (a 2d context has it). */
+export interface PixelReader {
+  getImageData(x: number, y: number, w: number, h: number): { readonly data: ArrayLike<number> };
+}
+
+/** What the ink test reads: a canvas, or anything with its size and pixel read-back. */
+export interface PixelSource {
+  readonly width: number;
+  readonly height: number;
+  getContext(kind: "2d"): PixelReader | null;
+}
+
 /** Width of the strip `hasInk` looks at, from the left edge, in canvas pixels. */
 export const INK_STRIP_WIDTH = 200;
 
@@ -13,7 +25,7 @@ const DARK_SAMPLES_NEEDED = 4;
  * the leftmost `stripWidth` pixels of every step-th row (step: a 40th of the shorter side).
  * A canvas whose pixels can't be read counts as inked, so a read failure never hides content.
  */
-export function hasInk(canvas: HTMLCanvasElement, stripWidth: number = INK_STRIP_WIDTH): boolean {
+export function hasInk(canvas: PixelSource, stripWidth: number = INK_STRIP_WIDTH): boolean {
   try {
     const { width, height } = canvas;
     const ctx = canvas.getContext("2d");
@@ -38,6 +50,6 @@ export function hasInk(canvas: HTMLCanvasElement, stripWidth: number = INK_STRIP
 }
 
 /** `hasInk` over the whole width: content placed right of the first 200 pixels counts too. */
-export function hasInkAcross(canvas: HTMLCanvasElement): boolean {
+export function hasInkAcross(canvas: PixelSource): boolean {
   return hasInk(canvas, Number.POSITIVE_INFINITY);
 }

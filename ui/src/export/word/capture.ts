@@ -38,15 +38,23 @@ export function captureTarget(el: Element): Element {
   return el.querySelector("svg.mermaid") ?? el.querySelector("svg") ?? el;
 }
 
-/** Gives an svg copy a fixed size from its view box (width 60 … 560, the height in proportion). */
-export function sizeSvgCopy(svg: SVGSVGElement): void {
-  const box = svg.viewBox?.baseVal;
-  if (!box || box.width === 0 || box.height === 0) return;
-  const width = Math.min(MAX_SVG_WIDTH, Math.max(MIN_SVG_WIDTH, Math.round(box.width)));
-  const height = Math.round((width * box.height) / box.width);
-  svg.setAttribute("width", String(width));
-  svg.setAttribute("height", String(height));
-  svg.setAttribute("style", `max-width:none;width:${width}px;height:auto`);
+/** A diagram svg's drawing size: the view box width rounded and held to 60 … 560, the height in proportion. */
+export function svgCaptureSize(viewBox: string | null): { width: number; height: number } | null {
+  const parts = (viewBox ?? "").trim().split(/[\s,]+/).map(Number);
+  if (parts.length !== 4 || parts.some((n) => !Number.isFinite(n))) return null;
+  const [, , boxWidth, boxHeight] = parts;
+  if (boxWidth <= 0 || boxHeight <= 0) return null;
+  const width = Math.min(MAX_SVG_WIDTH, Math.max(MIN_SVG_WIDTH, Math.round(boxWidth)));
+  return { width, height: Math.round((width * boxHeight) / boxWidth) };
+}
+
+/** Gives an svg copy a fixed size from its view box; one without a usable view box keeps its own. */
+export function sizeSvgCopy(svg: Element): void {
+  const size = svgCaptureSize(svg.getAttribute("viewBox"));
+  if (!size) return;
+  svg.setAttribute("width", String(size.width));
+  svg.setAttribute("height", String(size.height));
+  svg.setAttribute("style", `max-width:none;width:${size.width}px;height:auto`);
 }
 
 /**
@@ -59,7 +67,7 @@ export async function captureElementImage(
   scale: number = CAPTURE_SCALE,
 ): Promise<ElementImage> {
   const copy = captureTarget(el).cloneNode(true);
-  if (copy instanceof SVGSVGElement) sizeSvgCopy(copy);
+  if (copy instanceof Element && copy.tagName.toLowerCase() === "svg") sizeSvgCopy(copy);
   const box = document.createElement("div");
   box.setAttribute("style", CAPTURE_STYLE);
   box.appendChild(copy);

@@ -1,0 +1,234 @@
+// The four toolbar actions with stand-in facilities: what they read, save and report, and their failure paths.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  copyAsRichText,
+  exportToHtml,
+  runPdfExport,
+  runWordExport,
+  type ExportFacilities,
+  type ExportSource,
+} from "../../src/export/actions";
+import { htmlDocument } from "../../src/export/html";
+import { collectPageCss } from "../../src/export/pageCss";
+import type { CommandName } from "../../src/shell";
+
+interface Harness {
+  src: ExportSource;
+  page: ExportFacilities;
+  statuses: string[];
+  calls: [string, unknown][];
+  printed: number;
+  exports: [kind: string, baseName: string][];
+  clipboard: ClipboardItem[][];
+}
+
+type Outcome = "saved" | "cancelled" | "fails";
+
+// A viewer source with a file (or pasted text) and facilities that record what they are asked.
+function harness(options: {
+  file?: { name: string; content: string } | null;
+  pasted?: string | null;
+  html?: string | null;
+  article?: boolean;
+  dialog?: string | null;
+  outcome?: Outcome;
+  clipboardFails?: boolean;
+}): Harness {
+  const h: Partial<Harness> & { statuses: string[]; calls: [string, unknown][]; exports: [string, string][]; clipboard: ClipboardItem[][] } = {
+    statuses: [],
+    calls: [],
+    exports: [],
+    clipboard: [],
+  };
+  const article = document.createElement("article");
+  article.innerHTML = '<h1 id="t">T</h1><p>Body <mark class="hit">x</mark></p>';
+  const doc = options.file === undefined ? { name: "notes.md", content: "# T\n\nBody x" } : options.file;
+  h.printed = 0;
+  h.src = {
+    state: {
+      doc,
+      pastedText: options.pasted ?? null,
+      renderResult: options.html === null ? null : { html: options.html ?? "<h1>T</h1>" },
+      lang: "zh",
+    },
+    article: options.article === false ? null : article,
+    shell: {
+      invoke: ((name: CommandName, args: unknown) => {
+        h.calls.push([name, args]);
+        return Promise.resolve(name === "dialog_save" ? (options.dialog === undefined ? "/out/file" : options.dialog) : null);
+      }) as ExportSource["shell"]["invoke"],
+    },
+    setStatus: (text) => h.statuses.push(text),
+  };
+  const elementExport = (kind: string) => async (_content: HTMLElement, baseName: string, save: (n: string, b: Uint8Array) => Promise<boolean>) => {
+    h.exports.push([kind, baseName]);
+    if (options.outcome === "fails") throw new Error(`${kind} broke`);
+    return save(`${baseName}.${kind}`, new Uint8Array([1, 2, 3]));
+  };
+  h.page = {
+    download: () => {
+      throw new Error("no download expected");
+    },
+    print: () => {
+      h.printed = (h.printed ?? 0) + 1;
+    },
+    clipboard: () => ({
+      write: async (items: ClipboardItem[]) => {
+        if (options.clipboardFails) throw new Error("denied");
+        h.clipboard.push(items);
+      },
+    }),
+    pageCss: () => "body{color:red}",
+    exportToPdf: elementExport("pdf"),
+    exportToDocx: elementExport("docx"),
+  };
+  return h as Harness;
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("exportToHtml", () => {
+  it("saves the render result's HTML as base name .html and reports exported", async () => {
+    const h = harness({ html: '<div class="mermaid-block" data-src="a">图表渲染中…</div>' });
+    await exportToHtml(h.src, h.page);
+    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html" }]);
+    expect(h.calls[1]).toEqual([
+      "write_text_file",
+      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<div class="mermaid-block" data-src="a">图表渲染中…</div>') },
+    ]);
+    expect(h.statuses).toEqual(["导出成功"]);
+  });
+
+  it("works without the article (source view) and names pasted text 'document'", async () => {
+    const h = harness({ file: null, pasted: "# P", article: false });
+    await exportToHtml(h.src, h.page);
+    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html" }]);
+    expect(h.statuses).toEqual(["导出成功"]);
+  });
+
+  it("does nothing without a render result, and reports nothing on a cancel", async () => {
+    const none = harness({ html: null });
+    await exportToHtml(none.src, none.page);
+    expect(none.calls).toEqual([]);
+    const cancelled = harness({ dialog: null });
+    await exportToHtml(cancelled.src, cancelled.page);
+    expect(cancelled.statuses).toEqual([]);
+  });
+});
+
+describe("htmlDocument", () => {
+  it("puts the pieces in order with nothing between them", () => {
+    expect(htmlDocument("notes.md", "p{}", "<p>x</p>")).toBe(
+      '<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>p{}</style></head>' +
+        '<body><article class="qx-content"><p>x</p></article></body></html>',
+    );
+  });
+
+  it("escapes the title and cannot be closed early by the stylesheet", () => {
+    const text = htmlDocument("a<b>&c.md", 'p::after{content:"</style>"}', "");
+    expect(text).toContain("<title>a&lt;b&gt;&amp;c.md</title>");
+    expect(text.match(/<\/style>/g)).toHaveLength(1);
+  });
+});
+
+describe("collectPageCss", () => {
+  it("joins each sheet's rules with line breaks and the sheets with nothing, skipping unreadable ones", () => {
+    const sheet = (...rules: string[]) => ({ cssRules: rules.map((cssText) => ({ cssText })) });
+    const locked = {
+      get cssRules(): { cssText: string }[] {
+        throw new DOMException("cross-origin", "SecurityError");
+      },
+    };
+    expect(collectPageCss({ styleSheets: [sheet("a{}", "b{}"), locked, sheet("c{}")] })).toBe("a{}\nb{}c{}");
+  });
+
+  it("reads the rules of the document's style elements as the browser serialises them", () => {
+    const style = document.createElement("style");
+    style.textContent = ".x  {  color : red }  .y{margin:0}";
+    document.head.appendChild(style);
+    try {
+      expect(collectPageCss(document)).toContain(".x { color: red; }\n.y { margin: 0px; }");
+    } finally {
+      style.remove();
+    }
+  });
+});
+
+describe("copyAsRichText", () => {
+  class FakeItem {
+    constructor(readonly parts: Record<string, Blob>) {}
+  }
+
+  it("puts the content's HTML in a div and the Markdown as plain text, then reports", async () => {
+    vi.stubGlobal("ClipboardItem", FakeItem);
+    const h = harness({});
+    await copyAsRichText(h.src, h.page);
+    expect(h.clipboard).toHaveLength(1);
+    const item = h.clipboard[0][0];
+    expect(item).toBeInstanceOf(FakeItem);
+    const parts = item instanceof FakeItem ? item.parts : {};
+    expect(Object.keys(parts)).toEqual(["text/html", "text/plain"]);
+    expect(parts["text/html"].type).toBe("text/html");
+    expect(h.statuses).toEqual(["已复制富文本（可粘贴到 Word / 飞书 / 邮件）"]);
+  });
+
+  it("does nothing without the article, and reports nothing when the clipboard refuses", async () => {
+    vi.stubGlobal("ClipboardItem", FakeItem);
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const none = harness({ article: false });
+    await copyAsRichText(none.src, none.page);
+    expect(none.clipboard).toEqual([]);
+    const refused = harness({ clipboardFails: true });
+    await copyAsRichText(refused.src, refused.page);
+    expect(refused.statuses).toEqual([]);
+  });
+});
+
+describe("runPdfExport and runWordExport", () => {
+  const cases: {
+    run: typeof runPdfExport;
+    kind: string;
+    failure: { printed: number; statuses: string[] };
+  }[] = [
+    { run: runPdfExport, kind: "pdf", failure: { printed: 1, statuses: [] } },
+    { run: runWordExport, kind: "docx", failure: { printed: 0, statuses: ["打开失败"] } },
+  ];
+  for (const c of cases) {
+    describe(c.kind, () => {
+      it("exports the article under the base name and reports exported", async () => {
+        const h = harness({ file: { name: "Notes.MD", content: "" } });
+        await c.run(h.src, h.page);
+        expect(h.exports).toEqual([[c.kind, "Notes.MD"]]);
+        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `Notes.MD.${c.kind}` }]);
+        expect(h.calls[1][0]).toBe("write_binary_file");
+        expect(h.statuses).toEqual(["导出成功"]);
+        expect(h.printed).toBe(0);
+      });
+
+      it("leaves the status alone on a cancel", async () => {
+        const h = harness({ dialog: null });
+        await c.run(h.src, h.page);
+        expect(h.statuses).toEqual([]);
+        expect(h.printed).toBe(0);
+      });
+
+      it("does nothing without the article", async () => {
+        const h = harness({ article: false });
+        await c.run(h.src, h.page);
+        expect(h.exports).toEqual([]);
+        expect(h.calls).toEqual([]);
+      });
+
+      it("logs a failure and falls back as this export does", async () => {
+        const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+        const h = harness({ outcome: "fails" });
+        await c.run(h.src, h.page);
+        expect(logged).toHaveBeenCalled();
+        expect({ printed: h.printed, statuses: h.statuses }).toEqual(c.failure);
+      });
+    });
+  }
+});

@@ -1,0 +1,94 @@
+// Picture helpers: what a capture targets, diagram and image sizes, data URLs and image formats.
+import { describe, expect, it } from "vitest";
+import { captureTarget, svgCaptureSize } from "../../src/export/word/capture";
+import { dataUrlBytes, pictureSize, rasterType } from "../../src/export/word/picture";
+
+describe("captureTarget", () => {
+  const cases: { name: string; html: string; target: string }[] = [
+    {
+      name: "a diagram: its svg.mermaid before any other svg",
+      html: '<div class="mermaid-block"><svg class="icon"></svg><svg class="mermaid"></svg></div>',
+      target: "svg.mermaid",
+    },
+    { name: "a diagram without svg.mermaid: the first svg", html: '<div class="mermaid-block"><p><svg class="a"></svg></p></div>', target: "svg.a" },
+    { name: "a diagram still loading: the block itself", html: '<div class="mermaid-block"><div class="mermaid-loading">…</div></div>', target: "div.mermaid-block" },
+    {
+      name: "a display formula with a root sign: the whole display, not the sign's svg",
+      html: '<div class="math-block"><span class="katex-display"><span class="katex"><svg class="surd"></svg></span></span></div>',
+      target: "span.katex-display",
+    },
+    { name: "a formula without KaTeX's display element: the formula", html: '<div class="math-block"><span class="katex">x</span></div>', target: "span.katex" },
+    { name: "KaTeX's display element itself", html: '<span class="katex-display"><span class="katex"><svg></svg></span></span>', target: "span.katex-display" },
+    { name: "a formula that failed: the block", html: '<div class="math-block"><code class="math-error">\\bad</code></div>', target: "div.math-block" },
+    { name: "a div holding an svg", html: '<div class="figure"><svg class="pic"></svg></div>', target: "svg.pic" },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      const host = document.createElement("div");
+      host.innerHTML = c.html;
+      const el = host.firstElementChild;
+      expect(el).not.toBeNull();
+      if (!el) return;
+      const t = captureTarget(el);
+      expect(`${t.tagName.toLowerCase()}.${t.getAttribute("class")?.split(" ")[0]}`).toBe(c.target);
+    });
+  }
+});
+
+describe("svgCaptureSize", () => {
+  const cases: [viewBox: string | null, size: [number, number] | null][] = [
+    ["0 0 300 150", [300, 150]],
+    ["0 0 1200 600", [560, 280]],
+    ["0 0 30 90", [60, 180]],
+    ["-8 -8 400.6 200.2", [401, 200]],
+    ["0,0,100,50", [100, 50]],
+    ["0 0 0 50", null],
+    ["0 0 100 0", null],
+    ["0 0 100", null],
+    ["a b c d", null],
+    [null, null],
+  ];
+  for (const [viewBox, size] of cases) {
+    it(`view box ${JSON.stringify(viewBox)} → ${size ? size.join(" × ") : "its own size"}`, () =>
+      expect(svgCaptureSize(viewBox)).toEqual(size && { width: size[0], height: size[1] }));
+  }
+});
+
+describe("pictureSize", () => {
+  const cases: [natural: [number, number], shown: [number, number]][] = [
+    [[1200, 600], [560, 280]],
+    [[300, 200], [300, 200]],
+    [[560, 100], [560, 100]],
+    [[561, 333], [560, 332]],
+    [[0, 0], [560, 360]],
+    [[0, 100], [560, 100]],
+    [[100, 0], [100, 360]],
+  ];
+  for (const [[w, h], [sw, sh]] of cases) {
+    it(`a ${w} × ${h} image is shown ${sw} × ${sh}`, () => expect(pictureSize(w, h)).toEqual({ width: sw, height: sh }));
+  }
+});
+
+describe("data URLs and formats", () => {
+  it("reads a base64 data URL and refuses any other", () => {
+    expect([...dataUrlBytes("data:image/png;base64,AAEC")]).toEqual([0, 1, 2]);
+    expect([...dataUrlBytes("data:;BASE64,/w==")]).toEqual([255]);
+    for (const bad of ["data:image/svg+xml,<svg/>", "https://x/y.png", "data:image/png;base64", "data:image/png;charset=x,AA"]) {
+      expect(() => dataUrlBytes(bad), bad).toThrow();
+    }
+  });
+
+  const signatures: [bytes: number[], type: string | null][] = [
+    [[0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0], "png"],
+    [[0xff, 0xd8, 0xff, 0xe1], "jpg"],
+    [[0x47, 0x49, 0x46, 0x38, 0x39, 0x61], "gif"],
+    [[0x42, 0x4d, 0, 0], "bmp"],
+    [[...new TextEncoder().encode("<svg xmlns")], null],
+    [[0x52, 0x49, 0x46, 0x46, 0, 0, 0, 0, 0x57, 0x45, 0x42, 0x50], null],
+    [[], null],
+  ];
+  for (const [bytes, type] of signatures) {
+    it(`bytes ${bytes.slice(0, 4).join(",")}… are ${type ?? "not a format Word holds"}`, () =>
+      expect(rasterType(new Uint8Array(bytes))).toBe(type));
+  }
+});
