@@ -26,6 +26,8 @@ export interface ExportPageOptions {
   bridge?: ExportFixture;
   theme?: "light" | "dark";
   viewport?: { width: number; height: number };
+  /** Browser permissions, such as "clipboard-read". */
+  permissions?: string[];
 }
 
 export interface ExportPage {

@@ -110,6 +110,7 @@ export async function openExportPage(browser, baseUrl, options = {}) {
     locale: "zh-CN",
     colorScheme: "light",
     acceptDownloads: true,
+    permissions: options.permissions ?? [],
   });
   await context.addInitScript((theme) => localStorage.setItem("qx-theme", theme), options.theme ?? "light");
   await context.addInitScript(recordPrintCalls);
