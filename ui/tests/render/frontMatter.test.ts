@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { renderMarkdown } from "../../src/render";
 import { FRONT_MATTER_CUT, formatFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
 
 describe("splitFrontMatter", () => {
@@ -45,11 +46,19 @@ describe("formatFrontMatterData", () => {
     expect(JSON.stringify(data, null, 2).startsWith(shown.slice(0, 200))).toBe(true);
   });
 
+  // Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
+  const bombLines = ['a0: &a0 "lol"'];
+  for (let i = 1; i <= 9; i++) bombLines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
+  const bomb = `---\n${bombLines.join("\n")}\n---\n# Body`;
+
+  it("lets a document with a YAML alias bomb render", async () => {
+    const r = await renderMarkdown(bomb);
+    expect(r.headings.map((h) => h.id)).toEqual(["body"]);
+    expect(r.diagnostics.map((d) => d.severity)).toEqual(["info"]);
+  });
+
   it("shows a YAML alias bomb capped, without expanding it", () => {
-    // Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
-    const lines = ['a0: &a0 "lol"'];
-    for (let i = 1; i <= 9; i++) lines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
-    const { frontMatter } = splitFrontMatter(`---\n${lines.join("\n")}\n---\nbody`);
+    const { frontMatter } = splitFrontMatter(bomb);
     expect(frontMatter.data).toBeTypeOf("object");
     const shown = formatFrontMatterData(frontMatter.data, 5000);
     expect(shown.length).toBe(5000 + FRONT_MATTER_CUT.length);
