@@ -1,9 +1,10 @@
 // Footnotes: marked-footnote with its default options, plus an indexed reference look-up.
 import markedFootnote from "marked-footnote";
 import type { Footnote, FootnoteRef, Footnotes } from "marked-footnote";
-import type { MarkedExtension, TokenizerThis } from "marked";
+import type { MarkedExtension, TokenizerAndRendererExtension, TokenizerThis } from "marked";
+import { anchoredRule } from "./anchoredRules";
 
-const REFERENCE = /^\[\^([^\]\n]+)\]/;
+const REFERENCE = anchoredRule(/^\[\^([^\]\n]+)\]/);
 const INDEX = Symbol("footnote index");
 
 interface LabelIndex {
@@ -62,7 +63,29 @@ const indexedReference = {
   },
 };
 
+/**
+ * The extension's definition tokenizer, asked only where a definition can start. It runs at every
+ * block, and its "^" pattern fails only after a scan of the rest of the text in some engines. Its
+ * first call in a parse must still happen at the first block: that call puts the footnotes token
+ * at the head of the token list, where the references look for it.
+ */
+function withCheapDefinitionStart(extension: MarkedExtension): MarkedExtension {
+  const wrap = (ext: TokenizerAndRendererExtension): TokenizerAndRendererExtension => {
+    if (ext.name !== "footnote" || !("tokenizer" in ext) || !ext.tokenizer) return ext;
+    const tokenizer = ext.tokenizer;
+    return {
+      ...ext,
+      tokenizer(src, tokens) {
+        const started = isFootnotes(this.lexer.tokens[0]);
+        if (started && (src.charCodeAt(0) !== 91 || src.charCodeAt(1) !== 94)) return undefined;
+        return tokenizer.call(this, src, tokens);
+      },
+    };
+  };
+  return { ...extension, extensions: extension.extensions?.map(wrap) ?? null };
+}
+
 /** The footnote extension; it keeps per-parse state, so a page sets up exactly one. */
 export function footnotes(): MarkedExtension[] {
-  return [markedFootnote(), { extensions: [indexedReference] }];
+  return [withCheapDefinitionStart(markedFootnote()), { extensions: [indexedReference] }];
 }

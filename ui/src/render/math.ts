@@ -21,7 +21,7 @@ export function renderMath(expr: string, displayMode: boolean): string {
 }
 
 const CLOSING_BREAKS = /\n*/y;
-const INLINE = /^\$([^$\n]+?)\$(?!\d)/;
+const INLINE = anchoredRule(/^\$([^$\n]+?)\$(?!\d)/);
 const DOLLAR = 36;
 
 /**

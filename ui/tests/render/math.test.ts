@@ -19,7 +19,9 @@ function randomText(seed: number, length: number): string {
 
 describe("display formula tokenizer", () => {
   it("agrees with the single pattern at every position of one lexer run", () => {
-    const tokenize = mathBlock.tokenizer as (this: TokenizerThis, src: string, tokens: unknown[]) => { raw: string; expr: string } | undefined;
+    const tokenizer = "tokenizer" in mathBlock ? mathBlock.tokenizer : undefined;
+    expect(tokenizer).toBeTypeOf("function");
+    const tokenize = tokenizer as unknown as (this: TokenizerThis, src: string, tokens: unknown[]) => { raw: string; expr: string } | undefined;
     const context = { lexer: { state: { inBlockquote: false } } } as unknown as TokenizerThis;
     for (let seed = 1; seed <= 200; seed++) {
       const text = randomText(seed, 120);
