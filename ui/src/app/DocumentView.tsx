@@ -54,8 +54,11 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
     if (!article || !renderResult) return;
     const stages = viewer.deps.stages;
     const inputs = [article, renderResult, allowRemoteImages, theme, lang, path];
-    if (canRehighlight(article, settled.current, inputs)) {
-      rehighlightArticle(article, searchText, { clear: stages.clearHits, highlight: stages.highlightHits });
+    if (settled.current && canRehighlight(article, settled.current, inputs)) {
+      settled.current = rehighlightArticle(article, settled.current, searchText, {
+        clear: stages.clearHits,
+        highlight: stages.highlightHits,
+      });
       return;
     }
     settled.current = null;

@@ -74,13 +74,21 @@ export function canRehighlight(article: Element, settled: SettledInsertion | nul
   );
 }
 
-/** Replaces the marks of the article by those of the trimmed search text (none when it is blank). */
+/**
+ * Replaces the marks of the article by those of the trimmed search text (none when it is blank).
+ * The counter advances as for an insertion, since the content changed; gives the settled record
+ * for the new count.
+ */
 export function rehighlightArticle(
   article: HTMLElement,
+  settled: SettledInsertion,
   searchText: string,
   marks: { clear(article: HTMLElement): void; highlight(article: HTMLElement, text: string): void },
-): void {
+): SettledInsertion {
+  const count = insertionCount(article) + 1;
+  article.setAttribute(INSERTION_ATTR, String(count));
   const needle = searchText.trim();
   if (needle === "") marks.clear(article);
   else marks.highlight(article, needle);
+  return { inputs: settled.inputs, count };
 }
