@@ -125,7 +125,8 @@ describe("the HTML file", () => {
     const text = (await writtenFiles(v.page))[0].data;
     expect(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>')).toBe(true);
     expect(text.endsWith("</article></body></html>")).toBe(true);
-    const body = text.slice(text.indexOf('<body><article class="qx-content">') + '<body><article class="qx-content">'.length, -"</article></body></html>".length);
+    const opening = '<body><article class="qx-content">';
+    const body = text.slice(text.indexOf(opening) + opening.length, -"</article></body></html>".length);
     expect(body).toContain('class="mermaid-block"');
     expect(body).toContain("图表渲染中…");
     expect(body).toContain('data-src="graph TD; A--&gt;B"');

@@ -41,7 +41,11 @@ export function bytesToBase64(bytes: Uint8Array): string {
 
 type Outcome = "written" | "cancelled" | "failed";
 
-async function throughShell(channel: OutputChannel, fileName: string, write: (path: string) => Promise<null>): Promise<Outcome> {
+async function throughShell(
+  channel: OutputChannel,
+  fileName: string,
+  write: (path: string) => Promise<null>,
+): Promise<Outcome> {
   try {
     const path = await channel.shell.invoke("dialog_save", { defaultPath: fileName });
     if (path === null) return "cancelled";

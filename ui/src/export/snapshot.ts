@@ -24,12 +24,28 @@ export function prepareClone(doc: Document): void {
   }
 }
 
-/** Draws `element` on a white background; the caller's options win over the fixed ones. */
+/**
+ * True for a part of the page that has nothing to do with drawing `target`: a child of the body
+ * that does not hold it (the viewer itself, with the live article). Style sheets stay.
+ */
+export function outsideCapture(node: Element, target: Element): boolean {
+  const body = target.ownerDocument.body;
+  if (node.parentElement !== body || node.contains(target)) return false;
+  return node.tagName !== "STYLE" && node.tagName !== "LINK";
+}
+
+/**
+ * Draws `element` on a white background; the caller's options win over the fixed ones.
+ * html2canvas copies the whole page before drawing; leaving the viewer out of that copy changes
+ * nothing drawn (the captured copies stand on their own at the body's top level) but spares
+ * copying the live article and its computed styles for every chunk and every picture.
+ */
 export const snapshotElement: Snapshot = (element, options) =>
   html2canvas(element, {
     backgroundColor: "#ffffff",
     logging: false,
     useCORS: true,
     onclone: (doc) => prepareClone(doc),
+    ignoreElements: (node) => outsideCapture(node, element),
     ...options,
   });

@@ -34,7 +34,8 @@ function harness(options: {
   outcome?: Outcome;
   clipboardFails?: boolean;
 }): Harness {
-  const h: Partial<Harness> & { statuses: string[]; calls: [string, unknown][]; exports: [string, string][]; clipboard: ClipboardItem[][] } = {
+  type Recorders = Pick<Harness, "statuses" | "calls" | "exports" | "clipboard">;
+  const h: Partial<Harness> & Recorders = {
     statuses: [],
     calls: [],
     exports: [],
@@ -60,7 +61,8 @@ function harness(options: {
     },
     setStatus: (text) => h.statuses.push(text),
   };
-  const elementExport = (kind: string) => async (_content: HTMLElement, baseName: string, save: (n: string, b: Uint8Array) => Promise<boolean>) => {
+  type Save = (name: string, bytes: Uint8Array) => Promise<boolean>;
+  const elementExport = (kind: string) => async (_content: HTMLElement, baseName: string, save: Save) => {
     h.exports.push([kind, baseName]);
     if (options.outcome === "fails") throw new Error(`${kind} broke`);
     return save(`${baseName}.${kind}`, new Uint8Array([1, 2, 3]));

@@ -176,12 +176,7 @@ describe("paragraph formats", () => {
     const p = body[0];
     expect(attr(p, "w:ind", "w:left")).toBe("420");
     const left = first(p, "w:left");
-    expect([left?.getAttribute("w:val"), left?.getAttribute("w:sz"), left?.getAttribute("w:color"), left?.getAttribute("w:space")]).toEqual([
-      "single",
-      "18",
-      "0969DA",
-      "8",
-    ]);
+    expect(["w:val", "w:sz", "w:color", "w:space"].map((a) => left?.getAttribute(a))).toEqual(["single", "18", "0969DA", "8"]);
     expect([attr(p, "w:spacing", "w:before"), attr(p, "w:spacing", "w:after")]).toEqual(["120", "160"]);
     for (const r of runs(p).filter((r) => r.text.trim() !== "")) {
       expect(r.props && attr(r.props, "w:color", "w:val")).toBe("57606A");
@@ -193,7 +188,7 @@ describe("paragraph formats", () => {
   it("a rule: bottom border D0D7DE size 6, 200 after", async () => {
     const { body } = await convertHtml("<hr>");
     const bottom = first(body[0], "w:bottom");
-    expect([bottom?.getAttribute("w:val"), bottom?.getAttribute("w:sz"), bottom?.getAttribute("w:color")]).toEqual(["single", "6", "D0D7DE"]);
+    expect(["w:val", "w:sz", "w:color"].map((a) => bottom?.getAttribute(a))).toEqual(["single", "6", "D0D7DE"]);
     expect(attr(body[0], "w:spacing", "w:after")).toBe("200");
   });
 

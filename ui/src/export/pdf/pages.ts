@@ -1,12 +1,25 @@
 // Page images: each page slice put together from the chunk drawings, as a JPEG on its own PDF page.
 import type { jsPDF } from "jspdf";
-import { CHUNK_SCALE, IMAGE_WIDTH, PAGE_HEIGHT, PAGE_MARGIN, PAGE_WIDTH, imageHeight, sliceBands, type PageSlice } from "./geometry";
+import {
+  CHUNK_SCALE,
+  IMAGE_WIDTH,
+  PAGE_HEIGHT,
+  PAGE_MARGIN,
+  PAGE_WIDTH,
+  imageHeight,
+  sliceBands,
+  type PageSlice,
+} from "./geometry";
 
 /** JPEG quality of the page images. */
 export const PAGE_JPEG_QUALITY = 0.92;
 
 /** Draws one slice onto a white canvas 2W wide, copying its bands from the chunk canvases. */
-export function pageCanvas(slice: PageSlice, width: number, chunks: readonly (HTMLCanvasElement | null)[]): HTMLCanvasElement {
+export function pageCanvas(
+  slice: PageSlice,
+  width: number,
+  chunks: readonly (HTMLCanvasElement | null)[],
+): HTMLCanvasElement {
   const canvas = document.createElement("canvas");
   canvas.width = width * CHUNK_SCALE;
   canvas.height = Math.ceil((slice.bottom - slice.top) * CHUNK_SCALE);

@@ -1,5 +1,15 @@
 // The Word blocks shared by several rules: styled paragraphs, the code box and the data table.
-import { BorderStyle, Paragraph, ShadingType, Table, TableCell, TableRow, TextRun, WidthType, type IBorderOptions } from "docx";
+import {
+  BorderStyle,
+  Paragraph,
+  ShadingType,
+  Table,
+  TableCell,
+  TableRow,
+  TextRun,
+  WidthType,
+  type IBorderOptions,
+} from "docx";
 import { CODE_FONT, inlineRuns } from "./inline";
 
 /** One block of the Word body. */

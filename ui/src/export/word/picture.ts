@@ -51,7 +51,10 @@ export function rasterType(bytes: Uint8Array): PictureData["type"] | null {
 function blobToDataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => (typeof reader.result === "string" ? resolve(reader.result) : reject(new Error("unreadable image")));
+    reader.onload = () => {
+      if (typeof reader.result === "string") resolve(reader.result);
+      else reject(new Error("unreadable image"));
+    };
     reader.onerror = () => reject(reader.error ?? new Error("unreadable image"));
     reader.readAsDataURL(blob);
   });
