@@ -1,0 +1,179 @@
+// The exports in the real window: each toolbar export writes its file where the save dialog
+// pointed, the files are what they claim to be, and a cancelled dialog writes nothing.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { writeDocument } from "../support/documents.js";
+import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+
+// The status texts in the two languages a test machine starts in.
+const EXPORTED = { zh: "导出成功", en: "Exported" };
+const COPIED_RICH = { zh: "已复制富文本（可粘贴到 Word / 飞书 / 邮件）", en: "Rich text copied (paste into Word / Docs / email)" };
+
+// The interface language the page chose at start.
+async function textOf(app, table) {
+  const lang = await app.evaluate(() => window.__QUEX_LANG__);
+  assert.ok(lang in table, `the test knows the text for ${lang}`);
+  return table[lang];
+}
+const DOCUMENT = [
+  "# Exported heading",
+  "",
+  "A paragraph with **bold** text, a formula $x^2$ and 中文.",
+  "",
+  "```python",
+  "print('hello')",
+  "```",
+  "",
+  "| a | b |",
+  "|---|---|",
+  "| 1 | 2 |",
+  "",
+  "$$",
+  "\\int_0^1 x\\,dx = \\frac{1}{2}",
+  "$$",
+  "",
+].join("\n");
+
+const BUTTONS = { copyRich: "📋", html: "🌐", word: "📄", pdf: "🖨️" };
+
+// Clicks the toolbar button showing `icon`, as a user does (a WebDriver click is a real gesture).
+async function press(app, icon) {
+  const buttons = await app.driver.findElements({ css: ".actions button.icon" });
+  for (const b of buttons) {
+    if ((await b.getText()) === icon) return b.click();
+  }
+  throw new Error(`no toolbar button ${icon}`);
+}
+
+// Waits until `file` exists and its size has stopped changing, then returns its bytes.
+async function writtenFile(file) {
+  let last = -1;
+  await waitFor(
+    () => {
+      if (!existsSync(file)) return false;
+      const size = readFileSync(file).length;
+      const settled = size > 0 && size === last;
+      last = size;
+      return settled;
+    },
+    { timeout: 120_000, interval: 250, what: `${file} to be written` },
+  );
+  return readFileSync(file);
+}
+
+// Dark pixels of page 1, rendered in grey by pdftoppm at 48 dpi.
+function darkPixelsOfFirstPage(file) {
+  const out = execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", "48", "-gray", file], { maxBuffer: 64 * 1024 * 1024 });
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(out.subarray(0, 40).toString("latin1"));
+  assert.ok(header, "pdftoppm wrote a grey image");
+  return [...out.subarray(header[0].length)].filter((v) => v < 128).length;
+}
+
+describe("exports in the real window", () => {
+  const profile = new Profile();
+  const doc = writeDocument(profile.file("notes.md"), DOCUMENT);
+  const target = path.join(profile.file("exports"), "answer-of-the-dialog.out");
+  let app;
+
+  before(async () => {
+    mkdirSync(path.dirname(target));
+    app = await launchQuex({ args: [doc], profile, env: { QUEX_TEST_SAVE_DIALOG: target } });
+    await app.waitForPage(() => /^渲染完成/.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
+      what: "the document to render",
+    });
+  });
+
+  after(async () => {
+    try {
+      await endAllAndCheck();
+    } finally {
+      profile.remove();
+    }
+  });
+
+  const exportTo = async (icon) => {
+    rmSync(target, { force: true });
+    await press(app, icon);
+    const bytes = await writtenFile(target);
+    await app.waitForPage((text) => document.querySelector("footer.statusbar > span")?.textContent === text, [await textOf(app, EXPORTED)], {
+      what: "the exported status",
+    });
+    return bytes;
+  };
+
+  it("HTML: writes the standalone file, titled with the document's name", async () => {
+    const text = (await exportTo(BUTTONS.html)).toString("utf8");
+    assert.ok(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>'), text.slice(0, 120));
+    assert.ok(text.endsWith("</article></body></html>"));
+    assert.match(text, /<h1 id="exported-heading">Exported heading<\/h1>/);
+    assert.match(text, /中文/);
+  });
+
+  it("PDF: writes an A4 document of page images", async () => {
+    const bytes = await exportTo(BUTTONS.pdf);
+    assert.equal(bytes.subarray(0, 5).toString("latin1"), "%PDF-");
+    const info = execFileSync("pdfinfo", [target], { encoding: "utf8" });
+    assert.match(info, /^Pages:\s+1$/m);
+    assert.match(info, /^Page size:\s+595\.5 x 842\.25 pts \(A4\)$/m);
+    assert.ok(darkPixelsOfFirstPage(target) > 500, "page 1 shows the content");
+    assert.doesNotMatch(app.stdout + app.stderr, /PDF export failed/);
+  });
+
+  it("Word: writes a .docx package with the heading and the code", async () => {
+    const bytes = await exportTo(BUTTONS.word);
+    assert.equal(bytes.subarray(0, 4).toString("latin1"), "PK\u0003\u0004");
+    const body = execFileSync("unzip", ["-p", target, "word/document.xml"], { encoding: "utf8" });
+    assert.match(body, /<w:pStyle w:val="Heading1"\/>[\s\S]*?Exported heading/);
+    assert.match(body, /print\(&apos;hello&apos;\)|print\('hello'\)/);
+    assert.match(body, /w:fill="F6F8FA"/);
+    assert.match(body, /<w:drawing>/, "the display formula is a picture");
+  });
+
+  it("rich copy: reports the copy", async () => {
+    assert.equal(await app.status(), await textOf(app, EXPORTED));
+    await press(app, BUTTONS.copyRich);
+    await app.waitForPage(
+      (text) => document.querySelector("footer.statusbar > span")?.textContent === text,
+      [await textOf(app, COPIED_RICH)],
+      { what: "the rich-copy status" },
+    );
+  });
+});
+
+describe("a cancelled save dialog in the real window", () => {
+  const profile = new Profile();
+  const doc = writeDocument(profile.file("notes.md"), DOCUMENT);
+  let app;
+
+  before(async () => {
+    // An empty answer is a cancel.
+    app = await launchQuex({ args: [doc], profile, env: { QUEX_TEST_SAVE_DIALOG: "" } });
+    await app.waitForPage(() => /^渲染完成/.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
+      what: "the document to render",
+    });
+  });
+
+  after(async () => {
+    try {
+      await endAllAndCheck();
+    } finally {
+      profile.remove();
+    }
+  });
+
+  it("writes nothing, downloads nothing and leaves the status", async () => {
+    const status = await app.status();
+    await press(app, BUTTONS.html);
+    await press(app, BUTTONS.word);
+    // Nothing announces a cancel: give the page time to act, then look.
+    await sleep(3000);
+    assert.equal(await app.status(), status);
+    const downloads = path.join(profile.home, "Downloads");
+    assert.deepEqual(existsSync(downloads) ? execFileSync("ls", ["-A", downloads], { encoding: "utf8" }) : "", "");
+    assert.doesNotMatch(app.stdout, /download saved to/);
+  });
+});
