@@ -19,12 +19,21 @@ afterAll(async () => {
 });
 
 /** Opens `markdown` as /docs/name, exports it with one button and returns the written file's path here. */
-async function exportFile(markdown: string, button: "pdf" | "word", options: { theme?: "light" | "dark"; name?: string } = {}) {
+async function exportFile(
+  markdown: string,
+  button: "pdf" | "word",
+  options: { theme?: "light" | "dark"; name?: string; assets?: Record<string, string> } = {},
+) {
   const name = options.name ?? "doc.md";
   const ext = button === "pdf" ? "pdf" : "docx";
   const v = await openExportPage(browser, inject("baseUrl"), {
     theme: options.theme,
-    bridge: { files: { [`/docs/${name}`]: markdown }, open: [`/docs/${name}`], save: [`/out/${name}.${ext}`] },
+    bridge: {
+      files: { [`/docs/${name}`]: markdown },
+      assets: options.assets,
+      open: [`/docs/${name}`],
+      save: [`/out/${name}.${ext}`],
+    },
   });
   await v.page.locator("#qx-content").waitFor();
   await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成/);
@@ -177,10 +186,16 @@ describe("Word", () => {
     "\\frac{a}{b}",
     "$$",
     "",
+    // A document image far below the visible part: the page loads it lazily, so it has not
+    // loaded it yet when the export runs.
+    paragraphs(150),
+    "",
+    "![far](images/far.png)",
+    "",
   ].join("\n");
 
-  it("maps headings, the code box, list indents, a wide image and the callout", async () => {
-    const { path, errors } = await exportFile(md, "word");
+  it("maps headings, the code box, list indents, wide images and the callout", async () => {
+    const { path, errors } = await exportFile(md, "word", { assets: { "images/far.png": pngDataUrl(framedPng(640, 240)) } });
     expect(errors).toEqual([]);
     const doc = zipPart(path, "word/document.xml");
     const paras = wordParagraphs(doc);
@@ -206,10 +221,13 @@ describe("Word", () => {
     for (const a of ['w:val="single"', 'w:color="0969DA"', 'w:sz="18"', 'w:space="8"']) expect(rule).toContain(a);
     expect(paras.find((p) => p.text.trim() === "A note body.")?.indent).toBe("240");
 
-    // The display formula is a picture too: two pictures in all, each a PNG in the package.
-    expect(extents).toHaveLength(2);
+    // An image not loaded yet still gets its own proportions.
+    expect(extents).toContainEqual([560, 210]);
+
+    // The display formula is a picture too: three pictures in all, each a PNG in the package.
+    expect(extents).toHaveLength(3);
     const media = zipNames(path).filter((n) => n.startsWith("word/media/"));
-    expect(media).toHaveLength(2);
+    expect(media).toHaveLength(3);
   });
 
   it("gives an empty document one empty paragraph", async () => {

@@ -82,10 +82,27 @@ async function rasterise(url: string, width: number, height: number): Promise<Ui
   return dataUrlBytes(canvas.toDataURL("image/png"));
 }
 
+/**
+ * The image's natural size. An image the page has not loaded yet (a lazy one far below the
+ * visible part) reports 0 × 0; its data is decoded here instead, and only an image that can't
+ * be decoded at all is left to the default size.
+ */
+async function naturalSize(img: HTMLImageElement, url: string): Promise<[number, number]> {
+  if (img.naturalWidth > 0 && img.naturalHeight > 0) return [img.naturalWidth, img.naturalHeight];
+  try {
+    const probe = new Image();
+    probe.src = url;
+    await probe.decode();
+    return [probe.naturalWidth, probe.naturalHeight];
+  } catch {
+    return [img.naturalWidth, img.naturalHeight];
+  }
+}
+
 /** Reads a document image for Word; fails when it can't be fetched or decoded. */
 export async function loadPicture(img: HTMLImageElement): Promise<PictureData> {
   const url = await imageDataUrl(img.getAttribute("src") ?? "");
-  const size = pictureSize(img.naturalWidth, img.naturalHeight);
+  const size = pictureSize(...(await naturalSize(img, url)));
   const bytes = dataUrlBytes(url);
   const type = rasterType(bytes);
   if (type) return { bytes, type, ...size };
