@@ -32,7 +32,6 @@ export function hasInk(canvas: PixelSource, stripWidth: number = INK_STRIP_WIDTH
     if (!ctx) return true;
     const step = Math.max(1, Math.floor(Math.min(width, height) / 40));
     const strip = Math.min(width, stripWidth);
-    if (strip <= 0) return false;
     let dark = 0;
     for (let y = 0; y < height; y += step) {
       const row = ctx.getImageData(0, y, strip, 1).data;

@@ -59,6 +59,20 @@ describe("hasInk", () => {
     },
     { name: "a canvas without a 2d context", source: { width: 10, height: 10, getContext: () => null }, ink: true },
     {
+      name: "a canvas 0 pixels wide, whose rows can't be read",
+      source: {
+        width: 0,
+        height: 10,
+        getContext: () => ({
+          getImageData: (_x: number, _y: number, w: number) => {
+            if (w <= 0) throw new RangeError("The source width is 0.");
+            return { data: [] };
+          },
+        }),
+      },
+      ink: true,
+    },
+    {
       name: "a canvas whose pixels can't be read",
       source: {
         width: 10,
