@@ -129,10 +129,7 @@ describe("document view", () => {
       "fr:Français",
       "ru:Русский",
     ]);
-    // The export buttons are in place but not wired yet: a click changes nothing.
-    const status = await statusText(v.page);
-    for (const icon of ["📋", "🌐", "📄", "🖨️"]) await v.page.locator("button.icon", { hasText: icon }).click();
-    expect(await statusText(v.page)).toBe(status);
+    // What the export buttons do is checked in exportActions.test.ts.
     await v.close();
   });
 

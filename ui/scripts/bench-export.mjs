@@ -145,8 +145,12 @@ try {
     const resetOk = pids.map(resetPeak).every(Boolean);
     const run = await page.evaluate(timeExport, e.icon);
     const peak = Math.max(0, ...pids.map((p) => kb(status(p), "VmHWM")));
+    const pages = await page.evaluate(() => {
+      const data = atob(window.__quexFake.written.at(-1).data);
+      return (data.match(/\/Type \/Page[^s]/g) ?? []).length;
+    });
     console.log(
-      `${e.name}: ${(run.ms / 1000).toFixed(1)} s, file ${(run.bytes / MB).toFixed(1)} MB; renderer RSS ${(rssBefore / MB).toFixed(0)} MB before, ` +
+      `${e.name}: ${(run.ms / 1000).toFixed(1)} s, file ${(run.bytes / MB).toFixed(1)} MB${e.name === "PDF" ? `, ${pages} pages` : ""}; renderer RSS ${(rssBefore / MB).toFixed(0)} MB before, ` +
         `peak ${(peak / MB).toFixed(0)} MB during${resetOk ? "" : " (peak since the renderer started: clear_refs refused)"}; ` +
         `article ${facts.articleHeight} px, ${facts.formulas} formulas, ${facts.diagrams} diagrams`,
     );
