@@ -1,6 +1,6 @@
 // Redoing only the marks when the search text is all that changed since a finished insertion.
 import { describe, expect, it } from "vitest";
-import { canRehighlight, insertArticle, insertionCount, rehighlightArticle, settledInsertion } from "../../src/app/insertion";
+import { canRehighlight, insertArticle, insertionCount, rehighlightArticle, settledInsertion, type SettledInsertion } from "../../src/app/insertion";
 import { clearHits, highlightHits } from "../../src/render/search";
 
 const marks = { clear: clearHits, highlight: highlightHits };
@@ -39,7 +39,7 @@ describe("canRehighlight", () => {
 describe("rehighlightArticle", () => {
   it("replaces the marks, clears them for a blank text and advances the counter", async () => {
     const article = await inserted("<p>alpha beta</p>");
-    let settled = { inputs: ["k"], count: insertionCount(article) };
+    let settled: SettledInsertion = { inputs: ["k"], count: insertionCount(article) };
     settled = rehighlightArticle(article, settled, " alpha ", marks);
     expect(article.innerHTML).toBe('<p><mark class="hit">alpha</mark> beta</p>');
     settled = rehighlightArticle(article, settled, "beta", marks);
