@@ -1,0 +1,240 @@
+// Enhancement and search timings in Chromium with the fake host: a search keystroke on a 1 MB
+// document and on one with 20 diagrams, and the enhancement of 20 diagrams and 50 local images.
+// Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
+// --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
+// stylesheet rule the page does not have. Prints figures and asserts nothing.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { build } from "vite";
+import { installFakeBridge, launchChromium, serveDist } from "../e2e/support/harness.mjs";
+
+const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
+const CONTAIN = process.argv.includes("--contain");
+const ROOT = new URL("..", import.meta.url).pathname;
+const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+// The search functions as one script that defines `QuexSearch` in the page.
+async function searchScript() {
+  const cache = join(ROOT, "node_modules/.cache");
+  mkdirSync(cache, { recursive: true });
+  const outDir = mkdtempSync(join(cache, "quex-bench-search-"));
+  try {
+    await build({
+      configFile: false,
+      root: ROOT,
+      logLevel: "warn",
+      build: {
+        outDir,
+        emptyOutDir: true,
+        minify: false,
+        lib: { entry: "scripts/bench/searchEntry.ts", formats: ["iife"], name: "QuexSearch", fileName: () => "search.js" },
+      },
+    });
+    return readFileSync(join(outDir, "search.js"), "utf8");
+  } finally {
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+// About `bytes` of prose, lists, tables, code and formulas; every section names its number.
+function proseDocument(bytes) {
+  const parts = ["# Benchmark document", ""];
+  let size = 0;
+  for (let i = 1; size < bytes; i++) {
+    const section = [
+      `## Section ${i}: 第 ${i} 节`,
+      "",
+      `Paragraph ${i} with **bold**, *italic*, \`code\`, a [link](https://example.com/${i}) and a formula $x_${i % 10} + y^2$. ` +
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore. " +
+        "中文内容用于测试搜索与高亮的速度，像打开 PDF 一样打开 Markdown。",
+      "",
+      "- item one",
+      "- item two with `inline`",
+      "",
+      "| Key | Value |",
+      "|---|---:|",
+      `| a${i} | ${i * 3} |`,
+      "",
+      "```js",
+      `function f${i}(x) { return x * ${i}; }`,
+      "```",
+      "",
+    ].join("\n");
+    parts.push(section);
+    size += Buffer.byteLength(section, "utf8") + 1;
+  }
+  return parts.join("\n");
+}
+
+function diagramDocument(diagrams, images) {
+  const parts = ["# Diagrams and images", ""];
+  for (let i = 0; i < diagrams; i++) {
+    parts.push(`## Diagram ${i}`, "", "```mermaid", "graph TD", `  A${i}[Start ${i}] --> B${i}{Decide}`, `  B${i} -->|yes| C${i}[Finish]`, `  B${i} -->|no| D${i}[Retry] --> A${i}`, "```", "");
+  }
+  for (let i = 0; i < images; i++) parts.push(`![picture ${i}](pics/p${i}.png)`, "");
+  return parts.join("\n");
+}
+
+// The end table: it is wrapped only when a run has handled every diagram and image.
+const END = "\n\n| end-of-run |\n|---|\n| x |\n";
+
+// In the page: drops `path` onto the window when given, then resolves when the article's next
+// run ends: the times from the insertion to the run's end and to the last drawn diagram, and from
+// the trigger (the drop, or the next input, change or click) to the frame after the run.
+function awaitRun(path) {
+  return new Promise((resolve) => {
+    const before = document.querySelector("#qx-content")?.getAttribute("data-insertion") ?? null;
+    let triggered = 0;
+    let inserted = 0;
+    let diagrams = 0;
+    const onTrigger = () => (triggered ||= performance.now());
+    for (const type of ["input", "change", "click"]) window.addEventListener(type, onTrigger, { capture: true, once: true });
+    const check = () => {
+      const article = document.querySelector("#qx-content");
+      const count = article?.getAttribute("data-insertion") ?? null;
+      if (!article || count === null || count === before) return;
+      if (!inserted) inserted = performance.now();
+      if (!diagrams && article.querySelector(".mermaid-svg") && !article.querySelector(".mermaid-loading")) diagrams = performance.now() - inserted;
+      const tables = article.querySelectorAll("table");
+      if (tables[tables.length - 1]?.parentElement?.classList.contains("table-wrap")) {
+        observer.disconnect();
+        const run = performance.now() - inserted;
+        requestAnimationFrame(() => setTimeout(() => resolve({ run, diagrams, total: performance.now() - triggered })));
+      }
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class", "data-insertion"] });
+    if (path) {
+      triggered = performance.now();
+      window.__quexFake.emit("drag-drop", { type: "drop", paths: [path] });
+    }
+  });
+}
+
+// In the page: the next keystroke in the search box, up to the marks being in place and the next frame.
+function armKeystroke() {
+  const article = document.querySelector("#qx-content");
+  const box = document.querySelector("input.search");
+  const before = article.getAttribute("data-insertion");
+  window.__benchKey = new Promise((resolve) => {
+    let t0 = 0;
+    box.addEventListener("keydown", () => (t0 = performance.now()), { once: true });
+    const observer = new MutationObserver(() => {
+      if (article.getAttribute("data-insertion") === before) return;
+      observer.disconnect();
+      const marked = performance.now() - t0;
+      requestAnimationFrame(() => setTimeout(() => resolve({ marked, painted: performance.now() - t0, marks: article.querySelectorAll("mark.hit").length })));
+    });
+    observer.observe(article, { attributes: true });
+  });
+}
+
+// In the page: the parts of one keystroke timed on their own with the bundled search functions,
+// each the median of three rounds.
+function timeParts(needle) {
+  const article = document.querySelector("#qx-content");
+  const content = window.__benchContent;
+  const rounds = [];
+  for (let i = 0; i < 3; i++) {
+    const t0 = performance.now();
+    QuexSearch.findHitLines(needle, { content });
+    const t1 = performance.now();
+    QuexSearch.highlightHits(article, needle);
+    const t2 = performance.now();
+    void article.getBoundingClientRect().height;
+    const t3 = performance.now();
+    QuexSearch.clearHits(article);
+    const t4 = performance.now();
+    void article.getBoundingClientRect().height;
+    rounds.push({ hitLines: t1 - t0, highlight: t2 - t1, layout: t3 - t2, clear: t4 - t3 });
+  }
+  const mid = (key) => rounds.map((r) => r[key]).sort((a, b) => a - b)[1];
+  return { hitLines: mid("hitLines"), highlight: mid("highlight"), layout: mid("layout"), clear: mid("clear") };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (ms) => `${Math.round(ms)} ms`;
+
+async function openPage(browser, server, files, assets) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 }, locale: "zh-CN" });
+  await context.addInitScript(installFakeBridge, { files, assets, delayMs: 1 });
+  const page = await context.newPage();
+  page.on("crash", () => console.error("the page crashed"));
+  await page.goto(server.url);
+  await page.locator(".home").waitFor();
+  if (CONTAIN) await page.addStyleTag({ content: ".qx-content > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }" });
+  return { context, page };
+}
+
+async function keystrokes(page, text) {
+  const box = page.locator("input.search");
+  await box.click();
+  const results = [];
+  for (const ch of text) {
+    await page.evaluate(armKeystroke);
+    await page.keyboard.type(ch);
+    results.push(await page.evaluate(() => window.__benchKey));
+  }
+  await box.fill("");
+  return results;
+}
+
+const server = await serveDist();
+const browser = await launchChromium();
+const script = await searchScript();
+if (CONTAIN) console.log("experiment: the article's blocks with content-visibility: auto");
+try {
+  {
+    const content = proseDocument(1_000_000) + END;
+    const { context, page } = await openPage(browser, server, { "/bench/1mb.md": { content } });
+    const first = await page.evaluate(awaitRun, "/bench/1mb.md");
+    console.log(`1 MB document (${content.length} chars): first run after insertion ${fmt(first.run)}`);
+    await page.evaluate(script);
+    await page.evaluate((c) => void (window.__benchContent = c), content);
+    const typed = "section 12".slice(0, Math.max(1, KEYS));
+    const keys = await keystrokes(page, typed);
+    for (const [i, k] of keys.entries()) {
+      console.log(`  keystroke "${typed.slice(0, i + 1)}": marks placed ${fmt(k.marked)}, next frame ${fmt(k.painted)} (${k.marks} marks)`);
+    }
+    console.log(`  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`);
+    for (const needle of ["s", "section 12"]) {
+      const parts = await page.evaluate(timeParts, needle);
+      console.log(
+        `  parts for "${needle}": findHitLines ${fmt(parts.hitLines)}, highlightHits ${fmt(parts.highlight)}, the layout it causes ${fmt(parts.layout)}, clearHits ${fmt(parts.clear)}`,
+      );
+    }
+    // What a keystroke costs when it re-inserts the HTML and re-runs the enhancement, as the
+    // viewer did before marks were redone in place; a language change still takes that way.
+    const rerun = page.evaluate(awaitRun, null);
+    await page.locator("select.lang").selectOption("en");
+    const full = await rerun;
+    console.log(`  full re-insertion and enhancement (a language change): ${fmt(full.total)} to the next frame, of which the run ${fmt(full.run)}`);
+    await context.close();
+  }
+  {
+    const assets = Object.fromEntries(Array.from({ length: 50 }, (_, i) => [`pics/p${i}.png`, PNG]));
+    for (const [label, diagrams, images] of [
+      ["20 diagrams", 20, 0],
+      ["20 diagrams and 50 local images", 20, 50],
+    ]) {
+      const content = diagramDocument(diagrams, images) + END;
+      const { context, page } = await openPage(browser, server, { "/bench/diagrams.md": { content } }, assets);
+      const first = await page.evaluate(awaitRun, "/bench/diagrams.md");
+      const again = page.evaluate(awaitRun, null);
+      await page.locator(".topbar button.icon", { hasText: /🌙|☀️/ }).click();
+      const redraw = await again;
+      console.log(
+        `${label}: enhancement ${fmt(first.run)} with the engine's first load (diagrams drawn ${fmt(first.diagrams)}),` +
+          ` ${fmt(redraw.run)} again in the other theme (diagrams drawn ${fmt(redraw.diagrams)}; ${fmt(redraw.total)} from the click to the next frame)`,
+      );
+      if (images === 0) {
+        const keys = await keystrokes(page, "start".slice(0, Math.max(1, KEYS)));
+        console.log(`  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`);
+      }
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
