@@ -1,4 +1,4 @@
-// The hooks the viewer calls into the enhancement, search and export code, with their present defaults.
+// The hooks the viewer calls into the enhancement, search and export code, and the page's own set of them.
 import { copyAsRichText, exportToHtml, runPdfExport, runWordExport } from "../export";
 import type { MarkdownFile, ShellClient } from "../shell";
 import { enhanceContent } from "../render/enhance";
