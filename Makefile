@@ -55,6 +55,8 @@ bench: build deps-test
 	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench
 	cd ui && node scripts/bench-app.mjs
+	cd ui && node scripts/bench-enhance.mjs
+	cd ui && node scripts/bench-export.mjs
 
 PREFIX ?= /usr/local
 APP_ID := io.github.quex.viewer
