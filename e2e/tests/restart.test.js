@@ -109,7 +109,15 @@ describe("a restart with the same user folders", () => {
 
     it("keeps the theme and the language", async () => {
       assert.ok(firstSettings, "the first run changed them");
-      const now = await second.evaluate(() => ({ theme: document.documentElement.dataset.theme, lang: window.__QUEX_LANG__ }));
+      // The viewer applies the stored settings as it starts; wait until it has.
+      const now = await second.waitForPage(
+        () => {
+          const theme = document.documentElement.dataset.theme;
+          return theme ? { theme, lang: window.__QUEX_LANG__ } : null;
+        },
+        [],
+        { what: "the stored settings to be applied" },
+      );
       assert.deepEqual(now, firstSettings);
     });
 
