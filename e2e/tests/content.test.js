@@ -51,6 +51,14 @@ describe("the enhancement in the real window", () => {
   // It exists, but outside the document's folder: the host must refuse it.
   writeFileSync(profile.file("outside.png"), PNG);
   const opened = path.join(profile.root, "opened.txt");
+  // Every way out of the document's folder to the existing file; the host must refuse them all.
+  const escapes = [
+    "../outside.png",
+    "pics/../../outside.png",
+    "%2e%2e/outside.png",
+    "..%5Coutside.png",
+    profile.file("outside.png"),
+  ];
   const doc = writeDocument(
     path.join(folder, "doc.md"),
     [
@@ -58,8 +66,7 @@ describe("the enhancement in the real window", () => {
       "",
       "![inside](pics/a.png)",
       "",
-      "![outside](../outside.png)",
-      "",
+      ...escapes.map((ref) => `<img src="${ref}" alt="escape">\n`),
       "[the web](https://example.com/some/page) and [mail](mailto:someone@example.com)",
       "",
     ].join("\n"),
@@ -69,7 +76,7 @@ describe("the enhancement in the real window", () => {
   before(async () => {
     installTestBrowser(profile, opened);
     app = await launchQuex({ args: [doc], profile });
-    await app.waitForPage(() => document.querySelectorAll(".qx-content .asset-placeholder").length === 1, [], {
+    await app.waitForPage((n) => document.querySelectorAll(".qx-content .asset-placeholder").length === n, [escapes.length], {
       what: "the images of the document to be handled",
     });
   });
@@ -98,15 +105,16 @@ describe("the enhancement in the real window", () => {
     await app.waitForPage(() => document.querySelector(".lightbox") === null, [], { what: "the lightbox to close" });
   });
 
-  it("shows ../outside.png as missing, although the file exists", async () => {
-    const text = await app.evaluate(() => document.querySelector(".qx-content .asset-placeholder")?.textContent);
+  it("shows ../outside.png and every other way out of the folder as missing, although the file exists", async () => {
+    const texts = await app.evaluate(() => [...document.querySelectorAll(".qx-content .asset-placeholder")].map((p) => p.textContent));
     const lang = await app.evaluate(() => window.__QUEX_LANG__);
-    const expected = {
-      zh: "🖼️ 图片缺失: ../outside.png\n可尝试将图片放回文档同目录",
-      en: "🖼️ Image missing: ../outside.png\nTry putting images next to the document",
+    const missing = {
+      zh: (ref) => `🖼️ 图片缺失: ${ref}\n可尝试将图片放回文档同目录`,
+      en: (ref) => `🖼️ Image missing: ${ref}\nTry putting images next to the document`,
     };
-    assert.ok(lang in expected, `the test knows the texts of ${lang}`);
-    assert.equal(text, expected[lang]);
+    assert.ok(lang in missing, `the test knows the texts of ${lang}`);
+    assert.deepEqual(texts, escapes.map(missing[lang]));
+    assert.equal(await app.evaluate(() => document.querySelectorAll(".qx-content img").length), 1);
   });
 
   it("opens a confirmed https link with the system's handler and keeps the page", async () => {
