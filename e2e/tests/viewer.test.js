@@ -6,7 +6,7 @@ import { statSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 
 import { countWords, formatSize, sectionedDocument, writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
 import { visibleWindowTitles } from "../support/x11.js";
 
 const EXT_REFRESH = { zh: "文件已在外部修改，自动刷新 ✓", en: "File modified externally, auto-refreshed ✓" };
@@ -97,6 +97,9 @@ describe("the viewer in the real window", () => {
     const inserted = Array.from({ length: 15 }, (_, i) => `Inserted paragraph ${i + 1}, 新增.`).join("\n\n");
     const newText = docText.replace("## Section 20", `${inserted}\n\n## Section 20`).replace("Words of section 20 ", "Rewritten words 20 ");
     const staged = writeDocument(profile.file("staged.md"), newText);
+    // A save before the watcher's first poll (500 ms after the open) only sets its baseline and is
+    // never reported; on a busy machine the steps above can finish sooner than that.
+    await sleep(1500);
     execFileSync("cp", [staged, doc]);
 
     await articleHas("Rewritten words 20");
