@@ -37,7 +37,10 @@ export function markCallouts(body: string): string {
 
 // The rest of a marked quote's head after "<blockquote>"; its body runs to the first
 // "</blockquote>" after it. Sticky, so each candidate is tried in place.
-const HEAD_REST = /\s*<p>\uD83D\uDCCCCALLOUT:(\w+)\|([^<]*)<\/p>/y;
+// The title is the first line of the marker paragraph and may hold inline markup. Quote lines
+// written right under the marker line continue that paragraph; they are the start of the body,
+// not part of the title (otherwise "> [!NOTE]" over "> Text with `code`" stays a raw quote).
+const HEAD_REST = /\s*<p>\uD83D\uDCCCCALLOUT:(\w+)\|(.*?)(?:\n([^]*?))?<\/p>/y;
 const QUOTE_START = "<blockquote>";
 const QUOTE_END = "</blockquote>";
 
@@ -55,7 +58,8 @@ export function expandCallouts(html: string): string {
     // No closing tag after this head means none after any later head either: stop, as the
     // quote pattern would after failing at every later position (and without its rescans).
     if (end < 0) break;
-    parts.push(html.slice(done, at), calloutBox(head[1] ?? "", head[2] ?? "", html.slice(HEAD_REST.lastIndex, end)));
+    const rest = head[3] ? `\n<p>${head[3]}</p>` : "";
+    parts.push(html.slice(done, at), calloutBox(head[1] ?? "", head[2] ?? "", rest + html.slice(HEAD_REST.lastIndex, end)));
     done = end + QUOTE_END.length;
     at = done - 1;
   }

@@ -32,9 +32,15 @@ describe("expandCallouts", () => {
     );
   });
 
-  it("leaves quotes alone whose first paragraph holds markup, and stops at a quote without an end", () => {
-    const markup = "<blockquote>\n<p>📌CALLOUT:NOTE|<em>x</em></p>\n</blockquote>";
-    expect(expandCallouts(markup)).toBe(markup);
+  it("takes the marker paragraph's first line as the title and the lines under it as the body", () => {
+    const html = "<blockquote>\n<p>📌CALLOUT:NOTE|<em>x</em> y\nPress <kbd>F</kbd>\nnow</p>\n<p>More</p>\n</blockquote>";
+    expect(expandCallouts(html)).toBe(
+      '<div class="callout callout-note"><div class="callout-title">ℹ️ <em>x</em> y</div>' +
+        '<div class="callout-body">\n<p>Press <kbd>F</kbd>\nnow</p>\n<p>More</p>\n</div></div>',
+    );
+  });
+
+  it("stops at a quote without an end", () => {
     const open = "<blockquote><p>📌CALLOUT:NOTE|x</p>".repeat(3);
     expect(expandCallouts(open)).toBe(open);
   });
@@ -56,7 +62,8 @@ describe("callouts in a render", () => {
     { name: "lower-case type with title", md: "> [!warning] Careful", cls: "callout callout-warning", title: "⚠️ Careful", body: "" },
     { name: "title, empty line, body", md: "> [!NOTE] Title\n>\n> Body", cls: "callout callout-note", title: "ℹ️ Title", body: "<p>Body</p>" },
     { name: "literal marker of an unknown type", md: "> 📌CALLOUT:FOO|bar", cls: "callout callout-foo", title: "ℹ️ bar", body: "" },
-    { name: "body line joins the title paragraph", md: "> [!TIP]\n> Body.", cls: "callout callout-tip", title: "💡 Tip\nBody.", body: "" },
+    { name: "body line right under the marker", md: "> [!TIP]\n> Body.", cls: "callout callout-tip", title: "💡 Tip", body: "<p>Body.</p>" },
+    { name: "markup in the title and the body", md: "> [!NOTE] *Title*\n> Press <kbd>F</kbd> or `x`.", cls: "callout callout-note", title: "ℹ️ Title", body: "<p>Press <kbd>F</kbd> or <code>x</code>.</p>" },
     { name: "a list interrupts the title", md: "> [!IMPORTANT] Steps\n> - one", cls: "callout callout-important", title: "❗ Steps", body: "<ul>\n<li>one</li>\n</ul>" },
   ];
   it.each(cases)("$name", async ({ md, cls, title, body }) => {
@@ -70,7 +77,6 @@ describe("callouts in a render", () => {
 
   it.each([
     ["unknown type", "> [!INFO]", "[!INFO]"],
-    ["markup in the title paragraph", "> [!NOTE] *Title*", "📌CALLOUT:NOTE|Title"],
   ])("stays a block quote: %s", async (_name, md, text) => {
     const { root } = await rendered(md);
     expect(root.querySelector(".callout")).toBeNull();
