@@ -15,13 +15,18 @@ export type SnapshotOptions = Partial<{
 /** Draws into a canvas; the PDF and Word exports take this as an argument so tests can stand in. */
 export type Snapshot = (element: HTMLElement, options: SnapshotOptions) => Promise<HTMLCanvasElement>;
 
+/** Takes the code and table copy buttons out of a copy: they are controls, not content. */
+export function hideCopyButtons(root: Document | Element): void {
+  for (const el of Array.from(root.querySelectorAll<HTMLElement>(".code-copy, .tbl-copy"))) {
+    el.style.display = "none";
+  }
+}
+
 /** What every capture does to its private copy of the page before drawing. */
 export function prepareClone(doc: Document): void {
   // Without the theme attribute the light custom properties apply, whatever the screen shows.
   doc.documentElement.removeAttribute("data-theme");
-  for (const el of Array.from(doc.querySelectorAll<HTMLElement>(".code-copy, .tbl-copy"))) {
-    el.style.display = "none";
-  }
+  hideCopyButtons(doc);
 }
 
 /**

@@ -18,7 +18,8 @@ import {
   type ChunkSpan,
   type PageSlice,
 } from "./geometry";
-import { measureLayout, mountOffscreenCopy, type ContentLayout } from "./layout";
+import { setAsideOutside } from "./band";
+import { measureLayout, mountOffscreenCopy, type ContentLayout, type OffscreenCopy } from "./layout";
 import { addSlicePage, releaseCanvas } from "./pages";
 
 /**
@@ -29,21 +30,27 @@ export const MIN_INKED_SPAN = 48;
 
 /** Draws one chunk of the container at scale 2; a chunk that should show content but is blank fails. */
 async function drawChunk(
-  container: HTMLElement,
+  drawing: OffscreenCopy,
   width: number,
   span: ChunkSpan,
   inkBottom: number,
   snapshot: Snapshot,
 ): Promise<HTMLCanvasElement> {
-  const canvas = await snapshot(container, {
-    scale: CHUNK_SCALE,
-    x: 0,
-    y: span.top,
-    width,
-    height: span.height,
-    windowWidth: width + 40,
-    windowHeight: 2000,
-  });
+  const putBack = setAsideOutside(drawing.copy, drawing.container, span.top, span.top + span.height);
+  let canvas: HTMLCanvasElement;
+  try {
+    canvas = await snapshot(drawing.container, {
+      scale: CHUNK_SCALE,
+      x: 0,
+      y: span.top,
+      width,
+      height: span.height,
+      windowWidth: width + 40,
+      windowHeight: 2000,
+    });
+  } finally {
+    putBack();
+  }
   if (expectsInk(span, inkBottom, MIN_INKED_SPAN) && !hasInkAcross(canvas)) {
     releaseCanvas(canvas);
     throw new Error(`blank chunk at ${span.top}`);
@@ -57,7 +64,7 @@ async function drawChunk(
  */
 async function drawPages(
   pdf: jsPDF,
-  container: HTMLElement,
+  drawing: OffscreenCopy,
   width: number,
   layout: ContentLayout,
   slices: readonly PageSlice[],
@@ -68,7 +75,7 @@ async function drawPages(
   let page = 0;
   try {
     for (let k = 0; k < spans.length; k++) {
-      chunks[k] = await drawChunk(container, width, spans[k], layout.inkBottom, snapshot);
+      chunks[k] = await drawChunk(drawing, width, spans[k], layout.inkBottom, snapshot);
       const drawnTo = spans[k].top + spans[k].height;
       const last = k === spans.length - 1;
       while (page < slices.length && (last || slices[page].bottom <= drawnTo)) {
@@ -112,7 +119,7 @@ export async function exportToPdf(
   const pdf = new jsPDF({ unit: "px", format: [PAGE_WIDTH, PAGE_HEIGHT], hotfixes: ["px_scaling"] });
   const drawing = mountOffscreenCopy(content, width);
   try {
-    await drawPages(pdf, drawing.container, width, layout, slices, snapshot);
+    await drawPages(pdf, drawing, width, layout, slices, snapshot);
   } finally {
     drawing.remove();
   }

@@ -1,4 +1,5 @@
 // The off-screen copy of the content at the PDF's width, and what is measured on it.
+import { hideCopyButtons } from "../snapshot";
 import type { BlockBox } from "./geometry";
 
 const ATOMIC_CLASSES = ["math-block", "katex-display", "mermaid-block", "table-wrap"];
@@ -26,6 +27,10 @@ export function mountOffscreenCopy(content: HTMLElement, width: number): Offscre
   if (!(copy instanceof HTMLElement)) throw new Error("content copy is not an element");
   // The page keeps one element with this id; the copy needs only its class for its look.
   copy.removeAttribute("id");
+  // Laid out as the capture draws it: without the copy buttons, which take room in a code
+  // block's header. Measured with them, page breaks drifted below the blocks they should
+  // start, cutting the first rows of a table or diagram onto the page before.
+  hideCopyButtons(copy);
   const container = document.createElement("div");
   // The light theme's text colour: html2canvas copies the live page's computed styles into svg
   // elements, so a formula's root sign (fill: currentColor) would keep the dark theme's near-white.
