@@ -1,38 +1,11 @@
 // The PDF's chunk drawings: a chunk drawn with the far blocks set aside must be the very drawing of
 // the whole copy, and the copy the page breaks are measured on must be laid out as it is drawn.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { join } from "node:path";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
 import { openExportPage } from "./support/exportBridge.mjs";
+import { exportPartsScript } from "./support/pageScript";
 import { statusText } from "./support/viewer";
-
-const ROOT = new URL("..", import.meta.url).pathname;
-
-/** The entry's functions as one script that defines `QuexBand` in the page. */
-async function bandScript(): Promise<string> {
-  const cache = join(ROOT, "node_modules/.cache");
-  mkdirSync(cache, { recursive: true });
-  const outDir = mkdtempSync(join(cache, "quex-band-"));
-  try {
-    await build({
-      configFile: false,
-      root: ROOT,
-      logLevel: "warn",
-      build: {
-        outDir,
-        emptyOutDir: true,
-        minify: false,
-        lib: { entry: "e2e/support/bandEntry.ts", formats: ["iife"], name: "QuexBand", fileName: () => "band.js" },
-      },
-    });
-    return readFileSync(join(outDir, "band.js"), "utf8");
-  } finally {
-    rmSync(outDir, { recursive: true, force: true });
-  }
-}
 
 // Every kind of top-level block, with the margins that collapse between them, many times over.
 function mixedDocument(sections: number): string {
@@ -75,7 +48,7 @@ function mixedDocument(sections: number): string {
 let browser: Browser;
 let script: string;
 beforeAll(async () => {
-  [browser, script] = await Promise.all([launchChromium(), bandScript()]);
+  [browser, script] = await Promise.all([launchChromium(), exportPartsScript()]);
 }, 120_000);
 afterAll(async () => {
   await browser?.close();
@@ -84,7 +57,7 @@ afterAll(async () => {
 // In the page: draws the chunk [top, top + 9000) of a copy at W twice, from the whole copy and with
 // the far blocks set aside, and compares the two drawings pixel by pixel.
 async function compareChunk(top: number) {
-  const band = Reflect.get(window, "QuexBand");
+  const band = Reflect.get(window, "QuexExport");
   const content = document.getElementById("qx-content");
   if (!content) throw new Error("no article");
   const width = 746;
@@ -128,7 +101,7 @@ async function compareChunk(top: number) {
 // In the page: the tops of every 25th block of the measured copy, and of the same blocks in the
 // page copy html2canvas lays out and draws.
 async function measuredAndDrawn() {
-  const band = Reflect.get(window, "QuexBand");
+  const band = Reflect.get(window, "QuexExport");
   const content = document.getElementById("qx-content");
   if (!content) throw new Error("no article");
   const drawing = band.mountOffscreenCopy(content, 746);

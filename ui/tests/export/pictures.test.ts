@@ -1,6 +1,6 @@
 // Picture helpers: what a capture targets, diagram and image sizes, data URLs and image formats.
 import { describe, expect, it } from "vitest";
-import { captureTarget, svgCaptureSize } from "../../src/export/word/capture";
+import { captureTarget, stackBoxes, svgCaptureSize } from "../../src/export/word/capture";
 import { dataUrlBytes, pictureSize, rasterType } from "../../src/export/word/picture";
 
 describe("captureTarget", () => {
@@ -91,4 +91,21 @@ describe("data URLs and formats", () => {
     it(`bytes ${bytes.slice(0, 4).join(",")}… are ${type ?? "not a format Word holds"}`, () =>
       expect(rasterType(new Uint8Array(bytes))).toBe(type));
   }
+});
+
+describe("stackBoxes", () => {
+  const box = (height: number, width = 100) => ({ width, height });
+  it.each([
+    ["one drawing when they fit", [box(100), box(50.5), box(30)], 1000, [[0, 108, 167]]],
+    ["a new drawing when the next box would pass the limit", [box(600), box(300), box(200)], 1000, [[0, 608], [916]]],
+    ["a box taller than the limit alone in its drawing", [box(50), box(3000), box(50)], 1000, [[0], [58], [3066]]],
+  ])("%s", (_name, sizes, limit, tops) => {
+    const groups = stackBoxes(sizes, limit);
+    expect(groups.map((g) => g.map((slot) => slot.top))).toEqual(tops);
+    expect(groups.flat().map((slot) => slot.height)).toEqual(sizes.map((s) => s.height));
+  });
+
+  it("gives no drawing for no boxes", () => {
+    expect(stackBoxes([], 1000)).toEqual([]);
+  });
 });

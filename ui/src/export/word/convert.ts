@@ -71,19 +71,29 @@ function calloutBlocks(el: Element, out: WordBlock[]): void {
   out.push(new Paragraph({ children: inlineRuns(body), indent: { left: 240 }, spacing: { after: 160 } }));
 }
 
+/** Rule 2's elements: display formulas. */
+export function isDisplayFormula(el: Element): boolean {
+  return hasClass(el, "math-block", "katex-display");
+}
+
+/** Rule 3's elements: diagrams, and any div that holds an svg directly. */
+export function isDiagram(el: Element): boolean {
+  if (hasClass(el, "mermaid-block")) return true;
+  return el.tagName === "DIV" && Array.from(el.children).some((c) => c.tagName.toLowerCase() === "svg");
+}
+
 /** Appends the Word blocks of one content element to `out`. */
 export async function convertBlock(el: Element, out: WordBlock[], deps: WordConversionDeps): Promise<void> {
   const tag = el.tagName;
   // 1. Copy buttons and other buttons.
   if (hasClass(el, "code-copy", "tbl-copy") || tag === "BUTTON") return;
   // 2. Display formulas.
-  if (hasClass(el, "math-block", "katex-display")) {
+  if (isDisplayFormula(el)) {
     const picture = await tryCapture(el, deps);
     if (picture) return void out.push(picture);
   }
   // 3. Diagrams, and any div that holds an svg directly.
-  const directSvg = Array.from(el.children).some((c) => c.tagName.toLowerCase() === "svg");
-  if (hasClass(el, "mermaid-block") || (tag === "DIV" && directSvg)) {
+  if (isDiagram(el)) {
     const picture = await tryCapture(el, deps);
     if (picture) return void out.push(picture);
   }

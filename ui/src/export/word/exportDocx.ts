@@ -3,14 +3,29 @@ import { Paragraph, TextRun } from "docx";
 import type { SaveBytes } from "../channel";
 import { snapshotElement, type Snapshot } from "../snapshot";
 import type { WordBlock } from "./blocks";
-import { captureElementImage } from "./capture";
-import { convertBlock, type WordConversionDeps } from "./convert";
+import { batchedCapture } from "./capture";
+import { convertBlock, isDiagram, isDisplayFormula, type WordConversionDeps } from "./convert";
 import { packWordDocument, wordDocument } from "./document";
 import { loadPicture } from "./picture";
 
-/** The conversion's page services: html2canvas captures and image loading. */
-export function pageConversionDeps(snapshot: Snapshot = snapshotElement): WordConversionDeps {
-  return { capture: (el) => captureElementImage(el, snapshot), loadPicture };
+/**
+ * The elements of `content` the conversion will picture first: formulas and diagrams, outermost
+ * only (an inner one is pictured only when its outer one could not be).
+ */
+export function captureCandidates(content: Element): Element[] {
+  const found: Element[] = [];
+  for (const el of Array.from(content.querySelectorAll("*"))) {
+    if (!isDisplayFormula(el) && !isDiagram(el)) continue;
+    const outer = found.at(-1);
+    if (outer?.contains(el)) continue;
+    found.push(el);
+  }
+  return found;
+}
+
+/** The conversion's page services: html2canvas captures, drawn in batches, and image loading. */
+export function pageConversionDeps(content: Element, snapshot: Snapshot = snapshotElement): WordConversionDeps {
+  return { capture: batchedCapture(captureCandidates(content), snapshot), loadPicture };
 }
 
 /**
@@ -32,7 +47,7 @@ export async function exportToDocx(
   content: HTMLElement,
   baseName: string,
   save: SaveBytes,
-  deps: WordConversionDeps = pageConversionDeps(),
+  deps: WordConversionDeps = pageConversionDeps(content),
 ): Promise<boolean> {
   const blocks = await convertContent(content, deps);
   const bytes = await packWordDocument(wordDocument(blocks));

@@ -1,0 +1,6 @@
+// Test entry: parts of the exports, built into a page script (`QuexExport`) by pageScript.ts.
+export { setAsideOutside } from "../../src/export/pdf/band";
+export { measureLayout, mountOffscreenCopy } from "../../src/export/pdf/layout";
+export { prepareClone, snapshotElement } from "../../src/export/snapshot";
+export { captureElementImage, captureElementImages } from "../../src/export/word/capture";
+export { captureCandidates } from "../../src/export/word/exportDocx";
