@@ -46,3 +46,26 @@ describe("display formula tokenizer", () => {
     expect(root.querySelector(selector)).not.toBeNull();
   });
 });
+
+describe("renderMath's memory of recent formulas", () => {
+  it("gives a formula the same HTML again, and keeps display and inline apart", async () => {
+    const { renderMath } = await import("../../src/render/math");
+    const inline = renderMath("\\frac{a}{b}", false);
+    const display = renderMath("\\frac{a}{b}", true);
+    expect(display).not.toBe(inline);
+    expect(display).toContain("katex-display");
+    expect(inline).not.toContain("katex-display");
+    expect(renderMath("\\frac{a}{b}", false)).toBe(inline);
+    expect(renderMath("\\frac{a}{b}", true)).toBe(display);
+  });
+
+  it("lets no definition of one formula reach the next", async () => {
+    const { renderMath } = await import("../../src/render/math");
+    const defined = renderMath("\\gdef\\qxnew{ZZ} \\qxnew", false);
+    expect(defined).toContain("ZZ");
+    // Undefined again: KaTeX shows the command's own name, not "ZZ".
+    const later = renderMath("\\qxnew", false);
+    expect(later).not.toContain("ZZ");
+    expect(later).toContain("qxnew");
+  });
+});
