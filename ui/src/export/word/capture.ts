@@ -102,6 +102,8 @@ export async function captureElementImage(
 export const BATCH_SIZE = 16;
 export const MAX_BATCH_HEIGHT = 4000;
 const BATCH_GAP = 8;
+// A single capture's box, placed in the batch's frame instead of far left of the page.
+const BATCH_BOX_STYLE = CAPTURE_STYLE.replace("left:-99999px", "left:0");
 
 /** Where each box of a batch goes: its top in the batch, by whole pixels, and its size. */
 export interface BatchSlot {
@@ -165,7 +167,7 @@ export async function captureElementImages(
   // Positioned in a wide frame, a box shrinks to its content as it does far left of the page.
   const frame = document.createElement("div");
   frame.setAttribute("style", "position:absolute;left:-99999px;top:0;width:99999px;height:0");
-  const boxes = els.map((el) => captureBox(el, CAPTURE_STYLE.replace("left:-99999px", "left:0")));
+  const boxes = els.map((el) => captureBox(el, BATCH_BOX_STYLE));
   for (const box of boxes) frame.appendChild(box);
   document.body.appendChild(frame);
   try {
