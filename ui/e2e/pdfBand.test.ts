@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
 import { openExportPage } from "./support/exportBridge.mjs";
-import { exportPartsScript } from "./support/pageScript";
+import { exportPartsScript } from "./support/pageScript.mjs";
 import { statusText } from "./support/viewer";
 
 // Every kind of top-level block, with the margins that collapse between them, many times over.

@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
 import { openExportPage } from "./support/exportBridge.mjs";
-import { exportPartsScript } from "./support/pageScript";
+import { exportPartsScript } from "./support/pageScript.mjs";
 import { statusText } from "./support/viewer";
 
 let browser: Browser;

@@ -3,38 +3,12 @@
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { join } from "node:path";
-import { build } from "vite";
 import { installFakeBridge, launchChromium, serveDist } from "../e2e/support/harness.mjs";
+import { pageScript } from "../e2e/support/pageScript.mjs";
 
 const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
 const CONTAIN = process.argv.includes("--contain");
-const ROOT = new URL("..", import.meta.url).pathname;
 const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-
-// The search functions as one script that defines `QuexSearch` in the page.
-async function searchScript() {
-  const cache = join(ROOT, "node_modules/.cache");
-  mkdirSync(cache, { recursive: true });
-  const outDir = mkdtempSync(join(cache, "quex-bench-search-"));
-  try {
-    await build({
-      configFile: false,
-      root: ROOT,
-      logLevel: "warn",
-      build: {
-        outDir,
-        emptyOutDir: true,
-        minify: false,
-        lib: { entry: "scripts/bench/searchEntry.ts", formats: ["iife"], name: "QuexSearch", fileName: () => "search.js" },
-      },
-    });
-    return readFileSync(join(outDir, "search.js"), "utf8");
-  } finally {
-    rmSync(outDir, { recursive: true, force: true });
-  }
-}
 
 // About `bytes` of prose, lists, tables, code and formulas; every section names its number.
 function proseDocument(bytes) {
@@ -181,7 +155,7 @@ async function keystrokes(page, text) {
 
 const server = await serveDist();
 const browser = await launchChromium();
-const script = await searchScript();
+const script = await pageScript("scripts/bench/searchEntry.ts", "QuexSearch");
 if (CONTAIN) console.log("experiment: the article's blocks with content-visibility: auto");
 try {
   {

@@ -1,4 +1,4 @@
-// Test entry: parts of the exports, built into a page script (`QuexExport`) by pageScript.ts.
+// Test entry: parts of the exports, built into a page script (`QuexExport`) by pageScript.mjs.
 export { setAsideOutside } from "../../src/export/pdf/band";
 export { measureLayout, mountOffscreenCopy } from "../../src/export/pdf/layout";
 export { prepareClone, snapshotElement } from "../../src/export/snapshot";
