@@ -2,9 +2,8 @@
 import { translate } from "../app/i18n";
 import type { MarkdownFile, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
-import { saveHtmlExport } from "./html";
+import { pageHtmlFacilities, saveHtmlExport, type HtmlFacilities } from "./html";
 import { exportBaseName } from "./names";
-import { collectPageCss } from "./pageCss";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
@@ -14,6 +13,9 @@ export interface ExportSource {
     pastedText: string | null;
     renderResult: { html: string } | null;
     lang: string;
+    // Read by the HTML export; the viewer's state always has them.
+    theme?: "light" | "dark";
+    allowRemoteImages?: boolean;
   };
   /** The reading pane's article; none in the source view. */
   article: HTMLElement | null;
@@ -29,7 +31,7 @@ export interface ExportFacilities {
   download: Download;
   print(): void;
   clipboard(): Pick<Clipboard, "write"> | null;
-  pageCss(): string;
+  html: HtmlFacilities;
   exportToPdf: ElementExport;
   exportToDocx: ElementExport;
 }
@@ -39,7 +41,7 @@ export const pageFacilities: ExportFacilities = {
   download: browserDownload,
   print: () => window.print(),
   clipboard: () => (typeof navigator !== "undefined" && navigator.clipboard ? navigator.clipboard : null),
-  pageCss: () => collectPageCss(document),
+  html: pageHtmlFacilities,
   exportToPdf: async (content, baseName, save) => (await import("./pdf/exportPdf")).exportToPdf(content, baseName, save),
   exportToDocx: async (content, baseName, save) =>
     (await import("./word/exportDocx")).exportToDocx(content, baseName, save),
@@ -57,16 +59,23 @@ function reportExported(src: ExportSource): void {
   src.setStatus(translate(src.state.lang, "exported"));
 }
 
-/** Saves the render result's HTML as a standalone file; nothing without a render result. */
+/**
+ * Saves the article (the render result in the source view) as one self-contained HTML file;
+ * nothing without a render result.
+ */
 export async function exportToHtml(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   const result = src.state.renderResult;
   if (!result) return;
   try {
-    const saved = await saveHtmlExport(channelOf(src, page), {
+    const input = {
       fileName: fileNameOf(src),
       html: result.html,
-      css: page.pageCss(),
-    });
+      article: src.article,
+      theme: src.state.theme ?? "light",
+      allowRemoteImages: src.state.allowRemoteImages ?? false,
+      lang: src.state.lang,
+    };
+    const saved = await saveHtmlExport(channelOf(src, page), input, page.html);
     if (saved) reportExported(src);
   } catch (e) {
     console.error("[QUEX] HTML export failed", e);

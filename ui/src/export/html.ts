@@ -1,7 +1,12 @@
-// The standalone HTML file: the render result's HTML under the page's stylesheet, with no script.
+// The standalone HTML file: a clean light copy of the article under the rules it needs, fonts inside, no script.
 import { escapeHtml } from "../render";
+import type { DiagramTheme } from "../render/diagramEngine";
+import { prepareContent } from "../render/remoteContent";
 import { saveText, type OutputChannel } from "./channel";
+import { drawLightDiagram, exportCopy, type LightDiagramDrawer } from "./exportCopy";
+import { sanitizeExportBody } from "./exportSanitize";
 import { UNNAMED_DOCUMENT, exportBaseName } from "./names";
+import { exportStylesheet, fetchDataUrl } from "./pageCss";
 
 /** MIME type of the HTML file (used by the download fallback). */
 export const HTML_MIME = "text/html";
@@ -22,15 +27,64 @@ export function htmlDocument(title: string, css: string, body: string): string {
   );
 }
 
-/** What the HTML export reads: the open file's name (none for pasted text) and the rendered HTML. */
+/** What the HTML export reads of the viewer. */
 export interface HtmlExportInput {
+  /** The open file's name; none for pasted text. */
   fileName: string | null;
+  /** The render result's HTML, the body's source when there is no article (the source view). */
   html: string;
-  css: string;
+  /** The reading pane's article, enhanced: the body is its clean light copy. */
+  article: HTMLElement | null;
+  theme: DiagramTheme;
+  allowRemoteImages: boolean;
+  lang: string;
+}
+
+/** The page facilities the file is made with; tests hand in stand-ins. */
+export interface HtmlFacilities {
+  /** The stylesheet for `file`, the exported document parsed inertly (to see which rules it needs). */
+  stylesheet(file: Document): Promise<string>;
+  drawLight: LightDiagramDrawer;
+}
+
+// The file has no lightbox: its images do not offer to zoom.
+const FILE_ONLY_CSS = "\n.qx-content img { cursor: auto; }";
+
+/** The page's own: its style sheets with their fonts and images fetched from its origin, Mermaid. */
+export const pageHtmlFacilities: HtmlFacilities = {
+  stylesheet: async (file) => (await exportStylesheet(document, file, fetchDataUrl)) + FILE_ONLY_CSS,
+  drawLight: drawLightDiagram,
+};
+
+// Without an article the render result stands in for it, prepared as an insertion would be.
+function articleOf(input: HtmlExportInput): HTMLElement {
+  if (input.article) return input.article;
+  const scratch = document.implementation.createHTMLDocument("");
+  const article = scratch.createElement("article");
+  article.append(prepareContent(input.html, { allowRemoteImages: input.allowRemoteImages, baseUrl: document.baseURI }, scratch));
+  return article;
+}
+
+/** The whole file's text for the input. */
+export async function htmlExportText(input: HtmlExportInput, facilities: HtmlFacilities): Promise<string> {
+  const copy = await exportCopy(articleOf(input), {
+    theme: input.theme,
+    allowRemoteImages: input.allowRemoteImages,
+    lang: input.lang,
+    drawLight: facilities.drawLight,
+  });
+  const body = sanitizeExportBody(copy.innerHTML);
+  const title = input.fileName ?? UNNAMED_DOCUMENT;
+  const file = new DOMParser().parseFromString(htmlDocument(title, "", body), "text/html");
+  return htmlDocument(title, await facilities.stylesheet(file), body);
 }
 
 /** Saves the HTML file under the base name; true when written or downloaded, false when cancelled. */
-export function saveHtmlExport(channel: OutputChannel, input: HtmlExportInput): Promise<boolean> {
-  const text = htmlDocument(input.fileName ?? UNNAMED_DOCUMENT, input.css, input.html);
+export async function saveHtmlExport(
+  channel: OutputChannel,
+  input: HtmlExportInput,
+  facilities: HtmlFacilities = pageHtmlFacilities,
+): Promise<boolean> {
+  const text = await htmlExportText(input, facilities);
   return saveText(channel, `${exportBaseName(input.fileName)}.html`, text, HTML_MIME);
 }

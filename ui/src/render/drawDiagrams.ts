@@ -28,7 +28,10 @@ export function diagramFailure(doc: Document, source: string): HTMLDetailsElemen
 // Thrown when the run finds itself overtaken between loading the engine and drawing.
 class StaleRun extends Error {}
 
-async function drawOne(ctx: RunContext, source: string, id: string, baseUrl: string): Promise<string> {
+// What drawing one diagram reads: the run's settings and engine, or an export's.
+type DrawSettings = Pick<RunContext, "theme" | "allowRemoteImages" | "loadEngine" | "isCurrent">;
+
+async function drawOne(ctx: DrawSettings, source: string, id: string, baseUrl: string): Promise<string> {
   const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
   if (!ctx.isCurrent()) throw new StaleRun();
   if (!ctx.allowRemoteImages) {
@@ -39,6 +42,20 @@ async function drawOne(ctx: RunContext, source: string, id: string, baseUrl: str
   }
   const { svg } = await engine.render(id, source);
   return svg;
+}
+
+/**
+ * Draws one diagram outside a run (the exports re-draw in the light look): the engine, the check
+ * of shape images and the inert preparation the enhancement uses. Rejects when it cannot be drawn.
+ */
+export async function drawDiagramContent(
+  source: string,
+  id: string,
+  settings: Pick<RunContext, "theme" | "allowRemoteImages" | "loadEngine">,
+  doc: Document,
+): Promise<DocumentFragment> {
+  const svg = await drawOne({ ...settings, isCurrent: () => true }, source, id, doc.baseURI);
+  return prepareContent(svg, { allowRemoteImages: settings.allowRemoteImages, baseUrl: doc.baseURI }, doc);
 }
 
 /**

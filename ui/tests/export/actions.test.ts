@@ -80,7 +80,15 @@ function harness(options: {
         h.clipboard.push(items);
       },
     }),
-    pageCss: () => "body{color:red}",
+    html: {
+      stylesheet: async () => "body{color:red}",
+      // A stand-in drawing that shows which source it drew.
+      drawLight: async (source) => {
+        const t = document.createElement("template");
+        t.innerHTML = `<svg class="drawn"><text>${source}</text></svg>`;
+        return t.content;
+      },
+    },
     exportToPdf: elementExport("pdf"),
     exportToDocx: elementExport("docx"),
   };
@@ -93,21 +101,23 @@ afterEach(() => {
 });
 
 describe("exportToHtml", () => {
-  it("saves the render result's HTML as base name .html and reports exported", async () => {
+  it("saves the live article's clean copy as base name .html and reports exported", async () => {
     const h = harness({ html: '<div class="mermaid-block" data-src="a">图表渲染中…</div>' });
     await exportToHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html" }]);
     expect(h.calls[1]).toEqual([
       "write_text_file",
-      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<div class="mermaid-block" data-src="a">图表渲染中…</div>') },
+      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>') },
     ]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
 
-  it("works without the article (source view) and names pasted text 'document'", async () => {
-    const h = harness({ file: null, pasted: "# P", article: false });
+  it("works without the article (source view) from the render result, drawing its diagrams, and names pasted text 'document'", async () => {
+    const h = harness({ file: null, pasted: "# P", article: false, html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>' });
     await exportToHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html" }]);
+    const body = '<h1>P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
+    expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body) }]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
 
