@@ -32,13 +32,19 @@ describe("document settings", () => {
     expect(all(document.documentElement, "w:sectPr")).toHaveLength(1);
   });
 
-  it("keeps the library's heading styles", async () => {
+  it("keeps the library's heading styles, each with its outline level", async () => {
     const { styles } = await convertHtml("<h1>x</h1>");
     const ids = all(styles.documentElement, "w:style").map((s) => s.getAttribute("w:styleId"));
     for (const n of [1, 2, 3, 4, 5, 6]) expect(ids).toContain(`Heading${n}`);
     const h1 = all(styles.documentElement, "w:style").find((s) => s.getAttribute("w:styleId") === "Heading1");
     expect(h1 && attr(h1, "w:color", "w:val")).toBe("2E74B5");
     expect(h1 && attr(h1, "w:sz", "w:val")).toBe("32");
+    const levels = [1, 2, 3, 4, 5, 6].map((n) => {
+      const style = all(styles.documentElement, "w:style").filter((s) => s.getAttribute("w:styleId") === `Heading${n}`);
+      expect(style, `one Heading${n}`).toHaveLength(1);
+      return attr(style[0], "w:outlineLvl", "w:val");
+    });
+    expect(levels).toEqual(["0", "1", "2", "3", "4", "5"]);
   });
 });
 
@@ -76,7 +82,7 @@ describe("block rules, in order", () => {
     {
       name: "a callout: title, then the body",
       html: '<div class="callout callout-note"><div class="callout-title">ℹ️ Note</div><div class="callout-body"><p>Body one.</p><p>Two.</p></div></div>',
-      blocks: ["p::ℹ️ Note", "p::Body one.Two."],
+      blocks: ["p::ℹ️ Note", "p::Body one.", "p::Two."],
     },
     {
       name: "other containers: each child element in turn, loose text dropped",
@@ -171,13 +177,13 @@ describe("paragraph formats", () => {
     expect(runs(body[0]).map((r) => r.text)).toEqual(["Title ", "it"]);
   });
 
-  it("a quote: grey italics, indent 420, a blue left rule, 120 before and 160 after", async () => {
+  it("a quote's paragraph: grey italics, indent 420, a blue left rule, a paragraph's spacing", async () => {
     const { body } = await convertHtml("<blockquote><p>Said <strong>so</strong>.</p></blockquote>");
     const p = body[0];
     expect(attr(p, "w:ind", "w:left")).toBe("420");
     const left = first(p, "w:left");
     expect(["w:val", "w:sz", "w:color", "w:space"].map((a) => left?.getAttribute(a))).toEqual(["single", "18", "0969DA", "8"]);
-    expect([attr(p, "w:spacing", "w:before"), attr(p, "w:spacing", "w:after")]).toEqual(["120", "160"]);
+    expect([attr(p, "w:spacing", "w:before"), attr(p, "w:spacing", "w:after")]).toEqual([null, "120"]);
     for (const r of runs(p).filter((r) => r.text.trim() !== "")) {
       expect(r.props && attr(r.props, "w:color", "w:val")).toBe("57606A");
       expect(r.props && first(r.props, "w:i")).not.toBeNull();
@@ -202,7 +208,7 @@ describe("paragraph formats", () => {
     expect(attr(title, "w:left", "w:color")).toBe("0969DA");
     expect([attr(title, "w:spacing", "w:before"), attr(title, "w:spacing", "w:after")]).toEqual(["120", "40"]);
     expect(attr(content, "w:ind", "w:left")).toBe("240");
-    expect(attr(content, "w:spacing", "w:after")).toBe("160");
+    expect(attr(content, "w:spacing", "w:after")).toBe("120");
     expect(text(content)).toBe("Mind x.");
   });
 
@@ -255,11 +261,12 @@ describe("inline runs", () => {
     expect(all(body[0], "w:br")).toHaveLength(1);
   });
 
-  it("an inline image gives an empty run; an inline formula only its visible text", async () => {
+  it("an inline image gives an empty run; an inline formula an equation, not its glyphs' text", async () => {
     const { body } = await convertHtml(
       '<h2>Pic <img src="x.png"> and <span class="katex"><span class="katex-mathml"><math><semantics><mrow><mi>E</mi></mrow><annotation>E</annotation></semantics></math></span><span class="katex-html"><span>E</span></span></span></h2>',
     );
-    expect(text(body[0])).toBe("Pic  and E");
+    expect(text(body[0])).toBe("Pic  and ");
+    expect(all(body[0], "m:oMath").map((m) => all(m, "m:t").map((t) => t.textContent).join(""))).toEqual(["E"]);
     expect(first(body[0], "w:drawing")).toBeNull();
   });
 });

@@ -5,19 +5,23 @@ import {
   ShadingType,
   Table,
   TableCell,
+  TableLayoutType,
   TableRow,
   TextRun,
   WidthType,
   type IBorderOptions,
 } from "docx";
+import { columnWidths } from "./columns";
+import { TEXT_WIDTH } from "./document";
+import { LEFT_RULE, PAGE_FRAME, framed, type BlockFrame } from "./frame";
 import { CODE_FONT, inlineRuns } from "./inline";
 
 /** One block of the Word body. */
 export type WordBlock = Paragraph | Table;
 
-/** The empty paragraph that follows code boxes and tables. */
-export function spacerParagraph(): Paragraph {
-  return new Paragraph({ spacing: { after: 120 } });
+/** The empty paragraph that follows code boxes and tables (in a quote it carries the quote's rule). */
+export function spacerParagraph(frame: BlockFrame = PAGE_FRAME): Paragraph {
+  return new Paragraph(framed(frame, { spacing: { after: 120 } }));
 }
 
 const NO_BORDER: IBorderOptions = { style: BorderStyle.NONE, size: 0, color: "FFFFFF" };
@@ -39,8 +43,22 @@ export function codeLines(text: string): string[] {
   return text.replace(/\r?\n$/, "").split(/\r?\n/).map((line) => (line === "" ? " " : line));
 }
 
+/** Where a table goes in the frame: 100% wide on the page, else indented and as wide as the room left. */
+function tablePlace(frame: BlockFrame) {
+  if (frame.indent === 0) return { width: { size: 100, type: WidthType.PERCENTAGE } };
+  return {
+    width: { size: TEXT_WIDTH - frame.indent, type: WidthType.DXA },
+    indent: { size: frame.indent, type: WidthType.DXA },
+  };
+}
+
+// A table in a quote shows the quote's rule on its left edge, where the quote's paragraphs have it.
+function tableBorders(border: IBorderOptions, frame: BlockFrame) {
+  return frame.rule ? { ...allSix(border), left: LEFT_RULE.left } : allSix(border);
+}
+
 /** A one-cell, borderless, lightly filled table holding the code lines in Consolas 9.5 pt. */
-export function codeBox(text: string): Table {
+export function codeBox(text: string, frame: BlockFrame = PAGE_FRAME): Table {
   const lines = codeLines(text).map(
     (line) =>
       new Paragraph({
@@ -55,33 +73,45 @@ export function codeBox(text: string): Table {
   });
   return new Table({
     rows: [new TableRow({ children: [cell] })],
-    width: { size: 100, type: WidthType.PERCENTAGE },
-    borders: allSix(NO_BORDER),
+    ...tablePlace(frame),
+    borders: tableBorders(NO_BORDER, frame),
   });
 }
 
 /**
  * The table's rows: every `tr` inside it, each with every `th`/`td` inside that row (so a nested
- * table's rows and cells are listed too). Header cells are bold on a grey fill. None without rows.
+ * table's rows and cells are listed too). Header cells are bold on a grey fill. Fixed column
+ * widths from the cells' text, filling the room in the frame, text wrapping in its cell. None
+ * without rows.
  */
-export function dataTable(table: Element): Table | null {
-  const rows: TableRow[] = [];
-  for (const tr of Array.from(table.querySelectorAll("tr"))) {
-    const cells = Array.from(tr.querySelectorAll("th, td")).map((cell) => {
-      const header = cell.tagName === "TH";
-      return new TableCell({
-        children: [new Paragraph({ children: inlineRuns(cell, header ? { bold: true } : {}) })],
-        shading: header ? { type: ShadingType.CLEAR, fill: "EFF2F5" } : undefined,
-        margins: { top: 80, bottom: 80, left: 120, right: 120 },
-      });
-    });
+export function dataTable(table: Element, frame: BlockFrame = PAGE_FRAME): Table | null {
+  const cellRows = Array.from(table.querySelectorAll("tr"))
+    .map((tr) => Array.from(tr.querySelectorAll("th, td")))
     // Word refuses a row without cells; such a row has nothing to show anyway.
-    if (cells.length > 0) rows.push(new TableRow({ children: cells }));
-  }
-  if (rows.length === 0) return null;
+    .filter((cells) => cells.length > 0);
+  if (cellRows.length === 0) return null;
+  const room = TEXT_WIDTH - frame.indent;
+  const widths = columnWidths(cellRows.map((cells) => cells.map((c) => c.textContent ?? "")), room);
+  const rows = cellRows.map(
+    (cells) =>
+      new TableRow({
+        children: cells.map((cell, i) => {
+          const header = cell.tagName === "TH";
+          return new TableCell({
+            children: [new Paragraph({ children: inlineRuns(cell, header ? { ...frame.text, bold: true } : frame.text) })],
+            shading: header ? { type: ShadingType.CLEAR, fill: "EFF2F5" } : undefined,
+            margins: { top: 80, bottom: 80, left: 120, right: 120 },
+            width: { size: widths[i], type: WidthType.DXA },
+          });
+        }),
+      }),
+  );
   return new Table({
     rows,
-    width: { size: 100, type: WidthType.PERCENTAGE },
-    borders: allSix(TABLE_BORDER),
+    width: { size: room, type: WidthType.DXA },
+    ...(frame.indent > 0 ? { indent: { size: frame.indent, type: WidthType.DXA } } : {}),
+    columnWidths: widths,
+    layout: TableLayoutType.FIXED,
+    borders: tableBorders(TABLE_BORDER, frame),
   });
 }

@@ -2,6 +2,7 @@
 import { AlignmentType, ImageRun, Paragraph } from "docx";
 import { hasInk } from "../ink";
 import type { Snapshot } from "../snapshot";
+import { framed, PAGE_FRAME, type BlockFrame } from "./frame";
 import { MAX_PICTURE_WIDTH, dataUrlBytes } from "./picture";
 
 /** A captured picture: a PNG data URL and its size in CSS pixels (canvas size / scale). */
@@ -244,13 +245,15 @@ export function batchedCapture(
   };
 }
 
-/** A centred paragraph with the captured picture, at most 560 px wide. */
-export function imageParagraph(image: ElementImage): Paragraph {
+/** A centred paragraph with the captured picture, at most 560 px wide, placed in the frame. */
+export function imageParagraph(image: ElementImage, frame: BlockFrame = PAGE_FRAME): Paragraph {
   const width = Math.round(Math.min(MAX_PICTURE_WIDTH, image.w));
   const height = Math.round((Math.min(MAX_PICTURE_WIDTH, image.w) * image.h) / image.w);
-  return new Paragraph({
-    alignment: AlignmentType.CENTER,
-    spacing: { before: 120, after: 120 },
-    children: [new ImageRun({ type: "png", data: dataUrlBytes(image.url), transformation: { width, height } })],
-  });
+  return new Paragraph(
+    framed(frame, {
+      alignment: AlignmentType.CENTER,
+      spacing: { before: 120, after: 120 },
+      children: [new ImageRun({ type: "png", data: dataUrlBytes(image.url), transformation: { width, height } })],
+    }),
+  );
 }

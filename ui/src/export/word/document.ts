@@ -2,6 +2,24 @@
 import { Document, LineRuleType, Packer } from "docx";
 import type { WordBlock } from "./blocks";
 
+/** A4 width and the side margins, in twips, and the text width between them. */
+export const PAGE_WIDTH = 11906;
+export const SIDE_MARGIN = 1247;
+export const TEXT_WIDTH = PAGE_WIDTH - 2 * SIDE_MARGIN;
+
+// The library's heading looks, given again with the outline level Word's navigation pane and
+// table of contents read from the style (the library's own heading styles carry none).
+const HEADING_RUNS = [
+  { color: "2E74B5", size: 32 },
+  { color: "2E74B5", size: 26 },
+  { color: "1F4D78", size: 24 },
+  { color: "2E74B5", italics: true },
+  { color: "2E74B5" },
+  { color: "1F4D78" },
+];
+const headingStyles = () =>
+  Object.fromEntries(HEADING_RUNS.map((run, i) => [`heading${i + 1}`, { run, paragraph: { outlineLevel: i } }]));
+
 /** MIME type of the packed file. */
 export const DOCX_MIME = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
@@ -15,11 +33,12 @@ export function wordDocument(blocks: WordBlock[]): Document {
           // "auto" spelled out: Word assumes it, LibreOffice otherwise clips pictures to one line.
           paragraph: { spacing: { line: 300, lineRule: LineRuleType.AUTO } },
         },
+        ...headingStyles(),
       },
     },
     sections: [
       {
-        properties: { page: { margin: { top: 1134, bottom: 1134, left: 1247, right: 1247 } } },
+        properties: { page: { margin: { top: 1134, bottom: 1134, left: SIDE_MARGIN, right: SIDE_MARGIN } } },
         children: blocks,
       },
     ],

@@ -6,6 +6,7 @@ import type { WordBlock } from "./blocks";
 import { batchedCapture } from "./capture";
 import { convertBlock, isDiagram, isDisplayFormula, type WordConversionDeps } from "./convert";
 import { packWordDocument, wordDocument } from "./document";
+import { isConvertibleFormula } from "./formula";
 import { loadPicture } from "./picture";
 
 /**
@@ -23,9 +24,17 @@ export function captureCandidates(content: Element): Element[] {
   return found;
 }
 
+/**
+ * The candidates that will be pictured: diagrams, and the display formulas that can't go to Word
+ * as equations (a batch drawing formulas nobody asks for would cost its whole run).
+ */
+export function pictureCandidates(content: Element): Element[] {
+  return captureCandidates(content).filter((el) => !(isDisplayFormula(el) && isConvertibleFormula(el)));
+}
+
 /** The conversion's page services: html2canvas captures, drawn in batches, and image loading. */
 export function pageConversionDeps(content: Element, snapshot: Snapshot = snapshotElement): WordConversionDeps {
-  return { capture: batchedCapture(captureCandidates(content), snapshot), loadPicture };
+  return { capture: batchedCapture(pictureCandidates(content), snapshot), loadPicture };
 }
 
 /**

@@ -1,5 +1,6 @@
 // Inline content to Word text runs, each element adding its formatting to what it inherits.
-import { ShadingType, TextRun, UnderlineType } from "docx";
+import { ShadingType, TextRun, UnderlineType, type ParagraphChild } from "docx";
+import { inlineFormula } from "./formula";
 
 /** Formatting a run inherits from the elements around it; elements only ever add to it. */
 export interface RunFormat {
@@ -56,18 +57,21 @@ export function textRun(text: string, format: RunFormat): TextRun {
 const SKIPPED_TAGS = new Set(["input", "button"]);
 
 // KaTeX writes every formula twice: visible glyphs, and a MathML copy hidden from sight for
-// screen readers. Only what the reader sees goes to Word, so "E=mc2" is not followed by its source.
+// screen readers. The copy becomes a Word equation; when it can't, only what the reader sees goes
+// to Word, so "E=mc2" is not followed by its source.
 function isHiddenFormulaCopy(el: Element): boolean {
   return el.classList.contains("katex-mathml");
 }
 
-function collectRuns(node: Node, format: RunFormat, out: TextRun[]): void {
+function collectRuns(node: Node, format: RunFormat, out: ParagraphChild[]): void {
   for (const child of Array.from(node.childNodes)) {
     if (child.nodeType === Node.TEXT_NODE) {
       out.push(textRun((child.textContent ?? "").replace(/\s+/g, " "), format));
     } else if (child instanceof Element) {
       const tag = child.tagName.toLowerCase();
-      if (tag === "br") out.push(new TextRun({ text: "", break: 1 }));
+      const formula = child.classList.contains("katex") ? inlineFormula(child) : null;
+      if (formula) out.push(formula);
+      else if (tag === "br") out.push(new TextRun({ text: "", break: 1 }));
       else if (!SKIPPED_TAGS.has(tag) && !isHiddenFormulaCopy(child)) {
         out.push(...inlineRuns(child, formatFor(tag, format)));
       }
@@ -77,11 +81,11 @@ function collectRuns(node: Node, format: RunFormat, out: TextRun[]): void {
 
 /**
  * The runs of a node's inline content: text with white space collapsed (not trimmed), a break
- * for `br`, nothing for inputs, buttons and a formula's hidden MathML copy. A node with no runs
- * gives one empty run.
+ * for `br`, a Word equation for a formula (its visible text when its MathML can't be converted),
+ * nothing for inputs and buttons. A node with no runs gives one empty run.
  */
-export function inlineRuns(node: Node, format: RunFormat = {}): TextRun[] {
-  const runs: TextRun[] = [];
+export function inlineRuns(node: Node, format: RunFormat = {}): ParagraphChild[] {
+  const runs: ParagraphChild[] = [];
   collectRuns(node, format, runs);
   return runs.length > 0 ? runs : [textRun("", format)];
 }

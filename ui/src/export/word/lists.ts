@@ -1,7 +1,7 @@
 // Lists as indented paragraphs with plain-text markers; nested lists follow their item one level deeper.
-import { Paragraph, TextRun } from "docx";
 import type { WordBlock } from "./blocks";
-import { inlineRuns } from "./inline";
+import { framedParagraph, PAGE_FRAME, type BlockFrame } from "./frame";
+import { inlineRuns, textRun } from "./inline";
 
 /** Left indent of a list item at `depth` (0 at the top), in twips. */
 export function listIndent(depth: number): number {
@@ -22,8 +22,8 @@ export function taskPrefix(item: Element): string {
   return box.checked || box.hasAttribute("checked") ? "[x] " : "[ ] ";
 }
 
-/** Appends one paragraph per item of `list`, each followed by its nested lists. */
-export function writeList(list: Element, ordered: boolean, depth: number, out: WordBlock[]): void {
+/** Appends one paragraph per item of `list`, each followed by its nested lists, placed in the frame. */
+export function writeList(list: Element, ordered: boolean, depth: number, out: WordBlock[], frame: BlockFrame = PAGE_FRAME): void {
   let n = 0;
   for (const item of Array.from(list.children)) {
     n++;
@@ -33,12 +33,12 @@ export function writeList(list: Element, ordered: boolean, depth: number, out: W
       for (const sub of Array.from(own.children)) if (sub.tagName === "UL" || sub.tagName === "OL") sub.remove();
     }
     out.push(
-      new Paragraph({
-        children: [new TextRun({ text: listMarker(ordered, n) + taskPrefix(item) }), ...inlineRuns(own)],
+      framedParagraph(frame, {
+        children: [textRun(listMarker(ordered, n) + taskPrefix(item), frame.text), ...inlineRuns(own, frame.text)],
         indent: { left: listIndent(depth) },
         spacing: { after: 80 },
       }),
     );
-    for (const sub of nested) writeList(sub, sub.tagName === "OL", depth + 1, out);
+    for (const sub of nested) writeList(sub, sub.tagName === "OL", depth + 1, out, frame);
   }
 }

@@ -1,5 +1,6 @@
 // Pictures: the image's bytes as a data URL, its shown size, and the centred paragraph holding it.
 import { AlignmentType, ImageRun, Paragraph } from "docx";
+import { framed, PAGE_FRAME, type BlockFrame } from "./frame";
 
 /** Widest picture in the document, in CSS pixels; wider ones are scaled down. */
 export const MAX_PICTURE_WIDTH = 560;
@@ -109,9 +110,9 @@ export async function loadPicture(img: HTMLImageElement): Promise<PictureData> {
   return { bytes: await rasterise(url, size.width, size.height), type: "png", ...size };
 }
 
-/** A centred paragraph, 120 twips before and after, holding one picture. */
-export function pictureParagraph(picture: PictureData): Paragraph {
-  return new Paragraph({
+/** A centred paragraph, 120 twips before and after, holding one picture, placed in the frame. */
+export function pictureParagraph(picture: PictureData, frame: BlockFrame = PAGE_FRAME): Paragraph {
+  return new Paragraph(framed(frame, {
     alignment: AlignmentType.CENTER,
     spacing: { before: 120, after: 120 },
     children: [
@@ -121,5 +122,5 @@ export function pictureParagraph(picture: PictureData): Paragraph {
         transformation: { width: picture.width, height: picture.height },
       }),
     ],
-  });
+  }));
 }
