@@ -224,10 +224,11 @@ describe("Word", () => {
     // An image not loaded yet still gets its own proportions.
     expect(extents).toContainEqual([560, 210]);
 
-    // The display formula is a picture too: three pictures in all, each a PNG in the package.
-    expect(extents).toHaveLength(3);
+    // The display formula is a Word equation, not a picture: two pictures in all, each in the package.
+    expect(doc).toContain("<m:oMathPara>");
+    expect(extents).toHaveLength(2);
     const media = zipNames(path).filter((n) => n.startsWith("word/media/"));
-    expect(media).toHaveLength(3);
+    expect(media).toHaveLength(2);
   });
 
   it("gives an empty document one empty paragraph", async () => {

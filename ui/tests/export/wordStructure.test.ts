@@ -1,6 +1,6 @@
 // Quotes and callouts keep their blocks, and wide tables fit the page: read back from the packed file.
 import { describe, expect, it } from "vitest";
-import { CHAR_WIDTH, columnWidths, measureCell } from "../../src/export/word/columns";
+import { CHAR_WIDTH, columnWidths, measureCell, type CellText } from "../../src/export/word/columns";
 import { all, attr, convertHtml, describeBlock, first, runs } from "./wordXml";
 
 const TEXT_WIDTH = 11906 - 2 * 1247;
@@ -117,7 +117,7 @@ describe("tables fit the page", () => {
     }
   });
 
-  const widthCases: { name: string; rows: string[][]; check: (w: number[]) => void }[] = [
+  const widthCases: { name: string; rows: CellText[][]; check: (w: number[]) => void }[] = [
     {
       name: "longer text gets a wider column",
       rows: [["a", "a somewhat longer text", "the longest text of all three columns here"]],
@@ -142,6 +142,11 @@ describe("tables fit the page", () => {
       check: (w) => {
         for (const x of w) expect(x).toBeGreaterThanOrEqual(Math.floor(TEXT_WIDTH / 30) - 1);
       },
+    },
+    {
+      name: "bold header text needs more room than the same plain text",
+      rows: [[{ text: "Heading", bold: true }, "Heading"]],
+      check: (w) => expect(w[0]).toBeGreaterThan(w[1]),
     },
     {
       name: "wide characters count double",

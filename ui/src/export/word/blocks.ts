@@ -91,7 +91,8 @@ export function dataTable(table: Element, frame: BlockFrame = PAGE_FRAME): Table
     .filter((cells) => cells.length > 0);
   if (cellRows.length === 0) return null;
   const room = TEXT_WIDTH - frame.indent;
-  const widths = columnWidths(cellRows.map((cells) => cells.map((c) => c.textContent ?? "")), room);
+  const texts = cellRows.map((cells) => cells.map((c) => ({ text: c.textContent ?? "", bold: c.tagName === "TH" })));
+  const widths = columnWidths(texts, room);
   const rows = cellRows.map(
     (cells) =>
       new TableRow({

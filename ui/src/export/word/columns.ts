@@ -7,6 +7,11 @@
 export const CHAR_WIDTH = 120;
 /** A cell's left and right margins together, in twips. */
 export const CELL_PADDING = 240;
+/** Bold text (header cells) is this much wider. */
+export const BOLD_FACTOR = 1.1;
+/** A cell's text, and whether it is bold. */
+export type CellText = string | { text: string; bold: boolean };
+
 /** The narrowest column, in twips (about four characters), unless the table has no room for it. */
 export const MIN_COLUMN = 600;
 
@@ -40,17 +45,19 @@ function spread(base: number[], target: number[], width: number): number[] {
  * browser lays out an automatic table: each column gets at least its longest word (and at least
  * MIN_COLUMN), then the room left goes to the columns with longer text, in proportion.
  */
-export function columnWidths(rows: readonly (readonly string[])[], width: number): number[] {
+export function columnWidths(rows: readonly (readonly CellText[])[], width: number): number[] {
   const count = Math.max(0, ...rows.map((r) => r.length));
   if (count === 0) return [];
   const floor = Math.min(MIN_COLUMN, Math.floor(width / count));
   const least = Array<number>(count).fill(floor);
   const most = Array<number>(count).fill(floor);
   for (const cells of rows) {
-    cells.forEach((text, i) => {
+    cells.forEach((cell, i) => {
+      const { text, bold } = typeof cell === "string" ? { text: cell, bold: false } : cell;
       const { word, all } = measureCell(text);
-      least[i] = Math.max(least[i], Math.min(width, word * CHAR_WIDTH + CELL_PADDING));
-      most[i] = Math.max(most[i], all * CHAR_WIDTH + CELL_PADDING);
+      const char = bold ? CHAR_WIDTH * BOLD_FACTOR : CHAR_WIDTH;
+      least[i] = Math.max(least[i], Math.min(width, Math.ceil(word * char) + CELL_PADDING));
+      most[i] = Math.max(most[i], Math.ceil(all * char) + CELL_PADDING);
     });
   }
   for (let i = 0; i < count; i++) most[i] = Math.max(most[i], least[i]);
