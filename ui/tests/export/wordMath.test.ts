@@ -47,7 +47,6 @@ describe("display formulas become Word equations", () => {
     { tex: "\\mathbb{R}^n\\mathcal{L}\\mathfrak{g}", kinds: ["m:sSup"], text: "ℝnℒ𝔤" },
     { tex: "\\phantom{x}y", kinds: ["m:phant"], values: { "m:show": ["0"] } },
     { tex: "\\boxed{x}", kinds: ["m:borderBox"] },
-    { tex: "{\\color{red} x}", kinds: ["m:r"] },
     { tex: "a\\quad b", kinds: ["m:r"], text: "a\u2003b" },
   ];
   for (const c of cases) {
@@ -90,6 +89,16 @@ describe("display formulas become Word equations", () => {
     const e = nary && Array.from(nary.children).find((c) => c.tagName === "m:e");
     expect(e && mathText(e)).toBe("ai");
     expect(mathText(body[0]).endsWith("=S")).toBe(true);
+  });
+
+  it("a coloured part keeps its colour on its runs only", async () => {
+    const { body } = await convertHtml(block("a+{\\color{red} x}"));
+    const coloured = all(body[0], "m:r").map((r) => [mathText(r), attr(r, "w:color", "w:val")]);
+    expect(coloured).toEqual([
+      ["a", null],
+      ["+", null],
+      ["x", "FF0000"],
+    ]);
   });
 
   it("a line break outside an environment starts a second equation in the same block", async () => {
