@@ -114,32 +114,32 @@ describe("the source view", () => {
 });
 
 describe("the HTML file", () => {
-  it("holds the render result's HTML in the page stylesheet, without theme or script, titled with the file name", async () => {
+  it("holds the article as on screen in the light look, without theme, controls or script, titled with the file name", async () => {
     const v = await openExportPage(browser, inject("baseUrl"), { bridge: openedWith("notes.md", ["/out/n.html"]), theme: "dark" });
     await v.page.locator(".qx-content h1").waitFor();
-    // The screen has drawn the diagram and wrapped the table by now; the file must not have.
     await v.page.locator(".qx-content .mermaid-block svg").waitFor({ timeout: 30_000 });
+    await v.page.locator(".qx-content .table-wrap").waitFor();
     expect(await v.page.evaluate(() => document.documentElement.getAttribute("data-theme"))).toBe("dark");
     await pressExport(v.page, "html");
-    await expect.poll(() => writtenFiles(v.page).then((f) => f.length)).toBe(1);
+    await expect.poll(() => writtenFiles(v.page).then((f) => f.length), { timeout: 60_000 }).toBe(1);
     const text = (await writtenFiles(v.page))[0].data;
     expect(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>')).toBe(true);
     expect(text.endsWith("</article></body></html>")).toBe(true);
     const opening = '<body><article class="qx-content">';
     const body = text.slice(text.indexOf(opening) + opening.length, -"</article></body></html>".length);
-    expect(body).toContain('class="mermaid-block"');
-    expect(body).toContain("图表渲染中…");
-    expect(body).toContain('data-src="graph TD; A--&gt;B"');
-    expect(body).not.toContain("<svg");
-    expect(body).not.toContain("table-wrap");
+    expect(body).toContain('<div class="mermaid-block"><div class="mermaid-svg"><svg');
+    expect(body).not.toContain("图表渲染中…");
+    expect(body).not.toContain("data-src");
+    expect(body).toContain('class="table-wrap"');
+    expect(body).not.toContain("tbl-copy");
     expect(body).toContain('class="katex"');
     // The root element carries no theme (the opening above is exact), nor does anything in the body.
     expect(body).not.toContain("data-theme");
     expect(text).not.toMatch(/<script/i);
     const css = text.slice(text.indexOf("<style>") + 7, text.indexOf("</style>"));
     expect(css).toContain(".qx-content");
-    expect(css).toContain("@font-face");
-    expect(css).toContain(":root[data-theme=\"dark\"]");
+    expect(css).toMatch(/@font-face \{[^}]*KaTeX_Main[^}]*url\("data:font\/woff2;base64,/);
+    expect(css).not.toContain("data-theme");
     await v.close();
   });
 });

@@ -231,6 +231,7 @@ function unquote(name: string): string {
 type Kept =
   | { kind: "text"; text: string; base: string }
   | { kind: "font"; family: string; block: string; base: string }
+  | { kind: "keyframes"; name: string; text: string; base: string }
   | { kind: "group"; head: string; inner: Kept[] };
 
 function keptRules(rules: RuleLike[], base: string, page: ParentNode): Kept[] {
@@ -243,8 +244,10 @@ function keptRules(rules: RuleLike[], base: string, page: ParentNode): Kept[] {
       const sheet = has(rule, "styleSheet") ? rule.styleSheet : null;
       const href = sheet && typeof sheet === "object" && has(sheet, "href") && typeof sheet.href === "string" ? sheet.href : base;
       kept.push(...keptRules(rulesOf(sheet), href, page));
-    } else if (rule.type === PAGE_RULE || rule.type === KEYFRAMES_RULE) {
+    } else if (rule.type === PAGE_RULE) {
       kept.push({ kind: "text", text: rule.cssText, base });
+    } else if (rule.type === KEYFRAMES_RULE) {
+      kept.push({ kind: "keyframes", name: has(rule, "name") ? String(rule.name) : "", text: rule.cssText, base });
     } else if (has(rule, "selectorText") && typeof rule.selectorText === "string") {
       if (selectorNeeded(rule.selectorText, page)) kept.push({ kind: "text", text: rule.cssText, base });
     } else if (has(rule, "cssRules")) {
@@ -265,6 +268,23 @@ function flatText(kept: Kept[]): string {
 function familyUsed(family: string, css: string): boolean {
   const escaped = family.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
   return new RegExp(`(?:^|[\\s,:"'])${escaped}(?:["',;\\s}!]|$)`, "i").test(css);
+}
+
+const BOLD = /\b(?:bold|bolder|[6-9]00)\b/i;
+const ITALIC = /\b(?:italic|oblique)\b/i;
+
+/**
+ * True when a face is worth embedding for `css`, the kept rules: its family is named there, and
+ * a bold or italic face only when some kept rule asks for bold or italic type. The formulas set
+ * their own weight and style by class (their font shorthand resets what surrounds them).
+ */
+export function faceUsed(face: { family: string; weight: string; style: string }, css: string): boolean {
+  if (!familyUsed(face.family, css)) return false;
+  const asked = (names: string, pattern: RegExp) =>
+    new RegExp(`(?:${names})\\s*:[^;}]*?${pattern.source}`, "i").test(css);
+  if (BOLD.test(face.weight) && !asked("font-weight|font", BOLD)) return false;
+  if (ITALIC.test(face.style) && !asked("font-style|font", ITALIC)) return false;
+  return true;
 }
 
 /** The sheets of the document to read, with the base their references resolve against. */
@@ -320,8 +340,12 @@ export async function exportStylesheet(source: SheetSource, page: ParentNode, fe
       if (k.kind === "group") {
         const inner = await write(k.inner);
         if (inner.length > 0) out.push(`${k.head} {\n${inner.join("\n")}\n}`);
+      } else if (k.kind === "keyframes") {
+        // Kept for the animations the kept rules name; a reference inside one drops it.
+        if (familyUsed(k.name, usedCss) && !/url\(/i.test(k.text)) out.push(k.text);
       } else if (k.kind === "font") {
-        if (!familyUsed(k.family, usedCss)) continue;
+        const face = { family: k.family, weight: declarationValue(k.block, "font-weight") ?? "", style: declarationValue(k.block, "font-style") ?? "" };
+        if (!faceUsed(face, usedCss)) continue;
         const chosen = pickFontSource(declarationValue(k.block, "src") ?? "");
         if (chosen === null) continue;
         await resolveAll([[chosen.ref, k.base]]);
