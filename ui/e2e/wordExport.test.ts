@@ -1,6 +1,5 @@
 // A feature document through the Word button: equations, quote structure and a wide table in the .docx.
 import { rmSync } from "node:fs";
-import { JSDOM } from "jsdom";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
@@ -61,7 +60,8 @@ const FEATURES = [
   "",
 ].join("\n");
 
-async function exportWord(markdown: string): Promise<{ doc: Document; styles: Document; media: string[]; errors: string[] }> {
+/** Exports `markdown` with the Word button and returns document.xml, styles.xml and the media names. */
+async function exportWord(markdown: string): Promise<{ doc: string; styles: string; media: string[]; errors: string[] }> {
   const v = await openExportPage(browser, inject("baseUrl"), {
     bridge: { files: { "/docs/features.md": markdown }, open: ["/docs/features.md"], save: ["/out/features.docx"] },
   });
@@ -73,11 +73,9 @@ async function exportWord(markdown: string): Promise<{ doc: Document; styles: Do
     await expect.poll(() => writtenFiles(v.page).then((f) => f.length), { timeout: 120_000 }).toBe(1);
     const [file] = await writtenFiles(v.page);
     const path = keepFile(folder, "features.docx", file);
-    const parser = new new JSDOM().window.DOMParser();
-    const xml = (name: string) => parser.parseFromString(zipPart(path, name), "application/xml");
     return {
-      doc: xml("word/document.xml"),
-      styles: xml("word/styles.xml"),
+      doc: zipPart(path, "word/document.xml"),
+      styles: zipPart(path, "word/styles.xml"),
       media: zipNames(path).filter((n) => n.startsWith("word/media/")),
       errors: [...v.errors],
     };
@@ -86,62 +84,72 @@ async function exportWord(markdown: string): Promise<{ doc: Document; styles: Do
   }
 }
 
-const all = (el: Document | Element, name: string) => Array.from(el.getElementsByTagName(name));
-const texts = (el: Element, name: string) => all(el, name).map((t) => t.textContent ?? "").join("");
+const ENTITIES: Record<string, string> = { "&lt;": "<", "&gt;": ">", "&quot;": '"', "&apos;": "'", "&amp;": "&" };
+
+/** Every match of an element `name` (not nested in itself) in the XML text. */
+const elements = (xml: string, name: string) =>
+  [...xml.matchAll(new RegExp(`<${name}(?: [^>]*)?>[\\s\\S]*?</${name}>`, "g"))].map((m) => m[0]);
+/** The joined text of the `name` text elements (w:t or m:t) in the XML text. */
+const texts = (xml: string, name: string) =>
+  [...xml.matchAll(new RegExp(`<${name}(?: [^>]*)?>([^<]*)</${name}>`, "g"))]
+    .map((m) => m[1].replace(/&(lt|gt|quot|apos|amp);/g, (e) => ENTITIES[e]))
+    .join("");
+/** An attribute of the first element `name` in the XML text. */
+const attrOf = (xml: string, name: string, attribute: string) =>
+  new RegExp(`<${name} [^>]*${attribute}="([^"]*)"`).exec(xml)?.[1] ?? null;
+const count = (xml: string, name: string) => xml.split(`<${name}>`).length - 1 + (xml.split(`<${name} `).length - 1);
 
 describe("Word export of a feature document", () => {
   it("writes equations, the quote's blocks, a fitted table and pictures only for the diagram and the broken formula", async () => {
     const { doc, styles, media, errors } = await exportWord(FEATURES);
     expect(errors).toEqual([]);
-    const paragraphs = all(doc, "w:p").filter((p) => p.parentElement?.tagName === "w:body");
+    const paragraphs = elements(doc, "w:p");
 
     // Inline formulas: equations inside the sentence's paragraph.
     const sentence = paragraphs.find((p) => texts(p, "w:t").startsWith("Euler's identity"));
     expect(sentence).toBeDefined();
     if (!sentence) return;
-    expect(all(sentence, "m:oMath").map((m) => texts(m, "m:t"))).toEqual(["eiπ+1=0", "x2+y2"]);
-    expect(all(sentence, "m:sSup").length).toBeGreaterThan(0);
-    expect(all(sentence, "m:rad")).toHaveLength(1);
+    expect(elements(sentence, "m:oMath").map((m) => texts(m, "m:t"))).toEqual(["eiπ+1=0", "x2+y2"]);
+    expect(count(sentence, "m:sSup")).toBeGreaterThan(0);
+    expect(count(sentence, "m:rad")).toBe(1);
 
     // Display formulas: one equation paragraph each, with the expected structures.
-    const displays = all(doc, "m:oMathPara");
+    const displays = elements(doc, "m:oMathPara");
     expect(displays).toHaveLength(2);
-    const kinds = (el: Element) => new Set(all(el, "*").map((e) => e.tagName));
-    for (const kind of ["m:nary", "m:f"]) expect(kinds(displays[0])).toContain(kind);
-    for (const kind of ["m:d", "m:m", "m:nary"]) expect(kinds(displays[1])).toContain(kind);
+    for (const kind of ["m:nary", "m:f"]) expect(count(displays[0], kind), kind).toBeGreaterThan(0);
+    for (const kind of ["m:d", "m:m", "m:nary"]) expect(count(displays[1], kind), kind).toBeGreaterThan(0);
 
     // Pictures: the formula KaTeX could not read, and the diagram.
-    expect(all(doc, "w:drawing")).toHaveLength(2);
+    expect(count(doc, "w:drawing")).toBe(2);
     expect(media).toHaveLength(2);
 
     // The quote: a heading paragraph, a paragraph, a list item, the code box, a nested paragraph.
-    const indentOf = (p: Element) => all(p, "w:ind")[0]?.getAttribute("w:left") ?? null;
-    const ruleOf = (p: Element) => all(p, "w:left").find((l) => l.parentElement?.tagName === "w:pBdr")?.getAttribute("w:color") ?? null;
-    const byText = (t: string) => paragraphs.find((p) => texts(p, "w:t").trim() === t);
-    const heading = byText("Quoted heading");
-    expect(heading && all(heading, "w:pStyle")[0]?.getAttribute("w:val")).toBe("Heading2");
-    expect(["Quoted heading", "A quoted paragraph.", "• quoted item", "nested words"].map((t) => {
-      const p = byText(t);
-      return p ? [indentOf(p), ruleOf(p)] : null;
-    })).toEqual([
+    const byText = (t: string) => paragraphs.find((p) => texts(p, "w:t").trim() === t) ?? "";
+    expect(attrOf(byText("Quoted heading"), "w:pStyle", "w:val")).toBe("Heading2");
+    expect(
+      ["Quoted heading", "A quoted paragraph.", "• quoted item", "nested words"].map((t) => {
+        const p = byText(t);
+        const border = elements(p, "w:pBdr")[0] ?? "";
+        return [attrOf(p, "w:ind", "w:left"), attrOf(border, "w:left", "w:color")];
+      }),
+    ).toEqual([
       ["420", "0969DA"],
       ["420", "0969DA"],
       ["780", "0969DA"],
       ["840", "0969DA"],
     ]);
-    const tables = all(doc, "w:tbl");
-    const code = tables.find((t) => texts(t, "w:t") === "let quoted = 1;");
-    expect(code && all(code, "w:tblInd")[0]?.getAttribute("w:w")).toBe("420");
+    const tables = elements(doc, "w:tbl");
+    const code = tables.find((t) => texts(t, "w:t") === "let quoted = 1;") ?? "";
+    expect(attrOf(code, "w:tblInd", "w:w")).toBe("420");
 
     // The ten-column table fills the text width with readable columns.
-    const wide = tables.find((t) => all(t, "w:gridCol").length === 10);
-    expect(wide).toBeDefined();
-    const grid = all(wide as Element, "w:gridCol").map((g) => Number(g.getAttribute("w:w")));
-    expect(grid.reduce((s, w) => s + w, 0)).toBe(TEXT_WIDTH);
-    for (const w of grid) expect(w).toBeGreaterThanOrEqual(600);
+    const grid = (t: string) => [...t.matchAll(/<w:gridCol w:w="(\d+)"/g)].map((m) => Number(m[1]));
+    const wide = tables.find((t) => grid(t).length === 10) ?? "";
+    expect(grid(wide).reduce((s, w) => s + w, 0)).toBe(TEXT_WIDTH);
+    for (const w of grid(wide)) expect(w).toBeGreaterThanOrEqual(600);
 
     // Heading styles carry outline levels for the navigation pane.
-    const h1 = all(styles, "w:style").find((s) => s.getAttribute("w:styleId") === "Heading1");
-    expect(h1 && all(h1, "w:outlineLvl")[0]?.getAttribute("w:val")).toBe("0");
+    const h1 = elements(styles, "w:style").find((st) => st.includes('w:styleId="Heading1"')) ?? "";
+    expect(attrOf(h1, "w:outlineLvl", "w:val")).toBe("0");
   }, 180_000);
 });
