@@ -107,6 +107,8 @@ export function embedUrls(block: string, decide: UrlDecision): string {
   const kept: string[] = [];
   for (const declaration of splitTopLevel(block, ";")) {
     if (declaration.trim() === "") continue;
+    // Outside strings, an escape could spell "url(" so that no pattern sees it: such a declaration goes.
+    if (/\\/.test(declaration.replace(/"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'/g, ""))) continue;
     if (!/url\(/i.test(declaration)) {
       kept.push(declaration.trim());
       continue;
@@ -118,8 +120,7 @@ export function embedUrls(block: string, decide: UrlDecision): string {
       if (to === null) dropped = true;
       return `url("${(to ?? "").replace(/["\\\n]/g, (c) => (c === "\n" ? "\\a " : `\\${c}`))}")`;
     });
-    // An escape could spell "url(" so that the pattern misses it: such a declaration goes too.
-    if (!dropped && !/\\/.test(rewritten.replace(CSS_URL, ""))) kept.push(rewritten.trim());
+    if (!dropped) kept.push(rewritten.trim());
   }
   return kept.join("; ");
 }
@@ -354,7 +355,7 @@ export async function exportStylesheet(source: SheetSource, page: ParentNode, fe
         const rest = splitTopLevel(k.block, ";").filter((d) => d.trim() !== "" && !/^\s*src\s*:/i.test(d));
         const format = chosen.format ? ` format("${chosen.format}")` : "";
         out.push(`@font-face { ${[...rest.map((d) => d.trim()), `src: url("${data.replace(/["\\\n]/g, "")}")${format}`].join("; ")}; }`);
-      } else if (!/url\(/i.test(k.text)) {
+      } else if (!/url\(|\\/i.test(k.text)) {
         out.push(k.text);
       } else if (k.text.trimStart().startsWith("@")) {
         // Pages and keyframes hold blocks in blocks; none of ours has a reference, so one that does goes.
