@@ -52,7 +52,7 @@ const FILE_ONLY_CSS = "\n.qx-content img { cursor: auto; }";
 
 /** The page's own: its style sheets with their fonts and images fetched from its origin, Mermaid. */
 export const pageHtmlFacilities: HtmlFacilities = {
-  stylesheet: async (file) => (await exportStylesheet(document, file, fetchDataUrl)) + FILE_ONLY_CSS,
+  stylesheet: async (file) => (await exportStylesheet(document, file, fetchDataUrl, Array.from(document.fonts))) + FILE_ONLY_CSS,
   drawLight: drawLightDiagram,
 };
 

@@ -271,6 +271,14 @@ function familyUsed(family: string, css: string): boolean {
   return new RegExp(`(?:^|[\\s,:"'])${escaped}(?:["',;\\s}!]|$)`, "i").test(css);
 }
 
+/** A face as the page's font set knows it (`document.fonts`), with whether the page has used it. */
+export interface LiveFace {
+  readonly family: string;
+  readonly weight: string;
+  readonly style: string;
+  readonly status: string;
+}
+
 const BOLD = /\b(?:bold|bolder|[6-9]00)\b/i;
 const ITALIC = /\b(?:italic|oblique)\b/i;
 
@@ -288,6 +296,24 @@ export function faceUsed(face: { family: string; weight: string; style: string }
   return true;
 }
 
+function faceKey(face: { family: string; weight: string; style: string }): string {
+  const bold = BOLD.test(face.weight) ? "bold" : "normal";
+  const italic = ITALIC.test(face.style) ? "italic" : "normal";
+  return `${unquote(face.family).toLowerCase()} ${bold} ${italic}`;
+}
+
+/**
+ * As `faceUsed`, but where the page has drawn with some face of the family (the article on
+ * screen is laid out whole), exactly the faces it drew with are taken.
+ */
+export function faceWanted(face: { family: string; weight: string; style: string }, css: string, live: LiveFace[]): boolean {
+  if (!faceUsed({ ...face, weight: "400", style: "normal" }, css)) return false;
+  const family = unquote(face.family).toLowerCase();
+  const drawn = live.filter((f) => unquote(f.family).toLowerCase() === family && (f.status === "loaded" || f.status === "loading"));
+  if (drawn.length === 0) return faceUsed(face, css);
+  return drawn.some((f) => faceKey(f) === faceKey(face));
+}
+
 /** The sheets of the document to read, with the base their references resolve against. */
 export interface SheetSource {
   readonly baseURI: string;
@@ -303,11 +329,17 @@ function isPageSheet(sheet: object): boolean {
 /**
  * The stylesheet of an exported file: the page's rules that can style something of `page` (the
  * file's own document), in order, without the dark theme's, and the font faces of the families
- * those rules name, each with one source embedded as a data URL (woff2 where there is one).
+ * those rules name (as far as `live`, the page's font set, tells: the faces it drew with), each
+ * with one source embedded as a data URL (woff2 where there is one).
  * Every `url(` is embedded when it points at the page's own origin, kept when it is a data URL
  * or a reference into the file, and dropped with its declaration otherwise.
  */
-export async function exportStylesheet(source: SheetSource, page: ParentNode, fetchData: DataUrlFetcher): Promise<string> {
+export async function exportStylesheet(
+  source: SheetSource,
+  page: ParentNode,
+  fetchData: DataUrlFetcher,
+  live: LiveFace[] = [],
+): Promise<string> {
   const pageUrl = source.baseURI;
   const kept: Kept[] = [];
   for (const sheet of Array.from(source.styleSheets).filter(isPageSheet)) {
@@ -346,7 +378,7 @@ export async function exportStylesheet(source: SheetSource, page: ParentNode, fe
         if (familyUsed(k.name, usedCss) && !/url\(/i.test(k.text)) out.push(k.text);
       } else if (k.kind === "font") {
         const face = { family: k.family, weight: declarationValue(k.block, "font-weight") ?? "", style: declarationValue(k.block, "font-style") ?? "" };
-        if (!faceUsed(face, usedCss)) continue;
+        if (!faceWanted(face, usedCss, live)) continue;
         const chosen = pickFontSource(declarationValue(k.block, "src") ?? "");
         if (chosen === null) continue;
         await resolveAll([[chosen.ref, k.base]]);

@@ -6,6 +6,7 @@ import {
   embedUrls,
   exportStylesheet,
   faceUsed,
+  faceWanted,
   pickFontSource,
   selectorNeeded,
   urlKind,
@@ -137,6 +138,31 @@ describe("faceUsed", () => {
   it("takes bold faces once a kept rule asks for bold type", () => {
     expect(faceUsed({ family: "KaTeX_Main", weight: "700", style: "normal" }, `${RULES} .katex .mathbf { font-weight: bold; }`)).toBe(true);
   });
+});
+
+describe("faceWanted", () => {
+  const RULES = ".katex { font: 1.21em KaTeX_Main; } .qx-content th { font-weight: 600; } .katex .mathnormal { font-family: KaTeX_Math; font-style: italic; }";
+  const live = (family: string, weight: string, style: string, status: string) => ({ family, weight, style, status });
+  const PAGE = [
+    live("KaTeX_Main", "400", "normal", "loaded"),
+    live("KaTeX_Main", "700", "normal", "unloaded"),
+    live("KaTeX_Main", "400", "italic", "loading"),
+    live('"KaTeX_Math"', "400", "italic", "unloaded"),
+  ];
+  // [family, weight, style, the page's faces, wanted]
+  const CASES: [string, string, string, typeof PAGE, boolean][] = [
+    ["KaTeX_Main", "400", "normal", PAGE, true],
+    ["KaTeX_Main", "700", "normal", PAGE, false],
+    ["KaTeX_Main", "bold", "normal", [], true],
+    ["KaTeX_Main", "400", "italic", PAGE, true],
+    ["KaTeX_Math", "400", "italic", PAGE, true],
+    ["KaTeX_Math", "700", "italic", PAGE, true],
+    ["KaTeX_Size1", "400", "normal", [live("KaTeX_Size1", "400", "normal", "loaded")], false],
+  ];
+  for (const [family, weight, style, page, wanted] of CASES) {
+    it(`${family} ${weight} ${style} with ${page.length} faces on the page → ${wanted}`, () =>
+      expect(faceWanted({ family, weight, style }, RULES, page)).toBe(wanted));
+  }
 });
 
 describe("dataMime", () => {
