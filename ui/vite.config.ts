@@ -1,16 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { globalThisFallback } from "./vite-plugins/globalThisFallback";
-import { fileURLToPath } from "node:url";
 
 export default defineConfig({
   plugins: [react(), globalThisFallback()],
   // The host serves the page from its own scheme root, so absolute asset paths are right.
   base: "/",
-  resolve: {
-    // jsPDF's SVG drawing (never used here) would bring canvg and its eval-like polyfills along.
-    alias: { canvg: fileURLToPath(new URL("src/export/pdf/canvgUnavailable.ts", import.meta.url)) },
-  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -22,6 +22,38 @@ export interface FileFilter {
   extensions: string[];
 }
 
+/** Something the finished PDF links or lists: a heading (level), a link (href), a link target (id). */
+export interface PdfMark {
+  text: string;
+  /** Visible text just before the mark, telling repeated texts apart. */
+  before?: string;
+  id?: string;
+  href?: string;
+  level?: number;
+}
+
+/** What `print_pdf` asks for: where to write, the document properties and the marks. */
+export interface PdfPrintArgs {
+  path: string;
+  title: string;
+  author: string;
+  marks: PdfMark[];
+}
+
+/** What `print_pdf` wrote. */
+export interface PdfPrinted {
+  pages: number;
+  bookmarks: number;
+  links: number;
+}
+
+/** An export asked for on the command line: the document, the format and the file to write. */
+export interface ExportJob {
+  format: "pdf" | "html" | "docx";
+  input: string;
+  output: string;
+}
+
 /** Every bridge command with its argument object and its result. */
 export interface Commands {
   read_markdown: { args: { path: string }; result: MarkdownFile };
@@ -34,6 +66,9 @@ export interface Commands {
   write_text_file: { args: { path: string; contents: string }; result: null };
   write_binary_file: { args: { path: string; base64: string }; result: null };
   set_title: { args: { title: string }; result: null };
+  print_pdf: { args: PdfPrintArgs; result: PdfPrinted };
+  take_export_job: { args: Record<string, never>; result: ExportJob | null };
+  finish_export_job: { args: { error?: string }; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -146,6 +181,24 @@ function checkPathList(v: unknown): string[] {
   throw new BridgeShapeError("take_pending_open: unexpected result");
 }
 
+function checkPdfPrinted(v: unknown): PdfPrinted {
+  if (isRecord(v) && isCount(v.pages) && isCount(v.bookmarks) && isCount(v.links)) {
+    return { pages: v.pages, bookmarks: v.bookmarks, links: v.links };
+  }
+  throw new BridgeShapeError("print_pdf: unexpected result");
+}
+
+const EXPORT_FORMATS = ["pdf", "html", "docx"] as const;
+
+function checkExportJob(v: unknown): ExportJob | null {
+  if (v === null || v === undefined) return null;
+  if (isRecord(v) && typeof v.input === "string" && typeof v.output === "string") {
+    const format = EXPORT_FORMATS.find((f) => f === v.format);
+    if (format) return { format, input: v.input, output: v.output };
+  }
+  throw new BridgeShapeError("take_export_job: unexpected result");
+}
+
 const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } = {
   read_markdown: checkMarkdownFile,
   read_asset: checkAssetData,
@@ -157,6 +210,9 @@ const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } =
   write_text_file: checkNull("write_text_file"),
   write_binary_file: checkNull("write_binary_file"),
   set_title: checkNull("set_title"),
+  print_pdf: checkPdfPrinted,
+  take_export_job: checkExportJob,
+  finish_export_job: checkNull("finish_export_job"),
 };
 
 /** Checks a `file-changed` payload: the path text. */

@@ -52,6 +52,33 @@ gboolean on_view_close(WebKitWebView*, gpointer data) {
   return TRUE;
 }
 
+// How long an export from the command line may take before it is given up.
+constexpr guint kExportTimeoutSeconds = 300;
+
+gboolean on_export_timeout(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  std::fprintf(stderr, "quex: the export did not finish within %u s\n", kExportTimeoutSeconds);
+  shell->exit_status = 1;
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
+// An export: the view lives in a window that is never shown; nothing of the user's window
+// state is read or written.
+int run_export(Shell* shell) {
+  shell->pending_export = shell->options.export_job;
+  shell->save_paths.insert(shell->options.export_job->output);
+  GtkWidget* offscreen = gtk_offscreen_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(offscreen), 1200, 900);
+  gtk_container_add(GTK_CONTAINER(offscreen), GTK_WIDGET(shell->view));
+  shell->window = GTK_WINDOW(offscreen);
+  webkit_web_view_load_uri(shell->view, identity::kPageUri);
+  gtk_widget_show_all(offscreen);
+  g_timeout_add_seconds(kExportTimeoutSeconds, on_export_timeout, shell);
+  gtk_main();
+  return shell->exit_status;
+}
+
 }  // namespace
 
 int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
@@ -70,6 +97,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
     return 1;
   }
   g_weak_ref_set(&shell->view_ref, shell->view);
+  if (shell->options.export_job) return run_export(shell);
   shell->window = create_window(*shell);
   g_signal_connect(shell->view, "close", G_CALLBACK(on_view_close), shell);
   accept_file_drops(*shell);

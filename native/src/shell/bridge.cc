@@ -8,6 +8,7 @@
 #include "dialogs.hh"
 #include "identity.hh"
 #include "page_scheme.hh"
+#include "print_pdf.hh"
 
 namespace quex {
 namespace {
@@ -137,10 +138,65 @@ void write_binary_file(Shell& shell, const Json& args, ReplyPtr reply) {
              std::string(reinterpret_cast<const char*>(bytes), size), reply);
 }
 
+// Prints the page to a PDF where the save dialog pointed, with its outline, links and properties.
+void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
+  const std::string* path = string_arg(args, "path");
+  if (!path) return reply->error(argument_error("path", "print_pdf"));
+  if (!shell.save_paths.count(*path))
+    return reply->error("permission denied: print_pdf may only write to a path chosen in the save dialog: " + *path);
+  PdfRequest request{*path, {}, {}};
+  for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author}}) {
+    if (args.contains(name) && !args[name].is_null()) {
+      const std::string* value = string_arg(args, name);
+      if (!value) return reply->error(argument_error(name, "print_pdf"));
+      *field = *value;
+    }
+  }
+  if (args.contains("marks")) {
+    Result<std::vector<PdfMark>> marks = marks_from_json(args["marks"]);
+    if (!marks.ok()) return reply->error(argument_error("marks", "print_pdf", marks.error().c_str()));
+    request.marks = std::move(marks).value();
+  }
+  print_view_to_pdf(shell, std::move(request), [reply](Result<PdfFinished> done) {
+    if (!done.ok()) return reply->error(done.error());
+    reply->value(Json{{"pages", done.value().pages},
+                      {"bookmarks", done.value().bookmarks},
+                      {"links", done.value().links}});
+  });
+}
+
+// The command line's export, handed to the page once.
+void take_export_job(Shell& shell, const Json&, ReplyPtr reply) {
+  if (!shell.pending_export) return reply->value(Json(nullptr));
+  const Json job = export_job_json(*shell.pending_export);
+  shell.pending_export.reset();
+  reply->value(job);
+}
+
+// The page's word on the command line's export: the written path, or why there is none. The
+// program ends once the page has its answer.
+void finish_export_job(Shell& shell, const Json& args, ReplyPtr reply) {
+  if (!shell.options.export_job) return reply->error("permission denied: there is no export job");
+  const std::string* error = string_arg(args, "error");
+  if (error) {
+    std::fprintf(stderr, "quex: cannot export %s: %s\n", shell.options.export_job->input.c_str(), error->c_str());
+    shell.exit_status = 1;
+  } else {
+    std::printf("%s\n", shell.options.export_job->output.c_str());
+    std::fflush(stdout);
+    shell.exit_status = 0;
+  }
+  reply->value(Json(nullptr));
+  g_idle_add([](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
 void set_title(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* title = string_arg(args, "title");
   if (!title) return reply->error(argument_error("title", "set_title"));
-  gtk_window_set_title(shell.window, title->c_str());
+  if (shell.window) gtk_window_set_title(shell.window, title->c_str());
   reply->value(Json(nullptr));
 }
 
@@ -149,11 +205,14 @@ struct Facility {
   const char* name;
   void (*run)(Shell&, const Json&, ReplyPtr);
 };
-constexpr std::array<Facility, 5> kFacilities = {{
+constexpr std::array<Facility, 8> kFacilities = {{
     {"dialog_open", dialog_open},
     {"dialog_save", dialog_save},
     {"write_text_file", write_text_file},
     {"write_binary_file", write_binary_file},
+    {"print_pdf", print_pdf},
+    {"take_export_job", take_export_job},
+    {"finish_export_job", finish_export_job},
     {"set_title", set_title},
 }};
 
@@ -198,9 +257,11 @@ gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   if (!view_shows_our_page(shell.view) || !jsc_value_is_string(value)) return TRUE;
   g_autofree char* line = jsc_value_to_string(value);
   if (!g_str_has_prefix(line, "[QUEX]")) return TRUE;
-  std::fputs(repair_utf8(line).c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // An export's standard output carries only the written path.
+  FILE* out = shell.options.export_job ? stderr : stdout;
+  std::fputs(repair_utf8(line).c_str(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
   return TRUE;  // the automatic reply (undefined) is all the page needs
 }
 

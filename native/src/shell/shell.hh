@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "commands.hh"
+#include "export_job.hh"
 
 namespace quex {
 
@@ -16,6 +18,8 @@ namespace quex {
 struct ShellOptions {
   /// Driven by WebKitWebDriver: automation allowed, start on about:blank.
   bool automation = false;
+  /// Set for `--export`: the page makes this file in a window never shown, and the program ends.
+  std::optional<ExportJob> export_job;
 };
 
 /// Everything the shell owns for its one window. Lives for the whole event loop.
@@ -29,6 +33,9 @@ struct Shell {
   GWeakRef view_ref;              // for events arriving after the window went away
   /// Paths the save dialog returned in this process: the only places the page may write.
   std::set<std::string> save_paths;
+  /// The export job until the page takes it; the exit status once it is done.
+  std::optional<ExportJob> pending_export;
+  int exit_status = 0;
   /// Window geometry tracked while the window lives (saved at exit).
   struct {
     int x = 0, y = 0, prev_x = 0, prev_y = 0, width = 0, height = 0;

@@ -111,7 +111,8 @@ WebKitWebView* create_web_view(Shell& shell) {
   install_bridge(shell, content);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-write-console-messages-to-stdout", TRUE,
+      // An export's standard output carries only the written path.
+      "enable-write-console-messages-to-stdout", !shell.options.export_job.has_value(),
       "enable-developer-extras", FALSE,
       "javascript-can-open-windows-automatically", FALSE,
       "javascript-can-access-clipboard", TRUE,

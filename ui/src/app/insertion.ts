@@ -3,6 +3,15 @@
 /** Attribute on the article counting its insertions, so overtaken work can tell it is stale. */
 export const INSERTION_ATTR = "data-insertion";
 
+/** Attribute on the article naming the last insertion whose enhancement ran to its end. */
+export const SETTLED_ATTR = "data-settled";
+
+/** True when the article's latest insertion has been enhanced and highlighted. */
+export function isSettled(article: Element): boolean {
+  const count = insertionCount(article);
+  return count > 0 && article.getAttribute(SETTLED_ATTR) === String(count);
+}
+
 /** The article's insertion counter (0 before the first insertion). */
 export function insertionCount(article: Element): number {
   const n = Number(article.getAttribute(INSERTION_ATTR));
@@ -43,6 +52,7 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   if (!isCurrent()) return false;
   const needle = run.searchText.trim();
   if (needle !== "") run.highlight(article, needle);
+  article.setAttribute(SETTLED_ATTR, String(mine));
   return true;
 }
 
@@ -90,5 +100,6 @@ export function rehighlightArticle(
   const needle = searchText.trim();
   if (needle === "") marks.clear(article);
   else marks.highlight(article, needle);
+  article.setAttribute(SETTLED_ATTR, String(count));
   return { inputs: settled.inputs, count };
 }

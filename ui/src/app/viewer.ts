@@ -10,6 +10,7 @@ import {
 } from "./flows";
 import { windowTitle } from "./format";
 import { detectLanguage, rememberLanguage } from "./i18n";
+import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
 import { STORAGE_KEYS, initialViewerState, type ViewerState } from "./state";
@@ -132,6 +133,7 @@ export function startViewer(viewer: Viewer): () => void {
   });
 
   if (deps.shell.isDesktop) {
+    void takeExportJob(viewer);
     cleanups.push(deps.shell.listen("file-changed", (path) => void reloadFromDisk(viewer, path)));
     cleanups.push(pollPendingOpen(viewer));
     cleanups.push(deps.shell.listen("drag-drop", (payload) => handleDragDrop(viewer, payload)));

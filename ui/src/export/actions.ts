@@ -1,17 +1,19 @@
 // The four toolbar actions: what they read from the viewer, their status texts and failure paths.
 import { translate } from "../app/i18n";
-import type { MarkdownFile, ShellClient } from "../shell";
+import type { MarkdownFile, PdfPrinted, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
 import { pageHtmlFacilities, saveHtmlExport, type HtmlFacilities } from "./html";
 import { exportBaseName } from "./names";
+import { documentInfo, plainCopy } from "./documentInfo";
+import type { PdfExport } from "./pdf/exportPdf";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
 export interface ExportSource {
   state: {
-    doc: Pick<MarkdownFile, "name" | "content"> | null;
+    doc: (Pick<MarkdownFile, "name" | "content"> & { dir?: string }) | null;
     pastedText: string | null;
-    renderResult: { html: string } | null;
+    renderResult: { html: string; frontMatter?: { data: unknown } } | null;
     lang: string;
     // Read by the HTML export; the viewer's state always has them.
     theme?: "light" | "dark";
@@ -19,8 +21,10 @@ export interface ExportSource {
   };
   /** The reading pane's article; none in the source view. */
   article: HTMLElement | null;
-  shell: Pick<ShellClient, "invoke">;
+  shell: Pick<ShellClient, "invoke"> & Partial<Pick<ShellClient, "isDesktop">>;
   setStatus(text: string): void;
+  /** Where to write without asking (an export from the command line). */
+  target?: string | null;
 }
 
 /** A paginated or Word export of the content element under a base name. */
@@ -32,7 +36,7 @@ export interface ExportFacilities {
   print(): void;
   clipboard(): Pick<Clipboard, "write"> | null;
   html: HtmlFacilities;
-  exportToPdf: ElementExport;
+  exportToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false>;
   exportToDocx: ElementExport;
 }
 
@@ -42,13 +46,13 @@ export const pageFacilities: ExportFacilities = {
   print: () => window.print(),
   clipboard: () => (typeof navigator !== "undefined" && navigator.clipboard ? navigator.clipboard : null),
   html: pageHtmlFacilities,
-  exportToPdf: async (content, baseName, save) => (await import("./pdf/exportPdf")).exportToPdf(content, baseName, save),
+  exportToPdf: async (content, job) => (await import("./pdf/exportPdf")).exportToPdf(content, job),
   exportToDocx: async (content, baseName, save) =>
     (await import("./word/exportDocx")).exportToDocx(content, baseName, save),
 };
 
 function channelOf(src: ExportSource, page: ExportFacilities): OutputChannel {
-  return { shell: src.shell, download: page.download };
+  return { shell: src.shell, download: page.download, folder: src.state.doc?.dir ?? null, target: src.target ?? null };
 }
 
 function fileNameOf(src: ExportSource): string | null {
@@ -59,24 +63,28 @@ function reportExported(src: ExportSource): void {
   src.setStatus(translate(src.state.lang, "exported"));
 }
 
+/** Writes the HTML file; false when the dialog was cancelled or there is nothing rendered. Rejects on any failure. */
+export async function makeHtmlExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<boolean> {
+  const result = src.state.renderResult;
+  if (!result) return false;
+  const input = {
+    fileName: fileNameOf(src),
+    html: result.html,
+    article: src.article,
+    theme: src.state.theme ?? "light",
+    allowRemoteImages: src.state.allowRemoteImages ?? false,
+    lang: src.state.lang,
+  };
+  return saveHtmlExport(channelOf(src, page), input, page.html);
+}
+
 /**
  * Saves the article (the render result in the source view) as one self-contained HTML file;
  * nothing without a render result.
  */
 export async function exportToHtml(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
-  const result = src.state.renderResult;
-  if (!result) return;
   try {
-    const input = {
-      fileName: fileNameOf(src),
-      html: result.html,
-      article: src.article,
-      theme: src.state.theme ?? "light",
-      allowRemoteImages: src.state.allowRemoteImages ?? false,
-      lang: src.state.lang,
-    };
-    const saved = await saveHtmlExport(channelOf(src, page), input, page.html);
-    if (saved) reportExported(src);
+    if (await makeHtmlExport(src, page)) reportExported(src);
   } catch (e) {
     console.error("[QUEX] HTML export failed", e);
   }
@@ -97,16 +105,31 @@ export async function copyAsRichText(src: ExportSource, page: ExportFacilities =
   }
 }
 
+/** Prints the article to a PDF; false when the dialog was cancelled. Rejects on any failure. */
+export async function makePdfExport(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+  const printed = await page.exportToPdf(article, {
+    channel: { ...channelOf(src, page), shell: src.shell },
+    fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
+    info: documentInfo(src),
+    copy: (content) => Promise.resolve(plainCopy(content)),
+  });
+  if (!printed) return false;
+  console.info(`[QUEX] PDF written: ${printed.pages} pages, ${printed.bookmarks} bookmarks, ${printed.links} links`);
+  return true;
+}
+
+/** Writes the article as a Word file; false when the dialog was cancelled. Rejects on any failure. */
+export function makeWordExport(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+  const channel = channelOf(src, page);
+  return page.exportToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) => saveBytes(channel, name, bytes));
+}
+
 /** The PDF export; any failure opens the print dialog instead, leaving the status alone. */
 export async function runPdfExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   const article = src.article;
   if (!article) return;
-  const channel = channelOf(src, page);
   try {
-    const saved = await page.exportToPdf(article, exportBaseName(fileNameOf(src)), (name, bytes) =>
-      saveBytes(channel, name, bytes),
-    );
-    if (saved) reportExported(src);
+    if (await makePdfExport(src, article, page)) reportExported(src);
   } catch (e) {
     console.error("[QUEX] PDF export failed, opening the print dialog", e);
     page.print();
@@ -117,12 +140,8 @@ export async function runPdfExport(src: ExportSource, page: ExportFacilities = p
 export async function runWordExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   const article = src.article;
   if (!article) return;
-  const channel = channelOf(src, page);
   try {
-    const saved = await page.exportToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) =>
-      saveBytes(channel, name, bytes),
-    );
-    if (saved) reportExported(src);
+    if (await makeWordExport(src, article, page)) reportExported(src);
   } catch (e) {
     console.error("[QUEX] Word export failed", e);
     src.setStatus(translate(src.state.lang, "openFail"));

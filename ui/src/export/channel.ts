@@ -11,6 +11,10 @@ export type Download = (fileName: string, blob: Blob) => void;
 export interface OutputChannel {
   shell: Pick<ShellClient, "invoke">;
   download: Download;
+  /** The open document's folder, where the save dialog starts; none for pasted text. */
+  folder?: string | null;
+  /** A destination chosen already (an export from the command line): no dialog is shown. */
+  target?: string | null;
 }
 
 /** Writes bytes under a proposed name; resolves true when written or downloaded, false when cancelled. */
@@ -41,17 +45,31 @@ export function bytesToBase64(bytes: Uint8Array): string {
 
 type Outcome = "written" | "cancelled" | "failed";
 
+/** The save dialog's starting point: the proposed name inside the document's folder. */
+export function defaultSavePath(folder: string | null | undefined, fileName: string): string {
+  if (!folder) return fileName;
+  return folder.endsWith("/") ? folder + fileName : `${folder}/${fileName}`;
+}
+
+/** The destination: the one given already, else the save dialog's answer (null when cancelled). */
+export async function choosePath(channel: OutputChannel, fileName: string): Promise<string | null> {
+  if (channel.target) return channel.target;
+  return channel.shell.invoke("dialog_save", { defaultPath: defaultSavePath(channel.folder, fileName) });
+}
+
 async function throughShell(
   channel: OutputChannel,
   fileName: string,
   write: (path: string) => Promise<null>,
 ): Promise<Outcome> {
   try {
-    const path = await channel.shell.invoke("dialog_save", { defaultPath: fileName });
+    const path = await choosePath(channel, fileName);
     if (path === null) return "cancelled";
     await write(path);
     return "written";
   } catch (e) {
+    // A destination given on the command line has no download to fall back on.
+    if (channel.target) throw e;
     // Outside the shell, or the dialog or the write failed: the download below takes over.
     console.warn("[QUEX] save through the shell failed, downloading instead:", e);
     return "failed";

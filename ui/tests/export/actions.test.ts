@@ -10,6 +10,7 @@ import {
 } from "../../src/export/actions";
 import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
+import { exportToPdf } from "../../src/export/pdf/exportPdf";
 import type { CommandName } from "../../src/shell";
 
 interface Harness {
@@ -26,7 +27,7 @@ type Outcome = "saved" | "cancelled" | "fails";
 
 // A viewer source with a file (or pasted text) and facilities that record what they are asked.
 function harness(options: {
-  file?: { name: string; content: string } | null;
+  file?: { name: string; content: string; dir?: string } | null;
   pasted?: string | null;
   html?: string | null;
   article?: boolean;
@@ -56,7 +57,12 @@ function harness(options: {
     shell: {
       invoke: ((name: CommandName, args: unknown) => {
         h.calls.push([name, args]);
-        return Promise.resolve(name === "dialog_save" ? (options.dialog === undefined ? "/out/file" : options.dialog) : null);
+        if (name === "dialog_save") return Promise.resolve(options.dialog === undefined ? "/out/file" : options.dialog);
+        if (name === "print_pdf") {
+          if (options.outcome === "fails") return Promise.reject("printing failed: no printer");
+          return Promise.resolve({ pages: 1, bookmarks: 1, links: 0 });
+        }
+        return Promise.resolve(null);
       }) as ExportSource["shell"]["invoke"],
     },
     setStatus: (text) => h.statuses.push(text),
@@ -89,7 +95,10 @@ function harness(options: {
         return t.content;
       },
     },
-    exportToPdf: elementExport("pdf"),
+    exportToPdf: (content, job) => {
+      h.exports.push(["pdf", job.fileName.replace(/\.pdf$/, "")]);
+      return exportToPdf(content, job);
+    },
     exportToDocx: elementExport("docx"),
   };
   return h as Harness;
@@ -203,19 +212,20 @@ describe("runPdfExport and runWordExport", () => {
   const cases: {
     run: typeof runPdfExport;
     kind: string;
+    writes: string;
     failure: { printed: number; statuses: string[] };
   }[] = [
-    { run: runPdfExport, kind: "pdf", failure: { printed: 1, statuses: [] } },
-    { run: runWordExport, kind: "docx", failure: { printed: 0, statuses: ["打开失败"] } },
+    { run: runPdfExport, kind: "pdf", writes: "print_pdf", failure: { printed: 1, statuses: [] } },
+    { run: runWordExport, kind: "docx", writes: "write_binary_file", failure: { printed: 0, statuses: ["打开失败"] } },
   ];
   for (const c of cases) {
     describe(c.kind, () => {
-      it("exports the article under the base name and reports exported", async () => {
-        const h = harness({ file: { name: "Notes.MD", content: "" } });
+      it("exports the article under the base name, starting the dialog in the document's folder", async () => {
+        const h = harness({ file: { name: "Notes.MD", content: "", dir: "/home/r/docs" } });
         await c.run(h.src, h.page);
         expect(h.exports).toEqual([[c.kind, "Notes.MD"]]);
-        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `Notes.MD.${c.kind}` }]);
-        expect(h.calls[1][0]).toBe("write_binary_file");
+        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `/home/r/docs/Notes.MD.${c.kind}` }]);
+        expect(h.calls[1][0]).toBe(c.writes);
         expect(h.statuses).toEqual(["导出成功"]);
         expect(h.printed).toBe(0);
       });
@@ -224,6 +234,7 @@ describe("runPdfExport and runWordExport", () => {
         const h = harness({ dialog: null });
         await c.run(h.src, h.page);
         expect(h.statuses).toEqual([]);
+        expect(h.calls.map(([name]) => name)).toEqual(["dialog_save"]);
         expect(h.printed).toBe(0);
       });
 
@@ -243,4 +254,24 @@ describe("runPdfExport and runWordExport", () => {
       });
     });
   }
+
+  it("prints the PDF with the front matter's title and author, and leaves nothing of the print behind", async () => {
+    const h = harness({});
+    h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"] } } };
+    await runPdfExport(h.src, h.page);
+    const [, args] = h.calls[1] as [string, { title: string; author: string; marks: unknown[] }];
+    expect({ title: args.title, author: args.author }).toEqual({ title: "A Study", author: "Ann, Bo" });
+    expect(args.marks).toContainEqual({ text: "T", level: 1 });
+    expect(document.querySelector(".qx-print-root")).toBeNull();
+    expect(document.documentElement.classList.contains("qx-printing")).toBe(false);
+  });
+
+  it("opens the print dialog outside the desktop shell", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const h = harness({});
+    h.src.shell = { ...h.src.shell, isDesktop: false };
+    await runPdfExport(h.src, h.page);
+    expect(h.calls).toEqual([]);
+    expect(h.printed).toBe(1);
+  });
 });

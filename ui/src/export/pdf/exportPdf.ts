@@ -1,128 +1,92 @@
-// The paginated PDF: an off-screen copy at a fixed width, drawn in chunks and cut into A4 page images.
-import { jsPDF } from "jspdf";
-import type { SaveBytes } from "../channel";
-import { hasInkAcross } from "../ink";
-import { snapshotElement, type Snapshot } from "../snapshot";
-import {
-  BOTTOM_ALLOWANCE,
-  CHUNK_HEIGHT,
-  CHUNK_SCALE,
-  PAGE_HEIGHT,
-  PAGE_WIDTH,
-  breakCandidates,
-  chunkSpans,
-  contentWidth,
-  cutPages,
-  expectsInk,
-  pageContentHeight,
-  type ChunkSpan,
-  type PageSlice,
-} from "./geometry";
-import { setAsideOutside } from "./band";
-import { measureLayout, mountOffscreenCopy, type ContentLayout, type OffscreenCopy } from "./layout";
-import { addSlicePage, releaseCanvas } from "./pages";
+// The PDF: the web view's print engine prints a clean copy of the content (vector text, the
+// print rules of the stylesheet), and the host adds the outline, links and document properties.
+import type { PdfPrinted, ShellClient } from "../../shell";
+import { choosePath, type OutputChannel } from "../channel";
+import { collectPdfMarks } from "./marks";
+
+/** The class of the root element while a PDF is printed: the print rules then show only the copy. */
+export const PRINTING_CLASS = "qx-printing";
+/** The class of the element holding the copy that is printed. */
+export const PRINT_ROOT_CLASS = "qx-print-root";
+/** Height of an A4 page's printable area in CSS pixels (297 mm less two 6.35 mm margins). */
+export const PRINT_PAGE_HEIGHT = 1074;
+/** Blocks up to this share of a page are kept whole; longer ones may run over a page break. */
+export const KEEP_WHOLE_SHARE = 0.5;
+
+/** The printed file's document properties. */
+export interface PdfInfo {
+  title: string;
+  author: string;
+}
+
+/** What one PDF export needs besides the content. */
+export interface PdfExport {
+  channel: OutputChannel & { shell: Pick<ShellClient, "invoke"> & Partial<Pick<ShellClient, "isDesktop">> };
+  fileName: string;
+  info: PdfInfo;
+  /** The copy to print: the content as the reader sees it, in the light look, without controls. */
+  copy(content: HTMLElement): Promise<HTMLElement>;
+}
+
+/** Thrown outside the desktop shell, where there is no print engine to write a file. */
+export class NoPrintEngine extends Error {}
+
+// Blocks that may run over a page break but should not when they are short.
+const SPLITTABLE = ".code-block, .table-wrap, .callout, blockquote, pre, ul, ol, details";
 
 /**
- * Content a chunk must show before a blank drawing of it counts as a failure: about two lines
- * of body text, so a chunk holding only the padding or a line's empty foot is not blamed.
+ * Marks the short splittable blocks of `copy` to be kept whole on one page. Heights are read
+ * from the live content, which is laid out already: the copy is never laid out on screen, and
+ * at the printed width a block is about as tall.
  */
-export const MIN_INKED_SPAN = 48;
+export function keepShortBlocksWhole(live: HTMLElement, copy: HTMLElement, pageHeight = PRINT_PAGE_HEIGHT): void {
+  const shown = Array.from(live.querySelectorAll<HTMLElement>(SPLITTABLE));
+  const copied = Array.from(copy.querySelectorAll<HTMLElement>(SPLITTABLE));
+  // The copy mirrors the content; if it does not, nothing is marked rather than the wrong blocks.
+  if (shown.length !== copied.length) return;
+  shown.forEach((el, i) => {
+    if (el.getBoundingClientRect().height <= KEEP_WHOLE_SHARE * pageHeight) copied[i].classList.add("qx-keep");
+  });
+}
 
-/** Draws one chunk of the container at scale 2; a chunk that should show content but is blank fails. */
-async function drawChunk(
-  drawing: OffscreenCopy,
-  width: number,
-  span: ChunkSpan,
-  inkBottom: number,
-  snapshot: Snapshot,
-): Promise<HTMLCanvasElement> {
-  const putBack = setAsideOutside(drawing.copy, drawing.container, span.top, span.top + span.height);
-  let canvas: HTMLCanvasElement;
+/** Waits until the copy's images are decoded and the page's fonts loaded, so nothing prints half-drawn. */
+async function settled(root: HTMLElement): Promise<void> {
+  const images = Array.from(root.querySelectorAll("img"), (img) => {
+    img.loading = "eager";
+    return img.decode().catch(() => undefined);
+  });
+  await Promise.all(images);
+  // Not every document model has a font set (jsdom has none).
+  await document.fonts?.ready;
+}
+
+/**
+ * Prints `content` to a PDF at the path the save dialog gives (or the one given already).
+ * Resolves false when the dialog was cancelled, the printed facts otherwise; rejects when
+ * printing or finishing fails, and with `NoPrintEngine` outside the shell.
+ */
+export async function exportToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false> {
+  if (job.channel.shell.isDesktop === false) throw new NoPrintEngine("the print engine is only in the desktop shell");
+  const path = await choosePath(job.channel, job.fileName);
+  if (path === null) return false;
+
+  const root = document.createElement("div");
+  root.className = PRINT_ROOT_CLASS;
+  const copy = await job.copy(content);
+  keepShortBlocksWhole(content, copy);
+  root.append(copy);
+  document.body.append(root);
+  document.documentElement.classList.add(PRINTING_CLASS);
   try {
-    canvas = await snapshot(drawing.container, {
-      scale: CHUNK_SCALE,
-      x: 0,
-      y: span.top,
-      width,
-      height: span.height,
-      windowWidth: width + 40,
-      windowHeight: 2000,
+    await settled(root);
+    return await job.channel.shell.invoke("print_pdf", {
+      path,
+      title: job.info.title,
+      author: job.info.author,
+      marks: collectPdfMarks(root),
     });
   } finally {
-    putBack();
+    document.documentElement.classList.remove(PRINTING_CLASS);
+    root.remove();
   }
-  if (expectsInk(span, inkBottom, MIN_INKED_SPAN) && !hasInkAcross(canvas)) {
-    releaseCanvas(canvas);
-    throw new Error(`blank chunk at ${span.top}`);
-  }
-  return canvas;
-}
-
-/**
- * Draws the chunks one after another and adds each page as soon as the chunks it needs are
- * drawn; a chunk is released once no later page needs it, so at most two live at a time.
- */
-async function drawPages(
-  pdf: jsPDF,
-  drawing: OffscreenCopy,
-  width: number,
-  layout: ContentLayout,
-  slices: readonly PageSlice[],
-  snapshot: Snapshot,
-): Promise<void> {
-  const spans = chunkSpans(layout.total);
-  const chunks: (HTMLCanvasElement | null)[] = spans.map(() => null);
-  let page = 0;
-  try {
-    for (let k = 0; k < spans.length; k++) {
-      chunks[k] = await drawChunk(drawing, width, spans[k], layout.inkBottom, snapshot);
-      const drawnTo = spans[k].top + spans[k].height;
-      const last = k === spans.length - 1;
-      while (page < slices.length && (last || slices[page].bottom <= drawnTo)) {
-        addSlicePage(pdf, page, slices[page], width, chunks);
-        page++;
-      }
-      const firstNeeded = page < slices.length ? Math.floor(slices[page].top / CHUNK_HEIGHT) : spans.length;
-      for (let j = 0; j < Math.min(firstNeeded, k + 1); j++) {
-        const done = chunks[j];
-        if (done) releaseCanvas(done);
-        chunks[j] = null;
-      }
-    }
-  } finally {
-    for (const c of chunks) if (c) releaseCanvas(c);
-  }
-}
-
-/**
- * Writes the content as an A4 PDF of page images and saves it under `baseName`.pdf. Resolves
- * false when the save dialog was cancelled; rejects on a drawing, blank-chunk or PDF error.
- */
-export async function exportToPdf(
-  content: HTMLElement,
-  baseName: string,
-  save: SaveBytes,
-  snapshot: Snapshot = snapshotElement,
-): Promise<boolean> {
-  const width = contentWidth(content.getBoundingClientRect().width);
-  const pageHeight = pageContentHeight(width);
-
-  const measuring = mountOffscreenCopy(content, width);
-  let layout: ContentLayout;
-  try {
-    layout = measureLayout(measuring, BOTTOM_ALLOWANCE);
-  } finally {
-    measuring.remove();
-  }
-  const slices = cutPages(breakCandidates(layout.blocks, pageHeight), layout.total, pageHeight);
-
-  const pdf = new jsPDF({ unit: "px", format: [PAGE_WIDTH, PAGE_HEIGHT], hotfixes: ["px_scaling"] });
-  const drawing = mountOffscreenCopy(content, width);
-  try {
-    await drawPages(pdf, drawing, width, layout, slices, snapshot);
-  } finally {
-    drawing.remove();
-  }
-  const bytes = new Uint8Array(pdf.output("arraybuffer"));
-  return save(`${baseName}.pdf`, bytes);
 }

@@ -1,0 +1,125 @@
+// Checks an export request before anything of the window exists, so errors come out at once.
+#include "export_job.hh"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "os_error.hh"
+
+namespace quex {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFormats[] = {"pdf", "html", "docx"};
+
+bool known_format(const std::string& f) {
+  for (const char* k : kFormats)
+    if (f == k) return true;
+  return false;
+}
+
+// The input's name without one trailing ".md", as the exports name their files.
+std::string default_output(const std::string& input, const std::string& format) {
+  fs::path p(input);
+  std::string name = p.filename().string();
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0) name.resize(name.size() - 3);
+  return (p.parent_path() / (name + "." + format)).string();
+}
+
+Result<bool> check_input(const std::string& input) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(input, ec);
+  if (ec || !fs::exists(st)) return Failure{"cannot read " + input + ": no such file"};
+  if (!fs::is_regular_file(st)) return Failure{"cannot read " + input + ": not a regular file"};
+  if (access(input.c_str(), R_OK) != 0) return Failure{"cannot read " + input + ": " + describe_os_error(errno)};
+  return true;
+}
+
+Result<bool> check_output(const std::string& output) {
+  std::error_code ec;
+  if (fs::is_directory(output, ec)) return Failure{"cannot write " + output + ": it is a folder"};
+  fs::path dir = fs::path(output).parent_path();
+  if (dir.empty()) dir = ".";
+  if (!fs::is_directory(dir, ec)) return Failure{"cannot write " + output + ": no folder " + dir.string()};
+  if (fs::exists(output, ec) ? access(output.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK) != 0)
+    return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
+  return true;
+}
+
+}  // namespace
+
+std::string usage_text(const std::string& program) {
+  return "Usage: " + program + " [FILE.md ...]\n"
+         "       " + program + " --export pdf|html|docx INPUT.md [-o OUTPUT]\n"
+         "\n"
+         "Shows Markdown documents rendered, or exports one without showing a window.\n"
+         "\n"
+         "  --export FORMAT  write INPUT.md as a PDF, HTML or Word file and print its path\n"
+         "  -o, --output F   the file to write (default: beside INPUT, named after it)\n"
+         "  -h, --help       show this help\n"
+         "  -V, --version    show the version\n";
+}
+
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
+  CommandLine cl;
+  std::optional<std::string> format, output;
+  std::vector<std::string> inputs;
+  std::optional<std::string> unknown;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> Result<std::string> {
+      if (i + 1 >= args.size()) return Failure{std::string(what) + " needs a value"};
+      return args[++i];
+    };
+    if (a == "-h" || a == "--help") {
+      cl.mode = CommandLine::Mode::help;
+      return cl;
+    } else if (a == "-V" || a == "--version") {
+      cl.mode = CommandLine::Mode::version;
+      return cl;
+    } else if (a == "--export") {
+      Result<std::string> v = value("--export");
+      if (!v.ok()) return Failure{v.error()};
+      format = v.value();
+    } else if (a.rfind("--export=", 0) == 0) {
+      format = a.substr(9);
+    } else if (a == "-o" || a == "--output") {
+      Result<std::string> v = value(a.c_str());
+      if (!v.ok()) return Failure{v.error()};
+      output = v.value();
+    } else if (a == "--automation") {
+      // The test driver's switch, handled by the shell.
+    } else if (a.size() > 1 && a[0] == '-') {
+      // The viewer ignores what it does not know, as a file manager may pass anything.
+      if (!unknown) unknown = a;
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (!format) {
+    if (output) return Failure{"-o is only for --export"};
+    return cl;
+  }
+  if (unknown) return Failure{"unknown option " + *unknown};
+  if (!known_format(*format)) return Failure{"unknown export format " + *format + " (pdf, html or docx)"};
+  if (inputs.size() != 1) return Failure{"--export needs exactly one input document"};
+  Result<bool> in = check_input(inputs[0]);
+  if (!in.ok()) return Failure{in.error()};
+  ExportJob job{*format, inputs[0], output ? *output : default_output(inputs[0], *format)};
+  Result<bool> out = check_output(job.output);
+  if (!out.ok()) return Failure{out.error()};
+  // The page reads and writes through the host with absolute paths.
+  job.input = fs::absolute(job.input).lexically_normal().string();
+  job.output = fs::absolute(job.output).lexically_normal().string();
+  cl.mode = CommandLine::Mode::export_file;
+  cl.job = std::move(job);
+  return cl;
+}
+
+Json export_job_json(const ExportJob& job) {
+  return Json{{"format", job.format}, {"input", repair_utf8(job.input)}, {"output", repair_utf8(job.output)}};
+}
+
+}  // namespace quex

@@ -1,0 +1,39 @@
+// Exports from the command line: `quex --export pdf|html|docx INPUT.md [-o OUTPUT]`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "result.hh"
+#include "text.hh"
+
+namespace quex {
+
+/// One export to make without a window.
+struct ExportJob {
+  std::string format;  // "pdf", "html" or "docx"
+  std::string input;   // the document, as given
+  std::string output;  // where the file is written
+};
+
+/// What the command line asks for.
+struct CommandLine {
+  enum class Mode { view, export_file, help, version } mode = Mode::view;
+  std::optional<ExportJob> job;
+};
+
+/// The usage text `--help` prints.
+std::string usage_text(const std::string& program);
+
+/// Reads the program's own options. Without `--export` it is the viewer (Markdown paths are
+/// collected separately; unknown options are ignored). An export names a format and an input and may name the output with `-o`; the
+/// output defaults to the input's folder and base name with the format's extension. Fails with
+/// a message for an unknown option or format, a missing or unreadable input, or an output that
+/// cannot be written.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
+
+/// The export job as the page receives it.
+Json export_job_json(const ExportJob& job);
+
+}  // namespace quex

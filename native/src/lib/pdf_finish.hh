@@ -1,0 +1,40 @@
+// The printed PDF made whole: an outline of the headings, working links and the document's
+// title and author, added to what the web view's print engine wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pdf_marks.hh"
+#include "result.hh"
+#include "text.hh"
+
+namespace quex {
+
+/// The document properties written into the PDF.
+struct PdfInfo {
+  std::string title;
+  std::string author;
+};
+
+/// What finishing did, for the page to report and the tests to check.
+struct PdfFinished {
+  int pages = 0;
+  int bookmarks = 0;
+  int links = 0;
+};
+
+/// The marks of a `print_pdf` request: a list of objects with text members `text`, `before`,
+/// `id`, `href` and an integer `level` (all optional but `text`). Anything else is an error.
+Result<std::vector<PdfMark>> marks_from_json(const Json& list);
+
+/// The printed text of a PDF, glyph by glyph in reading order.
+Result<std::vector<PdfGlyph>> read_pdf_glyphs(const std::string& path);
+
+/// Reads the PDF at `printed`, finds the marks on its pages, and writes it to `out` with the
+/// outline (headings by level), link annotations (web and mail addresses, and "#id" targets
+/// within the document) and `info`. The outline panel opens with the file.
+Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
+                               const std::vector<PdfMark>& marks);
+
+}  // namespace quex

@@ -1,0 +1,118 @@
+// Marks are matched on a folded copy of the printed text: white space dropped, each glyph
+// case-folded and decomposed (NFKC), every folded unit keeping the glyph it came from.
+#include "pdf_marks.hh"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+namespace quex {
+namespace {
+
+// How far past the previous mark a mark is looked for: far enough for many pages of text
+// without a heading or link, near enough that a missing mark costs little.
+constexpr size_t kSearchWindow = 400000;
+
+const icu::Normalizer2* folder() {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  return U_SUCCESS(status) ? n : nullptr;
+}
+
+// Appends the folded form of one code point (none for white space and invisible controls).
+void fold_into(char32_t c, std::u32string& out) {
+  if (u_isUWhiteSpace(static_cast<UChar32>(c)) || c == 0xAD || c == 0x200B || c == 0xFEFF) return;
+  const icu::Normalizer2* n = folder();
+  if (!n) {
+    out.push_back(c);
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString folded = n->normalize(icu::UnicodeString(static_cast<UChar32>(c)), status);
+  if (U_FAILURE(status)) {
+    out.push_back(c);
+    return;
+  }
+  for (int32_t i = 0; i < folded.length();) {
+    const UChar32 f = folded.char32At(i);
+    if (!u_isUWhiteSpace(f)) out.push_back(static_cast<char32_t>(f));
+    i += U16_LENGTH(f);
+  }
+}
+
+std::u32string fold_utf8(const std::string& text) {
+  std::u32string out;
+  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
+  for (int32_t i = 0; i < s.length();) {
+    const UChar32 c = s.char32At(i);
+    fold_into(static_cast<char32_t>(c), out);
+    i += U16_LENGTH(c);
+  }
+  return out;
+}
+
+// Joins the boxes of consecutive glyphs into one box per line (a new line where the page
+// changes or a glyph starts left of the previous one on another baseline).
+std::vector<PageBox> line_boxes(const std::vector<const PageBox*>& boxes) {
+  std::vector<PageBox> lines;
+  for (const PageBox* b : boxes) {
+    if (!lines.empty()) {
+      PageBox& l = lines.back();
+      const bool same_line = b->page == l.page && b->top < l.bottom && b->bottom > l.top;
+      if (same_line) {
+        l.left = std::min(l.left, b->left);
+        l.right = std::max(l.right, b->right);
+        l.top = std::min(l.top, b->top);
+        l.bottom = std::max(l.bottom, b->bottom);
+        continue;
+      }
+    }
+    lines.push_back(*b);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const std::vector<PdfMark>& marks) {
+  std::u32string text;
+  std::vector<size_t> origin;  // folded unit → glyph
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    const size_t before = text.size();
+    fold_into(glyphs[g].code, text);
+    origin.insert(origin.end(), text.size() - before, g);
+  }
+
+  std::vector<MarkPlace> places(marks.size());
+  size_t cursor = 0;
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const std::u32string own = fold_utf8(marks[m].text);
+    if (own.empty()) continue;
+    const std::u32string context = fold_utf8(marks[m].before) + own;
+    const size_t pre = context.size() - own.size();
+    const size_t limit = std::min(text.size(), cursor + kSearchWindow + own.size());
+    size_t start = std::u32string::npos;
+    if (pre > 0) {
+      // The context may reach back over the previous mark; its own text may not.
+      const size_t from = cursor >= pre ? cursor - pre : 0;
+      const size_t at = std::u32string_view(text.data() + from, limit - from).find(context);
+      if (at != std::u32string::npos && from + at + pre >= cursor) start = from + at + pre;
+    }
+    if (start == std::u32string::npos) {
+      const size_t at = std::u32string_view(text.data() + cursor, limit - cursor).find(own);
+      if (at != std::u32string::npos) start = cursor + at;
+    }
+    if (start == std::u32string::npos) continue;
+    std::vector<const PageBox*> boxes;
+    for (size_t i = start; i < start + own.size(); ++i)
+      if (boxes.empty() || boxes.back() != &glyphs[origin[i]].box) boxes.push_back(&glyphs[origin[i]].box);
+    places[m].lines = line_boxes(boxes);
+    // The next mark may lie inside this one (a link in a heading), never before it.
+    cursor = start + 1;
+  }
+  return places;
+}
+
+}  // namespace quex

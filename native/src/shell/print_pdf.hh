@@ -1,0 +1,26 @@
+// PDF files from the web view's own print engine: vector text, the page's print rules, no dialog.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "pdf_finish.hh"
+#include "shell.hh"
+
+namespace quex {
+
+/// What one PDF export asks for: where to write it, and what to add after printing.
+struct PdfRequest {
+  std::string path;
+  PdfInfo info;
+  std::vector<PdfMark> marks;
+};
+
+/// Called once, on the main thread, with what was written or why nothing was.
+using PdfDone = std::function<void(Result<PdfFinished>)>;
+
+/// Prints the view's page (its print layout: A4, the page's print rules) to a temporary file,
+/// then adds the outline, links and properties while writing `request.path`.
+void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done);
+
+}  // namespace quex

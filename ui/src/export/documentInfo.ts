@@ -1,0 +1,29 @@
+// What the exports say about the document: its title and author, from the front matter or the file.
+import type { ExportSource } from "./actions";
+import { UNNAMED_DOCUMENT } from "./names";
+
+function textOf(value: unknown): string {
+  if (typeof value === "string") return value.trim();
+  if (typeof value === "number") return String(value);
+  if (Array.isArray(value)) return value.map(textOf).filter(Boolean).join(", ");
+  // An author written as a record: its name.
+  if (typeof value === "object" && value !== null && "name" in value) return textOf((value as { name: unknown }).name);
+  return "";
+}
+
+/** The title (front matter `title`, else the file name, else "document") and author (front matter `author`). */
+export function documentInfo(src: Pick<ExportSource, "state">): { title: string; author: string } {
+  const data = src.state.renderResult?.frontMatter?.data;
+  const record = typeof data === "object" && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : {};
+  const title = textOf(record.title) || src.state.doc?.name || UNNAMED_DOCUMENT;
+  return { title, author: textOf(record.author ?? record.authors) };
+}
+
+/** A detached copy of the content without its controls and search marks. */
+export function plainCopy(content: HTMLElement): HTMLElement {
+  const copy = content.cloneNode(true) as HTMLElement;
+  copy.removeAttribute("id");
+  for (const el of Array.from(copy.querySelectorAll(".code-copy, .tbl-copy"))) el.remove();
+  for (const mark of Array.from(copy.querySelectorAll("mark.hit"))) mark.replaceWith(...Array.from(mark.childNodes));
+  return copy;
+}

@@ -1,0 +1,79 @@
+// What the finished PDF needs from the document: its headings, links and link targets, each
+// with its visible text and the text just before it, in document order.
+import type { PdfMark } from "../../shell";
+
+/** How much visible text before a mark is sent along to tell repeated texts apart. */
+export const CONTEXT_CHARS = 32;
+/** How much of a link target's own text is sent to find it. */
+export const TARGET_CHARS = 48;
+
+// Parts of the content that print nothing: the hidden MathML twin of every formula, controls.
+const SILENT = ".katex-mathml, annotation, script, style, template, button, .code-copy, .tbl-copy, .no-print, [hidden]";
+
+interface Open {
+  start: number;
+  mark: PdfMark;
+}
+
+function collapse(text: string): string {
+  return text.replace(/\s+/g, " ").trim();
+}
+
+function headingLevel(el: Element): number {
+  const m = /^H([1-6])$/.exec(el.tagName);
+  return m ? Number(m[1]) : 0;
+}
+
+/**
+ * The marks of `root`: every heading (with its level, for the outline), every link with an
+ * `href`, and every element that a "#id" link of the document points at.
+ */
+export function collectPdfMarks(root: Element): PdfMark[] {
+  const targets = new Set<string>();
+  for (const a of Array.from(root.querySelectorAll("a[href^='#']"))) {
+    const href = a.getAttribute("href") ?? "";
+    try {
+      targets.add(decodeURIComponent(href.slice(1)));
+    } catch {
+      targets.add(href.slice(1));
+    }
+  }
+
+  // One pass in document order: the visible text as one string, and where each mark starts.
+  let flat = "";
+  const marks: { start: number; end: number; mark: PdfMark; own: boolean }[] = [];
+  const visit = (node: Node): void => {
+    if (node.nodeType === Node.TEXT_NODE) {
+      flat += node.nodeValue ?? "";
+      return;
+    }
+    if (!(node instanceof Element) || node.matches(SILENT)) return;
+    const level = headingLevel(node);
+    const href = node.tagName === "A" ? node.getAttribute("href") : null;
+    const id = node.id && targets.has(node.id) ? node.id : "";
+    let entry: Open | null = null;
+    if (level || href || id) {
+      const mark: PdfMark = { text: "" };
+      if (level) mark.level = level;
+      if (href) mark.href = href;
+      if (id) mark.id = id;
+      entry = { start: flat.length, mark };
+    }
+    for (const child of Array.from(node.childNodes)) visit(child);
+    if (entry) {
+      // Headings and links are found by their own text; a bare target by the text that follows it.
+      marks.push({ start: entry.start, end: flat.length, mark: entry.mark, own: Boolean(level || href) });
+    }
+  };
+  visit(root);
+
+  // An element and its first child start together: the outer one comes first.
+  marks.sort((a, b) => a.start - b.start || b.end - a.end);
+  return marks.map(({ start, end, mark, own }) => {
+    const text = own ? collapse(flat.slice(start, end)) : collapse(flat.slice(start, start + 4 * TARGET_CHARS)).slice(0, TARGET_CHARS);
+    const before = collapse(flat.slice(Math.max(0, start - 4 * CONTEXT_CHARS), start)).slice(-CONTEXT_CHARS);
+    const out: PdfMark = { ...mark, text };
+    if (before) out.before = before;
+    return out;
+  }).filter((m) => m.text !== "");
+}
