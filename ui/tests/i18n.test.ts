@@ -57,7 +57,7 @@ describe("language list", () => {
 
 describe("text table completeness", () => {
   it("has 72 distinct keys starting with title and ending with hk_close", () => {
-    expect(new Set(TEXT_KEYS).size).toBe(72);
+    expect(new Set(TEXT_KEYS).size).toBe(75);
     expect(TEXT_KEYS[0]).toBe("title");
     expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });

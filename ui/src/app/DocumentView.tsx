@@ -13,6 +13,7 @@ import {
   toggleFrontMatter,
   toggleTheme,
 } from "./controls";
+import { runExportAction, type ExportStage } from "./exporting";
 import { closeDocument, type Viewer } from "./flows";
 import { baseName, formatSize, searchResultTexts } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
@@ -26,7 +27,7 @@ import {
   type SettledInsertion,
 } from "./insertion";
 import { scrollToId, scrollToTop } from "./scroll";
-import type { ExportContext, ViewerStages } from "./stages";
+import type { ExportContext } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
 
 interface ViewProps {
@@ -92,8 +93,6 @@ function exportContext(viewer: Viewer): ExportContext {
   };
 }
 
-type ExportStage = keyof Pick<ViewerStages, "copyAsRichText" | "exportToHtml" | "runWordExport" | "runPdfExport">;
-
 const EXPORT_BUTTONS: readonly { icon: string; title: TextKey; stage: ExportStage }[] = [
   { icon: "📋", title: "copyRich", stage: "copyAsRichText" },
   { icon: "🌐", title: "exportHtml", stage: "exportToHtml" },
@@ -144,9 +143,11 @@ function TopBar({ viewer, state }: ViewProps) {
         {EXPORT_BUTTONS.map((b) => (
           <button
             key={b.stage}
-            className="icon"
+            className={state.exporting === b.stage ? "icon busy" : "icon"}
             title={t(b.title)}
-            onClick={() => void viewer.deps.stages[b.stage](exportContext(viewer))}
+            aria-busy={state.exporting === b.stage}
+            disabled={state.exporting !== null && state.exporting !== b.stage}
+            onClick={() => void runExportAction(viewer, b.stage, () => exportContext(viewer))}
           >
             {b.icon}
           </button>

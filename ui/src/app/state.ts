@@ -28,6 +28,8 @@ export interface ViewerState {
   scrollProgress: number;
   activeHeadingId: string | null;
   fontScale: number;
+  /** The export that is running (its toolbar action), or null; a second one waits its turn. */
+  exporting: string | null;
 }
 
 /** Local-storage keys of the viewer's own settings (the language key lives with the texts). */
@@ -114,6 +116,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     scrollProgress: 0,
     activeHeadingId: null,
     fontScale: startFontScale(readItem(env.storage, STORAGE_KEYS.fontScale)),
+    exporting: null,
   };
 }
 

@@ -4,7 +4,8 @@ import type { MarkdownFile, PdfPrinted, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
 import { pageHtmlFacilities, saveHtmlExport, type HtmlFacilities } from "./html";
 import { exportBaseName } from "./names";
-import { documentInfo, plainCopy } from "./documentInfo";
+import { documentInfo } from "./documentInfo";
+import { exportCopy } from "./exportCopy";
 import type { PdfExport } from "./pdf/exportPdf";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
@@ -105,13 +106,25 @@ export async function copyAsRichText(src: ExportSource, page: ExportFacilities =
   }
 }
 
+/** The copy a PDF prints: the export copy, at the reader's font scale. */
+async function printCopy(content: HTMLElement, src: ExportSource, page: ExportFacilities): Promise<HTMLElement> {
+  const copy = await exportCopy(content, {
+    theme: src.state.theme ?? "light",
+    allowRemoteImages: src.state.allowRemoteImages ?? false,
+    lang: src.state.lang,
+    drawLight: page.html.drawLight,
+  });
+  copy.style.fontSize = content.style.fontSize;
+  return copy;
+}
+
 /** Prints the article to a PDF; false when the dialog was cancelled. Rejects on any failure. */
 export async function makePdfExport(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const printed = await page.exportToPdf(article, {
     channel: { ...channelOf(src, page), shell: src.shell },
     fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
     info: documentInfo(src),
-    copy: (content) => Promise.resolve(plainCopy(content)),
+    copy: (content) => printCopy(content, src, page),
   });
   if (!printed) return false;
   console.info(`[QUEX] PDF written: ${printed.pages} pages, ${printed.bookmarks} bookmarks, ${printed.links} links`);

@@ -18,12 +18,3 @@ export function documentInfo(src: Pick<ExportSource, "state">): { title: string;
   const title = textOf(record.title) || src.state.doc?.name || UNNAMED_DOCUMENT;
   return { title, author: textOf(record.author ?? record.authors) };
 }
-
-/** A detached copy of the content without its controls and search marks. */
-export function plainCopy(content: HTMLElement): HTMLElement {
-  const copy = content.cloneNode(true) as HTMLElement;
-  copy.removeAttribute("id");
-  for (const el of Array.from(copy.querySelectorAll(".code-copy, .tbl-copy"))) el.remove();
-  for (const mark of Array.from(copy.querySelectorAll("mark.hit"))) mark.replaceWith(...Array.from(mark.childNodes));
-  return copy;
-}

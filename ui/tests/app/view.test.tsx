@@ -30,12 +30,15 @@ interface Recorded {
   highlighted: string[];
   scrolledTo: number[];
   exports: [string, ExportContext][];
+  /** While set, every export stands until it settles. */
+  exportGate?: Promise<void>;
 }
 
 // Stages standing in for the enhancement, search and exports, recording what the viewer hands them.
 function recordingStages(rec: Recorded): ViewerStages {
   const exportStage = (name: string) => (ctx: ExportContext) => {
     rec.exports.push([name, ctx]);
+    return rec.exportGate;
   };
   return {
     ...defaultStages,
@@ -149,13 +152,35 @@ describe("the viewer's hooks into later stages", () => {
     await mount(bridge, rec);
     await drop(bridge, "/a.md");
     const buttons = [...container.querySelectorAll<HTMLButtonElement>(".actions button.icon")].slice(0, 4);
-    await act(async () => buttons.forEach((b) => b.click()));
+    for (const b of buttons) await act(async () => b.click());
     expect(rec.exports.map(([name]) => name)).toEqual(["copyAsRichText", "exportToHtml", "runWordExport", "runPdfExport"]);
     const [, ctx] = rec.exports[0];
     expect(ctx.state.doc?.path).toBe("/a.md");
     expect(ctx.article?.id).toBe("qx-content");
     await act(async () => ctx.setStatus("导出成功"));
     expect(container.querySelector(".statusbar > span")?.textContent).toBe("导出成功");
+  });
+
+  it("runs one export at a time: the busy button, the status saying what is made, the status back after a cancel", async () => {
+    let finish = () => {};
+    const rec = { ...fresh(), exportGate: new Promise<void>((resolve) => (finish = resolve)) };
+    const bridge = filesBridge({ "/a.md": "text" });
+    await mount(bridge, rec);
+    await drop(bridge, "/a.md");
+    const status = () => container.querySelector(".statusbar > span")?.textContent;
+    const before = status();
+    const [, , word, pdf] = [...container.querySelectorAll<HTMLButtonElement>(".actions button.icon")];
+    await act(async () => pdf.click());
+    expect(status()).toBe("Exporting PDF…");
+    expect([pdf.getAttribute("aria-busy"), pdf.disabled, word.disabled]).toEqual(["true", false, true]);
+    await act(async () => {
+      pdf.click();
+      word.click();
+    });
+    expect(rec.exports.map(([name]) => name)).toEqual(["runPdfExport"]);
+    await act(async () => finish());
+    expect(status()).toBe(before);
+    expect([pdf.getAttribute("aria-busy"), word.disabled]).toEqual(["false", false]);
   });
 
   it("cancels link clicks in the article by default", async () => {

@@ -40,8 +40,11 @@ const SPLITTABLE = ".code-block, .table-wrap, .callout, blockquote, pre, ul, ol,
  * at the printed width a block is about as tall.
  */
 export function keepShortBlocksWhole(live: HTMLElement, copy: HTMLElement, pageHeight = PRINT_PAGE_HEIGHT): void {
-  const shown = Array.from(live.querySelectorAll<HTMLElement>(SPLITTABLE));
-  const copied = Array.from(copy.querySelectorAll<HTMLElement>(SPLITTABLE));
+  // Diagrams may be drawn again for the copy (a failure block holds a pre): they are left out.
+  const blocks = (root: HTMLElement) =>
+    Array.from(root.querySelectorAll<HTMLElement>(SPLITTABLE)).filter((el) => !el.closest(".mermaid-block"));
+  const shown = blocks(live);
+  const copied = blocks(copy);
   // The copy mirrors the content; if it does not, nothing is marked rather than the wrong blocks.
   if (shown.length !== copied.length) return;
   shown.forEach((el, i) => {
