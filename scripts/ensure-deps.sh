@@ -8,7 +8,7 @@ what=${1:-build}
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
             libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libpoppler-cpp-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
-test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip fonts-noto-cjk fonts-noto-color-emoji)
+test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf fonts-noto-cjk fonts-noto-color-emoji)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
