@@ -70,7 +70,10 @@ export function collectPdfMarks(root: Element): PdfMark[] {
   // An element and its first child start together: the outer one comes first.
   marks.sort((a, b) => a.start - b.start || b.end - a.end);
   return marks.map(({ start, end, mark, own }) => {
-    const text = own ? collapse(flat.slice(start, end)) : collapse(flat.slice(start, start + 4 * TARGET_CHARS)).slice(0, TARGET_CHARS);
+    // A target is found by the start of its own text, or by what follows an empty one: text of
+    // later blocks may print with things between (list numbers) that the page text lacks.
+    const reach = end > start ? end : start + 4 * TARGET_CHARS;
+    const text = own ? collapse(flat.slice(start, end)) : collapse(flat.slice(start, Math.min(reach, start + 4 * TARGET_CHARS))).slice(0, TARGET_CHARS);
     const before = collapse(flat.slice(Math.max(0, start - 4 * CONTEXT_CHARS), start)).slice(-CONTEXT_CHARS);
     const out: PdfMark = { ...mark, text };
     if (before) out.before = before;
