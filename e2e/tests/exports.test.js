@@ -113,12 +113,14 @@ describe("exports in the real window", () => {
     assert.match(text, /中文/);
   });
 
-  it("PDF: writes an A4 document of page images", async () => {
+  it("PDF: writes an A4 document whose text can be read", async () => {
     const bytes = await exportTo(BUTTONS.pdf);
     assert.equal(bytes.subarray(0, 5).toString("latin1"), "%PDF-");
     const info = execFileSync("pdfinfo", [target], { encoding: "utf8" });
     assert.match(info, /^Pages:\s+1$/m);
-    assert.match(info, /^Page size:\s+595\.5 x 842\.25 pts \(A4\)$/m);
+    assert.match(info, /^Page size:.*\(A4\)$/m);
+    const text = execFileSync("pdftotext", [target, "-"], { encoding: "utf8" });
+    assert.match(text, /Exported heading[\s\S]*A paragraph with bold text[\s\S]*print\('hello'\)/);
     assert.ok(darkPixelsOfFirstPage(target) > 500, "page 1 shows the content");
     assert.doesNotMatch(app.stdout + app.stderr, /PDF export failed/);
   });
@@ -130,7 +132,7 @@ describe("exports in the real window", () => {
     assert.match(body, /<w:pStyle w:val="Heading1"\/>[\s\S]*?Exported heading/);
     assert.match(body, /print\(&apos;hello&apos;\)|print\('hello'\)/);
     assert.match(body, /w:fill="F6F8FA"/);
-    assert.match(body, /<w:drawing>/, "the display formula is a picture");
+    assert.match(body, /<m:oMathPara>/, "the display formula is an equation");
   });
 
   it("rich copy: reports the copy", async () => {
