@@ -38,6 +38,7 @@ Result<bool> check_input(const std::string& input) {
 }
 
 Result<bool> check_output(const std::string& output) {
+  if (output.empty()) return Failure{"cannot write the output: its name is empty"};
   std::error_code ec;
   if (fs::is_directory(output, ec)) return Failure{"cannot write " + output + ": it is a folder"};
   fs::path dir = fs::path(output).parent_path();

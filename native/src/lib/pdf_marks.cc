@@ -87,22 +87,30 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
 
   std::vector<MarkPlace> places(marks.size());
   size_t cursor = 0;
+  // The last placed mark: where it starts and the folded text before it; how many were placed.
+  size_t last_start = 0, placed = 0;
+  std::u32string last_before;
   for (size_t m = 0; m < marks.size(); ++m) {
     const std::u32string own = fold_utf8(marks[m].text);
     if (own.empty()) continue;
-    const std::u32string context = fold_utf8(marks[m].before) + own;
-    const size_t pre = context.size() - own.size();
-    const size_t limit = std::min(text.size(), cursor + kSearchWindow + own.size());
+    const std::u32string before = fold_utf8(marks[m].before);
+    // An element and its first child start at the same place, after the same text (nothing
+    // before them only at the document's start, where the first mark was placed).
+    const bool together = placed > 0 && before == last_before && (!before.empty() || placed == 1);
+    const size_t first = together ? last_start : cursor;
+    const std::u32string context = before + own;
+    const size_t pre = before.size();
+    const size_t limit = std::min(text.size(), first + kSearchWindow + own.size());
     size_t start = std::u32string::npos;
     if (pre > 0) {
       // The context may reach back over the previous mark; its own text may not.
-      const size_t from = cursor >= pre ? cursor - pre : 0;
+      const size_t from = first >= pre ? first - pre : 0;
       const size_t at = std::u32string_view(text.data() + from, limit - from).find(context);
-      if (at != std::u32string::npos && from + at + pre >= cursor) start = from + at + pre;
+      if (at != std::u32string::npos && from + at + pre >= first) start = from + at + pre;
     }
     if (start == std::u32string::npos) {
-      const size_t at = std::u32string_view(text.data() + cursor, limit - cursor).find(own);
-      if (at != std::u32string::npos) start = cursor + at;
+      const size_t at = std::u32string_view(text.data() + first, limit - first).find(own);
+      if (at != std::u32string::npos) start = first + at;
     }
     if (start == std::u32string::npos) continue;
     std::vector<const PageBox*> boxes;
@@ -111,6 +119,9 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
     places[m].lines = line_boxes(boxes);
     // The next mark may lie inside this one (a link in a heading), never before it.
     cursor = start + 1;
+    last_start = start;
+    last_before = before;
+    ++placed;
   }
   return places;
 }

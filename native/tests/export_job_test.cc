@@ -1,0 +1,101 @@
+// The command line: viewer, help, version, or one export checked before any window exists.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "export_job.hh"
+#include "test_support.hh"
+
+namespace quex {
+namespace {
+
+using testing::ChangeDir;
+using testing::TempDir;
+using Mode = CommandLine::Mode;
+
+// "{d}" stands for the temporary folder.
+std::string expand(std::string s, const std::string& dir) {
+  for (size_t at; (at = s.find("{d}")) != std::string::npos;) s.replace(at, 3, dir);
+  return s;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  Mode mode;
+  std::string format = "", input = "", output = "";  // the job, for an export
+  std::string error = "";                             // a part of the message, for a failure
+};
+
+TEST(ParseCommandLine, ModesJobsAndErrors) {
+  TempDir dir;
+  dir.write("notes.md", "# Notes");
+  dir.write("Notes.MD", "# Notes");
+  dir.mkdir("folder.md");
+  dir.mkdir("out");
+  // Relative paths are taken from the current folder.
+  ChangeDir cd(dir.path());
+  const Case cases[] = {
+      {{}, Mode::view},
+      {{"a.md", "b.md"}, Mode::view},
+      {{"--help"}, Mode::help},
+      {{"-h", "--export", "bogus"}, Mode::help},
+      {{"--version"}, Mode::version},
+      {{"-V"}, Mode::version},
+      {{"a.md", "--new-window", "-x"}, Mode::view},
+      {{"--export", "pdf", "{d}/notes.md"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/notes.pdf"},
+      {{"--export", "docx", "{d}/Notes.MD"}, Mode::export_file, "docx", "{d}/Notes.MD", "{d}/Notes.MD.docx"},
+      {{"--export=html", "notes.md"}, Mode::export_file, "html", "{d}/notes.md", "{d}/notes.html"},
+      {{"--export", "pdf", "notes.md", "-o", "out/x.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/x.pdf"},
+      {{"--output", "{d}/out/../out/y.pdf", "--export", "docx", "{d}/notes.md"},
+       Mode::export_file, "docx", "{d}/notes.md", "{d}/out/y.pdf"},
+      {{"--export", "pdf", "{d}/none.md"}, Mode::view, "", "", "", "no such file"},
+      {{"--export", "pdf", "{d}/folder.md"}, Mode::view, "", "", "", "not a regular file"},
+      {{"--export", "rtf", "{d}/notes.md"}, Mode::view, "", "", "", "unknown export format rtf"},
+      {{"--export", "pdf", "{d}/notes.md", "{d}/Notes.MD"}, Mode::view, "", "", "", "exactly one input"},
+      {{"--export", "pdf"}, Mode::view, "", "", "", "exactly one input"},
+      {{"--export"}, Mode::view, "", "", "", "--export needs a value"},
+      {{"--export", "pdf", "{d}/notes.md", "-o"}, Mode::view, "", "", "", "-o needs a value"},
+      {{"{d}/notes.md", "-o", "x.pdf"}, Mode::view, "", "", "", "-o is only for --export"},
+      {{"--export", "pdf", "{d}/notes.md", "--new-window"}, Mode::view, "", "", "", "unknown option --new-window"},
+      {{"--export", "pdf", "{d}/notes.md", "-o", "{d}/missing/x.pdf"}, Mode::view, "", "", "", "no folder"},
+      {{"--export", "pdf", "{d}/notes.md", "-o", "{d}/out"}, Mode::view, "", "", "", "it is a folder"},
+      {{"--export", "pdf", "{d}/notes.md", "-o", ""}, Mode::view, "", "", "", "cannot write"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(expand(a, dir.path()));
+    std::string trace;
+    for (const std::string& a : args) trace += "'" + a + "' ";
+    SCOPED_TRACE(trace);
+    const auto r = parse_command_line(args);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value().mode, c.mode);
+    ASSERT_EQ(r.value().job.has_value(), c.mode == Mode::export_file);
+    if (!r.value().job) continue;
+    EXPECT_EQ(r.value().job->format, c.format);
+    EXPECT_EQ(r.value().job->input, expand(c.input, dir.path()));
+    EXPECT_EQ(r.value().job->output, expand(c.output, dir.path()));
+  }
+}
+
+TEST(ParseCommandLine, OutputFolderWithoutWritePermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  TempDir dir;
+  const std::string input = dir.write("notes.md", "# Notes");
+  const std::string locked = dir.mkdir("locked");
+  ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+  const auto r = parse_command_line({"--export", "pdf", input, "-o", locked + "/x.pdf"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("cannot write " + locked + "/x.pdf"), std::string::npos) << r.error();
+}
+
+}  // namespace
+}  // namespace quex
