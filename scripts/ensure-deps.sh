@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-build}
 
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
-            libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libpoppler-cpp-dev
+            libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
 test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf fonts-noto-cjk fonts-noto-color-emoji)
 

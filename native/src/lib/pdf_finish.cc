@@ -1,6 +1,8 @@
 // Reads the printed pages with poppler and writes the additions with qpdf.
 #include "pdf_finish.hh"
 
+#include "pdf_fonts.hh"
+
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
 // Only the std::shared_ptr interface of qpdf is used.
@@ -268,6 +270,7 @@ Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& ou
     done.bookmarks = write_outline(pdf, pages, marks, places);
     done.links = write_links(pdf, pages, marks, places);
     write_info(pdf, info);
+    subset_embedded_fonts(pdf);
     QPDFWriter writer(pdf, out.c_str());
     writer.write();
     return done;

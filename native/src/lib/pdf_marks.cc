@@ -14,6 +14,8 @@ namespace {
 // How far past the previous mark a mark is looked for: far enough for many pages of text
 // without a heading or link, near enough that a missing mark costs little.
 constexpr size_t kSearchWindow = 400000;
+// How much of a long text is enough to find where it starts.
+constexpr size_t kShortestPrefix = 16;
 
 const icu::Normalizer2* folder() {
   UErrorCode status = U_ZERO_ERROR;
@@ -108,13 +110,20 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
       const size_t at = std::u32string_view(text.data() + from, limit - from).find(context);
       if (at != std::u32string::npos && from + at + pre >= first) start = from + at + pre;
     }
+    size_t length = own.size();
     if (start == std::u32string::npos) {
       const size_t at = std::u32string_view(text.data() + first, limit - first).find(own);
       if (at != std::u32string::npos) start = first + at;
     }
+    if (start == std::u32string::npos && own.size() > kShortestPrefix) {
+      // A long text may print with a glyph the PDF's text lacks; its start still tells where it is.
+      length = kShortestPrefix;
+      const size_t at = std::u32string_view(text.data() + first, limit - first).find(own.substr(0, length));
+      if (at != std::u32string::npos) start = first + at;
+    }
     if (start == std::u32string::npos) continue;
     std::vector<const PageBox*> boxes;
-    for (size_t i = start; i < start + own.size(); ++i)
+    for (size_t i = start; i < start + length; ++i)
       if (boxes.empty() || boxes.back() != &glyphs[origin[i]].box) boxes.push_back(&glyphs[origin[i]].box);
     places[m].lines = line_boxes(boxes);
     // The next mark may lie inside this one (a link in a heading), never before it.

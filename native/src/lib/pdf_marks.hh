@@ -37,7 +37,8 @@ struct MarkPlace {
 
 /// Finds each mark after the one before it, comparing texts without white space and without
 /// letter case or compatibility forms (ligatures). A mark whose context is not found is looked
-/// for by its own text; one not found at all is left unplaced and the search goes on.
+/// for by its own text, a long one then by its first 16 characters; one not found at all is
+/// left unplaced and the search goes on.
 std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const std::vector<PdfMark>& marks);
 
 }  // namespace quex
