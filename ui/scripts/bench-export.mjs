@@ -1,13 +1,20 @@
-// Export benchmark: prints figures, asserts nothing. Times the PDF and Word exports of a long document
-// (code, tables, formulas, diagrams) in Debian's Chromium through the fake host, with the renderer
-// process's peak memory and, from a profiled run, where the time goes.
-// Usage: node scripts/bench-export.mjs [sections]   (default 60, about 50 PDF pages; run after npm run build)
-import { readFileSync, writeFileSync } from "node:fs";
-import { chromiumPath, CHROMIUM_ARGS, serveDist } from "../e2e/support/harness.mjs";
-import { installExportBridge, recordPrintCalls } from "../e2e/support/exportBridge.mjs";
+// Export benchmark: prints figures, asserts nothing. Runs the real program's command-line export
+// (quex --export pdf|html|docx DOC -o OUT) on two documents in one Xvfb and prints, per run, the
+// wall time, the phases the program reports, the file's size (PDF: its pages) and the peak
+// memory of the program's whole process tree (the web and network processes included).
+// Usage: node scripts/bench-export.mjs [path to quex]   (default ../build/quex; run after make build)
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { mixedDocument } from "./bench/documents.mjs";
 
-const SECTIONS = Number(process.argv[2] ?? 60);
+const QUEX = resolve(process.argv[2] ?? fileURLToPath(new URL("../../build/quex", import.meta.url)));
 const MB = 1024 * 1024;
+const SAMPLE_MS = 50;
+const RUN_LIMIT_MS = 10 * 60 * 1000;
+const BEFORE = "before: PDF 28 s (53 pages), Word 12 s — page-image PDF and captured Word of the old pipeline, in Chromium";
 
 /** The benchmark document: `n` sections of text, code, a table and a formula, a diagram in every third. */
 function benchDocument(n) {
@@ -36,141 +43,167 @@ function benchDocument(n) {
   return parts.join("\n");
 }
 
-function status(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/status`, "utf8");
-  } catch {
-    return "";
-  }
-}
-
-function kb(text, field) {
-  const m = new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text);
-  return m ? Number(m[1]) * 1024 : 0;
-}
-
-/** The renderer processes of the browser, as the browser itself lists them. */
-async function renderers(browser) {
-  const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
-  await cdp.detach();
-  return processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
-}
-
-/** Forgets the peak resident size so far (Linux: clear_refs 5), so VmHWM shows the peak from now. */
-function resetPeak(pid) {
-  try {
-    writeFileSync(`/proc/${pid}/clear_refs`, "5");
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-async function openDocument(browser, url, markdown) {
-  const context = await browser.newContext({ viewport: { width: 960, height: 680 }, locale: "zh-CN" });
-  await context.addInitScript(recordPrintCalls);
-  await context.addInitScript(installExportBridge, {
-    files: { "/bench/long.md": markdown },
-    open: ["/bench/long.md"],
-    save: ["/out/first", "/out/second"],
-  });
-  const page = await context.newPage();
-  page.on("pageerror", (e) => console.error(`page error: ${e}`));
-  await page.goto(url);
-  await page.locator(".qx-content h1").waitFor({ timeout: 120_000 });
-  // Every diagram drawn before the export starts.
-  await page
-    .waitForFunction(() => document.querySelectorAll(".qx-content .mermaid-loading").length === 0, null, { timeout: 180_000 })
-    .catch(() => console.log("(some diagrams were still loading)"));
-  return { context, page };
-}
-
-// In the page: presses the export button and resolves with the milliseconds until the file was written.
-function timeExport(icon) {
-  return new Promise((resolve, reject) => {
-    const fake = window.__quexFake;
-    const before = fake.written.length;
-    const button = [...document.querySelectorAll(".actions button.icon")].find((b) => b.textContent === icon);
-    if (!button) return reject(new Error(`no button ${icon}`));
-    const started = performance.now();
-    button.click();
-    const poll = () => {
-      if (fake.written.length > before) {
-        const write = fake.calls.filter((c) => c.command.startsWith("write_")).at(-1);
-        resolve({ ms: write.at - started, bytes: Math.floor((fake.written.at(-1).data.length * 3) / 4) });
-      } else if (window.__printed.length > 0) reject(new Error("the export failed into the print dialog"));
-      else setTimeout(poll, 20);
-    };
-    poll();
-  });
-}
-
-/** Self time per script (by file name) from a CPU profile, largest first. */
-function selfTimeByScript(profile) {
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  const self = new Map();
-  const deltas = profile.timeDeltas ?? [];
-  profile.samples.forEach((id, i) => {
-    const node = byId.get(id);
-    const url = node?.callFrame.url ?? "";
-    const key = url ? url.slice(url.lastIndexOf("/") + 1).replace(/-[\w-]{8}\.js$/, ".js") : node?.callFrame.functionName || "(native)";
-    self.set(key, (self.get(key) ?? 0) + (deltas[i] ?? 0) / 1000);
-  });
-  return [...self.entries()].sort((a, b) => b[1] - a[1]);
-}
-
-const EXPORTS = [
-  { name: "PDF", icon: "🖨️" },
-  { name: "Word", icon: "📄" },
+const DOCUMENTS = [
+  { name: "sections-60", about: "60 sections (code, tables, formulas, 20 diagrams)", text: benchDocument(60) },
+  { name: "mixed-1mb", about: "1 MB mixed document", text: mixedDocument(MB) },
+];
+const FORMATS = [
+  { format: "pdf", label: "PDF" },
+  { format: "html", label: "HTML" },
+  { format: "docx", label: "Word" },
 ];
 
-const { chromium } = await import("playwright-core");
-const server = await serveDist();
-const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS });
-const markdown = benchDocument(SECTIONS);
-const size = `${(markdown.length / 1024).toFixed(0)} KB of Markdown`;
-console.log(`Document: ${SECTIONS} sections, ${size} (Chromium ${browser.version()}, headless, 2 cores shared)`);
-try {
-  for (const e of EXPORTS) {
-    // A fresh page (and renderer) per export, so one export's garbage does not weigh on the next.
-    const { context, page } = await openDocument(browser, server.url, markdown);
-    const facts = await page.evaluate(() => ({
-      articleHeight: document.getElementById("qx-content").scrollHeight,
-      diagrams: document.querySelectorAll(".qx-content .mermaid-block svg").length,
-      formulas: document.querySelectorAll(".qx-content .math-block").length,
-    }));
-    const pids = await renderers(browser);
-    const rssBefore = Math.max(0, ...pids.map((p) => kb(status(p), "VmRSS")));
-    const resetOk = pids.map(resetPeak).every(Boolean);
-    const run = await page.evaluate(timeExport, e.icon);
-    const peak = Math.max(0, ...pids.map((p) => kb(status(p), "VmHWM")));
-    const pages = await page.evaluate(() => {
-      const data = atob(window.__quexFake.written.at(-1).data);
-      return (data.match(/\/Type \/Page[^s]/g) ?? []).length;
+/** Starts one Xvfb for every run; resolves with its display name and the process. */
+function startXvfb() {
+  return new Promise((done, fail) => {
+    // -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
-    console.log(
-      `${e.name}: ${(run.ms / 1000).toFixed(1)} s, file ${(run.bytes / MB).toFixed(1)} MB${e.name === "PDF" ? `, ${pages} pages` : ""}; renderer RSS ${(rssBefore / MB).toFixed(0)} MB before, ` +
-        `peak ${(peak / MB).toFixed(0)} MB during${resetOk ? "" : " (peak since the renderer started: clear_refs refused)"}; ` +
-        `article ${facts.articleHeight} px, ${facts.formulas} formulas, ${facts.diagrams} diagrams`,
-    );
+    let text = "";
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) done({ display: `:${text.trim()}`, stop: () => xvfb.kill("SIGTERM") });
+    });
+    xvfb.on("error", fail);
+    xvfb.on("exit", (code) => fail(new Error(`Xvfb ended (${code}) before it gave a display`)));
+  });
+}
 
-    // The same export again under the CPU profiler: where the time goes.
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Profiler.enable");
-    await cdp.send("Profiler.setSamplingInterval", { interval: 1000 });
-    await cdp.send("Profiler.start");
-    const profiled = await page.evaluate(timeExport, e.icon);
-    const { profile } = await cdp.send("Profiler.stop");
-    const top = selfTimeByScript(profile).slice(0, 6);
-    const total = top.reduce((s, [, ms]) => s + ms, 0);
-    console.log(`  profiled run ${(profiled.ms / 1000).toFixed(1)} s; self time by script:`);
-    for (const [script, ms] of top) {
-      console.log(`    ${script.padEnd(36)} ${(ms / 1000).toFixed(2)} s  ${((ms / total) * 100).toFixed(0)}% of the top six`);
+// The process and all its descendants, through the kernel's child lists.
+function processTree(pid) {
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${out[i]}/task`);
+    } catch {
+      continue; // ended while we looked
     }
-    await context.close();
+    for (const tid of tasks) {
+      try {
+        const children = readFileSync(`/proc/${out[i]}/task/${tid}/children`, "utf8").trim();
+        if (children) out.push(...children.split(/\s+/).map(Number));
+      } catch {
+        // the thread ended
+      }
+    }
+  }
+  return out;
+}
+
+/** Summed resident and proportional set sizes (bytes) of a process tree, and how many processes. */
+function treeMemory(pid) {
+  let rss = 0;
+  let pss = 0;
+  const pids = processTree(pid);
+  for (const p of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
+      rss += Number(/^Rss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) * 1024;
+      pss += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) * 1024;
+    } catch {
+      // gone or not readable
+    }
+  }
+  return { rss, pss, processes: pids.length };
+}
+
+/** The phase lines the program writes on standard error, in milliseconds. */
+function phases(stderr) {
+  const at = (what) => Number(new RegExp(`\\[QUEX\\] export: ${what} at (\\d+) ms`).exec(stderr)?.[1] ?? NaN);
+  const printed = /\[QUEX\] PDF printed in (\d+) ms, finished in (\d+) ms/.exec(stderr);
+  return {
+    rendered: at("rendered"),
+    shown: at("shown"),
+    written: at("written"),
+    printed: printed ? Number(printed[1]) : NaN,
+    finished: printed ? Number(printed[2]) : NaN,
+  };
+}
+
+/** Runs one export, sampling the process tree's memory; resolves with what was measured. */
+function runExport(env, format, input, output) {
+  return new Promise((done) => {
+    const started = process.hrtime.bigint();
+    const child = spawn(QUEX, ["--export", format, input, "-o", output], { env, stdio: ["ignore", "pipe", "pipe"] });
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (c) => (stdout += c));
+    child.stderr.on("data", (c) => (stderr += c));
+    const peak = { rss: 0, pss: 0, processes: 0 };
+    const sampler = setInterval(() => {
+      const now = treeMemory(child.pid);
+      for (const key of Object.keys(peak)) peak[key] = Math.max(peak[key], now[key]);
+    }, SAMPLE_MS);
+    const limit = setTimeout(() => child.kill("SIGTERM"), RUN_LIMIT_MS);
+    child.on("exit", (code, signal) => {
+      clearInterval(sampler);
+      clearTimeout(limit);
+      const wallMs = Number(process.hrtime.bigint() - started) / 1e6;
+      done({ ok: code === 0, code: code ?? signal, wallMs, peak, stdout, stderr });
+    });
+  });
+}
+
+function pdfPages(path) {
+  try {
+    return Number(/^Pages:\s+(\d+)$/m.exec(execFileSync("pdfinfo", [path], { encoding: "utf8" }))?.[1] ?? NaN);
+  } catch {
+    return NaN;
+  }
+}
+
+const seconds = (ms) => (Number.isFinite(ms) ? `${(ms / 1000).toFixed(1)} s` : "?");
+const megabytes = (bytes) => `${(bytes / MB).toFixed(bytes < 10 * MB ? 1 : 0)} MB`;
+
+function report(label, path, run) {
+  if (!run.ok) {
+    const why = run.stderr.split("\n").find((l) => l.startsWith("quex:")) ?? `exit ${run.code}`;
+    console.log(`  ${label.padEnd(5)} failed after ${seconds(run.wallMs)}: ${why}`);
+    return;
+  }
+  const p = phases(run.stderr);
+  const size = statSync(path).size;
+  const pages = label === "PDF" ? `, ${pdfPages(path)} pages` : "";
+  const print = label === "PDF" ? ` (printing ${seconds(p.printed)}, finishing ${seconds(p.finished)})` : "";
+  console.log(
+    `  ${label.padEnd(5)} ${seconds(run.wallMs).padStart(7)} wall; opening ${seconds(p.shown)} (rendered at ${seconds(p.rendered)}), ` +
+      `export ${seconds(p.written - p.shown)}${print}; file ${megabytes(size)}${pages}; ` +
+      `peak ${megabytes(run.peak.pss)} PSS, ${megabytes(run.peak.rss)} RSS over ${run.peak.processes} processes`,
+  );
+}
+
+const folder = mkdtempSync(join(tmpdir(), "quex-bench-export-"));
+// A home of its own, so the runs neither read nor change the user's settings and recent files.
+const env = {
+  ...process.env,
+  XDG_CONFIG_HOME: join(folder, "config"),
+  XDG_DATA_HOME: join(folder, "data"),
+  XDG_CACHE_HOME: join(folder, "cache"),
+  GSETTINGS_BACKEND: "memory",
+  NO_AT_BRIDGE: "1",
+};
+const xvfb = await startXvfb();
+env.DISPLAY = xvfb.display;
+console.log(`Command-line export of ${QUEX} under Xvfb ${xvfb.display}; memory sampled every ${SAMPLE_MS} ms (2 cores shared)`);
+console.log(BEFORE);
+try {
+  // One run first that is not reported, so the first figure does not carry cold file caches.
+  const warm = join(folder, "warm.md");
+  writeFileSync(warm, "# Warm-up\n\nText.\n");
+  await runExport(env, "html", warm, join(folder, "warm.html"));
+
+  for (const doc of DOCUMENTS) {
+    const input = join(folder, `${doc.name}.md`);
+    writeFileSync(input, doc.text);
+    console.log(`${doc.about}: ${(Buffer.byteLength(doc.text) / 1024).toFixed(0)} KB of Markdown`);
+    for (const { format, label } of FORMATS) {
+      const output = join(folder, `${doc.name}.${format}`);
+      report(label, output, await runExport(env, format, input, output));
+    }
   }
 } finally {
-  await browser.close();
-  await server.close();
+  xvfb.stop();
+  rmSync(folder, { recursive: true, force: true });
 }

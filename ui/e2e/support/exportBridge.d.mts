@@ -12,6 +12,21 @@ export interface ExportFixture {
   open?: string[];
   save?: SaveAnswer[];
   writeFail?: string;
+  /** When set, `print_pdf` fails with this error text. */
+  printFail?: string;
+  /** When set, `print_pdf` answers only after `releasePrint`. */
+  holdPrint?: boolean;
+}
+
+/** What the page showed the print engine during one `print_pdf` call. */
+export interface PrintState {
+  /** Whether the root element had the class qx-printing. */
+  printing: boolean;
+  /** How many .qx-print-root elements there were. */
+  roots: number;
+  /** Their inner HTML, and their text. */
+  html: string;
+  text: string;
 }
 
 /** One file the page wrote through the fake host. */
@@ -25,6 +40,8 @@ export interface WrittenFile {
 export interface ExportPageOptions {
   bridge?: ExportFixture;
   theme?: "light" | "dark";
+  /** Interface language stored before the page starts ("en", …); else the locale's. */
+  lang?: string;
   viewport?: { width: number; height: number };
   /** Browser permissions, such as "clipboard-read". */
   permissions?: string[];
@@ -44,6 +61,8 @@ export declare function recordPrintCalls(): void;
 export declare function openExportPage(browser: Browser, baseUrl: string, options?: ExportPageOptions): Promise<ExportPage>;
 export declare function writtenFiles(page: Page): Promise<WrittenFile[]>;
 export declare function printCount(page: Page): Promise<number>;
+export declare function printStates(page: Page): Promise<PrintState[]>;
+export declare function releasePrint(page: Page): Promise<void>;
 export declare function fileBytes(file: WrittenFile): Buffer;
 export declare function scratchFolder(prefix: string): string;
 export declare function keepFile(folder: string, name: string, file: WrittenFile): string;

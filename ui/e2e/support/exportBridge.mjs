@@ -6,10 +6,12 @@ import { join } from "node:path";
 /**
  * Installed with addInitScript: the host bridge with the commands the viewer and the exports
  * use. Self-contained, since it is serialised into the page. Records every call in
- * `window.__quexFake.calls` (text and byte payloads by their length only) and the writes in
- * `window.__quexFake.written`.
+ * `window.__quexFake.calls` (text and byte payloads by their length only), the writes in
+ * `window.__quexFake.written` and, for every `print_pdf`, what the page showed the print
+ * engine in `window.__quexFake.prints`.
  * Fixture: { files: {path: text}, assets: {relPath: data URL}, open: [path],
- * save: [path | null | {fail}], writeFail?: text }.
+ * save: [path | null | {fail}], writeFail?: text, printFail?: text, holdPrint?: boolean }.
+ * With `holdPrint`, `print_pdf` answers only once `window.__quexFake.releasePrint()` is called.
  */
 export function installExportBridge(fixture) {
   const files = fixture.files ?? {};
@@ -17,7 +19,28 @@ export function installExportBridge(fixture) {
   const saves = [...(fixture.save ?? [])];
   const calls = [];
   const written = [];
+  const prints = [];
+  const held = [];
   let pendingTaken = false;
+  // What the print engine would print, read while the page waits for the answer.
+  const printState = () => {
+    const roots = Array.from(document.querySelectorAll(".qx-print-root"));
+    return {
+      printing: document.documentElement.classList.contains("qx-printing"),
+      roots: roots.length,
+      html: roots.map((r) => r.innerHTML).join(""),
+      text: roots.map((r) => r.textContent ?? "").join(""),
+    };
+  };
+  // Like the host, it counts the outline entries and links it could place.
+  const printed = (args) => {
+    const marks = Array.isArray(args.marks) ? args.marks : [];
+    return {
+      pages: 1,
+      bookmarks: marks.filter((m) => typeof m.level === "number").length,
+      links: marks.filter((m) => typeof m.href === "string").length,
+    };
+  };
   const answer = (command, args) => {
     switch (command) {
       case "read_markdown": {
@@ -58,10 +81,17 @@ export function installExportBridge(fixture) {
           data: String(command === "write_text_file" ? args.contents : args.base64),
         });
         return null;
+      case "print_pdf":
+        prints.push(printState());
+        if (fixture.printFail) throw fixture.printFail;
+        return printed(args);
+      case "take_export_job":
+        return null;
       case "watch_file":
       case "set_title":
       case "open_external":
       case "dialog_open":
+      case "finish_export_job":
         return null;
       default:
         throw `unknown command: ${command}`;
@@ -74,21 +104,27 @@ export function installExportBridge(fixture) {
       if ("contents" in recorded) recorded.contents = `(${String(recorded.contents).length} characters)`;
       calls.push({ command, args: recorded, at: performance.now() });
       return new Promise((resolve, reject) => {
-        setTimeout(() => {
+        const reply = () => {
           try {
             resolve(answer(command, args));
           } catch (e) {
             reject(e);
           }
-        }, 5);
+        };
+        // A held print is answered on release; the page still waits then, so its state is read as it prints.
+        if (command === "print_pdf" && fixture.holdPrint) held.push(reply);
+        else setTimeout(reply, 5);
       });
     },
     on() {
       return () => {};
     },
   };
+  const releasePrint = () => {
+    for (const release of held.splice(0)) release();
+  };
   Object.defineProperty(window, "quex", { value: Object.freeze(quex), configurable: false });
-  Object.defineProperty(window, "__quexFake", { value: { calls, written }, configurable: false });
+  Object.defineProperty(window, "__quexFake", { value: { calls, written, prints, releasePrint }, configurable: false });
 }
 
 /** Installed before the page loads: records `window.print()` calls instead of opening a dialog. */
@@ -101,8 +137,8 @@ export function recordPrintCalls() {
 }
 
 /**
- * Loads the viewer with the export fake host (none: a web preview), the print recorder and the
- * chosen theme, at the desktop window's size unless told otherwise.
+ * Loads the viewer with the export fake host (none: a web preview), the print recorder, the
+ * chosen theme and interface language, at the desktop window's size unless told otherwise.
  */
 export async function openExportPage(browser, baseUrl, options = {}) {
   const context = await browser.newContext({
@@ -113,6 +149,7 @@ export async function openExportPage(browser, baseUrl, options = {}) {
     permissions: options.permissions ?? [],
   });
   await context.addInitScript((theme) => localStorage.setItem("qx-theme", theme), options.theme ?? "light");
+  if (options.lang) await context.addInitScript((lang) => localStorage.setItem("quex-lang", lang), options.lang);
   await context.addInitScript(recordPrintCalls);
   if (options.bridge) await context.addInitScript(installExportBridge, options.bridge);
   const page = await context.newPage();
@@ -131,6 +168,25 @@ export function writtenFiles(page) {
     const fake = Reflect.get(window, "__quexFake");
     const written = fake && typeof fake === "object" ? Reflect.get(fake, "written") : [];
     return Array.isArray(written) ? written : [];
+  });
+}
+
+/** What the page showed the print engine at each `print_pdf` call, oldest first. */
+export function printStates(page) {
+  return page.evaluate(() => {
+    const fake = Reflect.get(window, "__quexFake");
+    const prints = fake && typeof fake === "object" ? Reflect.get(fake, "prints") : [];
+    return Array.isArray(prints) ? prints : [];
+  });
+}
+
+/** Answers the `print_pdf` calls the fake host holds (fixture `holdPrint`). */
+export function releasePrint(page) {
+  return page.evaluate(() => {
+    const fake = Reflect.get(window, "__quexFake");
+    const release = fake && typeof fake === "object" ? Reflect.get(fake, "releasePrint") : undefined;
+    if (typeof release !== "function") throw new Error("the page has no export fake host");
+    release();
   });
 }
 

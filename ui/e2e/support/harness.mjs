@@ -147,7 +147,13 @@ export function installFakeBridge(fixture) {
         if (fixture.openExternalFail) throw fixture.openExternalFail;
         return null;
       case "set_title":
+      case "take_export_job":
         return null;
+      case "print_pdf": {
+        const marks = Array.isArray(args.marks) ? args.marks : [];
+        const count = (key) => marks.filter((m) => m[key] !== undefined).length;
+        return { pages: 1, bookmarks: count("level"), links: count("href") };
+      }
       default:
         throw `unknown command: ${command}`;
     }
