@@ -64,6 +64,9 @@ export function writeChapter(dir) {
     }
     if (s === 4) {
       md.push("$$", "M = \\begin{pmatrix} 1 & 2 & 3 \\\\ 4 & 5 & 6 \\\\ 7 & 8 & 9 \\end{pmatrix}", "$$", "", "After the matrix the text goes on.", "");
+      // A formula far wider than the page: it cannot wrap, so it must shrink.
+      md.push("$$", Array.from({ length: 40 }, (_, i) => `x_{${i + 1}}`).join(" + ") + " = T", "$$", "");
+      expected.push("x39 + x40 = T");
       expected.push("After the matrix");
     }
   }

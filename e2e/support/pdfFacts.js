@@ -69,3 +69,4 @@ export function pdfStructure(file) {
   }
   return { outline, links };
 }
+

@@ -10,6 +10,8 @@ export const PRINTING_CLASS = "qx-printing";
 export const PRINT_ROOT_CLASS = "qx-print-root";
 /** Height of an A4 page's printable area in CSS pixels (297 mm less two 6.35 mm margins). */
 export const PRINT_PAGE_HEIGHT = 1074;
+/** Width of an A4 page's printable area in CSS pixels (210 mm less two 6.35 mm margins). */
+export const PRINT_PAGE_WIDTH = 746;
 /** Blocks up to this share of a page are kept whole; longer ones may run over a page break. */
 export const KEEP_WHOLE_SHARE = 0.5;
 
@@ -52,6 +54,25 @@ export function keepShortBlocksWhole(live: HTMLElement, copy: HTMLElement, pageH
   });
 }
 
+/**
+ * Shrinks display formulas wider than the printed line to fit it: a formula cannot wrap, and
+ * what runs past the margin would be cut. Widths come from the live content, as the copy is
+ * never laid out on screen.
+ */
+export function fitWideFormulas(live: HTMLElement, copy: HTMLElement, pageWidth = PRINT_PAGE_WIDTH): void {
+  // The block round a display formula is what scrolls on screen: its scroll width is the formula's.
+  const shown = Array.from(live.querySelectorAll<HTMLElement>(".math-block"));
+  const copied = Array.from(copy.querySelectorAll<HTMLElement>(".math-block"));
+  if (shown.length !== copied.length) return;
+  const liveWidth = live.clientWidth;
+  shown.forEach((el, i) => {
+    // Indents (a list, a quote) take their share of the line on paper too.
+    const line = pageWidth - Math.max(0, liveWidth - el.clientWidth);
+    const natural = el.scrollWidth;
+    if (natural > line && line > 0) copied[i].style.zoom = String(Math.max(0.3, line / natural));
+  });
+}
+
 /** Waits until the copy's images are decoded and the page's fonts loaded, so nothing prints half-drawn. */
 async function settled(root: HTMLElement): Promise<void> {
   const images = Array.from(root.querySelectorAll("img"), (img) => {
@@ -77,6 +98,7 @@ export async function exportToPdf(content: HTMLElement, job: PdfExport): Promise
   root.className = PRINT_ROOT_CLASS;
   const copy = await job.copy(content);
   keepShortBlocksWhole(content, copy);
+  fitWideFormulas(content, copy);
   root.append(copy);
   document.body.append(root);
   document.documentElement.classList.add(PRINTING_CLASS);
