@@ -66,8 +66,7 @@ export function writeChapter(dir) {
       md.push("$$", "M = \\begin{pmatrix} 1 & 2 & 3 \\\\ 4 & 5 & 6 \\\\ 7 & 8 & 9 \\end{pmatrix}", "$$", "", "After the matrix the text goes on.", "");
       // A formula far wider than the page: it cannot wrap, so it must shrink.
       md.push("$$", Array.from({ length: 40 }, (_, i) => `x_{${i + 1}}`).join(" + ") + " = T", "$$", "");
-      expected.push("x39 + x40 = T");
-      expected.push("After the matrix");
+      expected.push("After the matrix", "x39 + x40 = T");
     }
   }
   md.push("The chapter ends here with its last line.", "");

@@ -2,12 +2,13 @@
 // pointed, the files are what they claim to be, and a cancelled dialog writes nothing.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+import { Profile, endAllAndCheck, launchQuex, sleep } from "../support/harness.js";
+import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
 
 // The status texts in the two languages a test machine starts in.
 const EXPORTED = { zh: "导出成功", en: "Exported" };
@@ -37,33 +38,6 @@ const DOCUMENT = [
   "$$",
   "",
 ].join("\n");
-
-const BUTTONS = { copyRich: "📋", html: "🌐", word: "📄", pdf: "🖨️" };
-
-// Clicks the toolbar button showing `icon`, as a user does (a WebDriver click is a real gesture).
-async function press(app, icon) {
-  const buttons = await app.driver.findElements({ css: ".actions button.icon" });
-  for (const b of buttons) {
-    if ((await b.getText()) === icon) return b.click();
-  }
-  throw new Error(`no toolbar button ${icon}`);
-}
-
-// Waits until `file` exists and its size has stopped changing, then returns its bytes.
-async function writtenFile(file) {
-  let last = -1;
-  await waitFor(
-    () => {
-      if (!existsSync(file)) return false;
-      const size = readFileSync(file).length;
-      const settled = size > 0 && size === last;
-      last = size;
-      return settled;
-    },
-    { timeout: 120_000, interval: 250, what: `${file} to be written` },
-  );
-  return readFileSync(file);
-}
 
 // Dark pixels of page 1, rendered in grey by pdftoppm at 48 dpi.
 function darkPixelsOfFirstPage(file) {

@@ -4,36 +4,13 @@
 // document properties come from the front matter, and paper stays light in the dark theme.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 
 import { writeChapter, writeFeatures } from "../support/pdfDocuments.js";
 import { assertInOrder, pdfInfo, pdfStructure, pdfText } from "../support/pdfFacts.js";
 import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
-
-const PDF_BUTTON = "🖨️";
-
-async function press(app, icon) {
-  for (const b of await app.driver.findElements({ css: ".actions button.icon" })) {
-    if ((await b.getText()) === icon) return b.click();
-  }
-  throw new Error(`no toolbar button ${icon}`);
-}
-
-// Waits until `file` exists and has stopped growing.
-async function written(file) {
-  let last = -1;
-  await waitFor(
-    () => {
-      if (!existsSync(file)) return false;
-      const size = readFileSync(file).length;
-      const settled = size > 0 && size === last;
-      last = size;
-      return settled;
-    },
-    { timeout: 120_000, interval: 300, what: `${file} to be written` },
-  );
-}
+import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
 
 // Share of dark pixels on page 1 (grey levels from pdftoppm at 30 dpi).
 function darkShare(file) {
@@ -103,8 +80,8 @@ for (const [name, make] of [
           await app.waitForPage((t) => document.documentElement.getAttribute("data-theme") === t, [variant.theme], { what: "the theme" });
         }
         rmSync(target, { force: true });
-        await press(app, PDF_BUTTON);
-        await written(target);
+        await press(app, BUTTONS.pdf);
+        await writtenFile(target);
         const facts = checkPdf(target, doc, {
           title: make === writeFeatures ? "Feature Document Title" : "chapter.md",
           author: make === writeFeatures ? "Ada Example" : null,
