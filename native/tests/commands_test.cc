@@ -94,6 +94,7 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
 TEST(QuexInvoke, PrintsResultsAndErrors) {
   TempDir dir;
   const std::string md = dir.write("n.md", "# N");
+  const std::string png = dir.write("pic.md", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   const Json args{{"path", md}};
 
   auto ok = testing::run_invoke("read_markdown", json_text(args));
@@ -106,6 +107,7 @@ TEST(QuexInvoke, PrintsResultsAndErrors) {
   } failures[] = {
       {"read_markdown", json_text(Json{{"path", dir.at("none.md")}}),
        "无法读取文件: No such file or directory (os error 2)\n"},
+      {"read_markdown", json_text(Json{{"path", png}}), "不是文本文件: " + png + "\n"},
       {"read_asset", json_text(Json{{"mdPath", md}, {"relPath", "../x.png"}}),
        "资源不在当前文档目录范围内\n"},
       {"open_external", R"({"url":"file:///etc/passwd"})",

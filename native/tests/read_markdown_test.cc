@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <random>
 
+#include "encoding.hh"
 #include "read_markdown.hh"
 #include "test_support.hh"
 
@@ -14,6 +17,29 @@ namespace {
 
 using testing::ChangeDir;
 using testing::TempDir;
+using namespace std::string_literals;
+
+// Deterministic noise with a NUL in it, like the body of an image or an archive.
+std::string noise_with_nul() {
+  std::mt19937 gen(42);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string out(4096, '\0');
+  for (size_t i = 1; i < out.size(); ++i) out[i] = static_cast<char>(byte(gen));
+  return out;
+}
+
+// `n` bytes of text of which `controls` are the control character 0x01.
+std::string text_with_controls(size_t n, size_t controls) {
+  std::string out(n, 'a');
+  for (size_t i = 0; i < controls; ++i) out[i * (n / controls)] = '\x01';
+  return out;
+}
+
+struct SniffCase {
+  const char* name;
+  std::string bytes;
+  std::optional<std::string> encoding;  // nullopt: refused as binary
+};
 
 TEST(ReadMarkdown, RecordOfAnOrdinaryFile) {
   TempDir dir;
@@ -107,6 +133,63 @@ TEST(ReadMarkdown, UnreadableFile) {
   auto r = read_markdown(path);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "无法读取文件: Permission denied (os error 13)");
+}
+
+TEST(ReadMarkdown, BinaryFilesAreRefusedAndTextOpens) {
+  const std::string block(kSniffBytes, 'a');
+  const SniffCase cases[] = {
+      {"PNG header", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0"s, std::nullopt},
+      {"ZIP header", "PK\x03\x04\x14\0\0\0\x08\0"s, std::nullopt},
+      {"ELF header", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0"s, std::nullopt},
+      {"random bytes with NULs", noise_with_nul(), std::nullopt},
+      {"binary behind a UTF-8 mark", "\xEF\xBB\xBF\x89PNG\0\0"s, std::nullopt},
+      {"a NUL unit behind a UTF-16LE mark", "\xFF\xFE" "a\0\0\0b\0"s, std::nullopt},
+      // The decoder takes text without a mark for UTF-8, so UTF-16 without one would show NULs.
+      {"UTF-16LE without mark", "#\0 \0T\0i\0t\0l\0e\0\n\0"s, std::nullopt},
+      {"UTF-16BE without mark", "\0#\0 \0T\0i\0t\0l\0e\0\n"s, std::nullopt},
+      {"11 % controls, no NUL", text_with_controls(100, 11), std::nullopt},
+      {"10 % controls", text_with_controls(100, 10), "UTF-8"},
+      {"NUL as the first block's last byte", std::string(kSniffBytes - 1, 'a') + '\0', std::nullopt},
+      // Only the first block is judged: a NUL or controls past it do not refuse the file.
+      {"NUL after the first block", block + "\0tail"s, "UTF-8"},
+      {"controls after the first block", block + std::string(kSniffBytes, '\x01'), "UTF-8"},
+      {"empty file", "", "UTF-8"},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", "UTF-8"},
+      {"UTF-8 with form feed, escape, tab and CRLF",
+       "# Title\r\n\tPage one\f\x1B[1mPage two\x1B[0m\n", "UTF-8"},
+      {"a lone form feed", "\f", "UTF-8"},
+      {"UTF-8 Chinese", "# \xE4\xB8\xAD\xE6\x96\x87\n", "UTF-8"},
+      {"GB18030 Chinese", "# \xD6\xD0\xCE\xC4\n", "GB18030(gb18030)"},
+      {"UTF-16LE with mark", "\xFF\xFE#\0 \0T\0i\0\n\0"s, "UTF-16LE"},
+      {"UTF-16BE with mark", "\xFE\xFF\0#\0 \0T\0i\0\n"s, "UTF-16BE"},
+      {"UTF-16LE Chinese with mark", "\xFF\xFE\x2D\x4E\x87\x65"s, "UTF-16LE"},
+      {"UTF-16LE behind a UTF-8 mark", "\xEF\xBB\xBF\xFF\xFEh\0i\0"s, "UTF-8"},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("case" + std::to_string(n++) + ".md", c.bytes);
+    auto r = read_markdown(path);
+    if (c.encoding) {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(r.value().encoding, *c.encoding);
+      EXPECT_EQ(r.value().size, c.bytes.size());
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), "不是文本文件: " + path);
+    }
+  }
+}
+
+TEST(ReadMarkdown, BinaryErrorNamesTheRequestedPath) {
+  TempDir dir;
+  dir.write("bad\xFFpic.md", "\x89PNG\0"s);
+  ChangeDir cd(dir.path());
+  auto r = read_markdown("bad\xFFpic.md");
+  ASSERT_FALSE(r.ok());
+  // The text reaches the page as JSON, so bytes that are not UTF-8 are replaced.
+  EXPECT_EQ(r.error(), "不是文本文件: bad\xEF\xBF\xBDpic.md");
 }
 
 TEST(ReadMarkdown, LargeFileIsReadWhole) {

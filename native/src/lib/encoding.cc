@@ -4,7 +4,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "text.hh"
@@ -57,7 +59,53 @@ std::string sniff_decode(std::string bytes, size_t skip, Enc fallback) {
   return decode_as(std::move(bytes), skip, fallback);
 }
 
+struct Mark {
+  Enc enc;
+  size_t size;
+};
+
+std::optional<Mark> mark_at(std::string_view s) {
+  if (starts_with(s, "\xEF\xBB\xBF")) return Mark{Enc::Utf8, 3};
+  if (starts_with(s, "\xFF\xFE")) return Mark{Enc::Utf16LE, 2};
+  if (starts_with(s, "\xFE\xFF")) return Mark{Enc::Utf16BE, 2};
+  return std::nullopt;
+}
+
+// Controls that real text files carry: tab, LF, FF (page breaks), CR and ESC (terminal colours).
+bool is_text_control(uint32_t unit) {
+  return unit == '\t' || unit == '\n' || unit == '\f' || unit == '\r' || unit == 0x1B;
+}
+
 }  // namespace
+
+bool looks_binary(std::string_view bytes) {
+  // Up to two marks, as the decoder reads them: the last one names the encoding used.
+  Enc enc = Enc::Utf8;
+  size_t skip = 0;
+  for (int i = 0; i < 2; ++i) {
+    std::optional<Mark> mark = mark_at(bytes.substr(skip));
+    if (!mark) break;
+    enc = mark->enc;
+    skip += mark->size;
+  }
+  std::string_view block = bytes.substr(0, kSniffBytes);
+  block.remove_prefix(skip);
+  const bool wide = enc == Enc::Utf16LE || enc == Enc::Utf16BE;
+  const size_t width = wide ? 2 : 1;
+  const size_t units = block.size() / width;
+  size_t controls = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const auto lo = static_cast<uint8_t>(block[i * width]);
+    uint32_t unit = lo;
+    if (wide) {
+      const auto hi = static_cast<uint8_t>(block[i * width + 1]);
+      unit = enc == Enc::Utf16LE ? (uint32_t{hi} << 8 | lo) : (uint32_t{lo} << 8 | hi);
+    }
+    if (unit == 0) return true;
+    if (unit < 0x20 && !is_text_control(unit)) ++controls;
+  }
+  return controls * 10 > units;
+}
 
 DecodedText decode_document(std::string bytes) {
   std::string_view b(bytes);

@@ -1,7 +1,9 @@
 // Choosing a document's character encoding and decoding it to UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quex {
 
@@ -15,5 +17,14 @@ struct DecodedText {
 /// valid UTF-8 is taken as it is; else GB18030. Lossy: never fails. Takes the bytes by value so
 /// that valid UTF-8 moves through without a copy.
 DecodedText decode_document(std::string bytes);
+
+/// How much of a document's start `looks_binary` judges.
+inline constexpr size_t kSniffBytes = 8192;
+
+/// True when the first 8 KiB look like binary data, not text: a NUL, or more than a tenth control
+/// characters other than tab, LF, FF, CR and ESC. After a UTF-16 mark the 16-bit units are judged,
+/// so UTF-16 text with a mark passes; without one its NUL bytes count, as the decoder reads it as
+/// UTF-8.
+bool looks_binary(std::string_view bytes);
 
 }  // namespace quex

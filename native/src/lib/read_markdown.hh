@@ -21,7 +21,8 @@ struct MarkdownFile {
 };
 
 /// Reads and decodes the file at `path` (relative to the current folder). Errors:
-/// "无法读取文件: …" and "无法读取元信息: …" with the system's description.
+/// "无法读取文件: …" and "无法读取元信息: …" with the system's description, and
+/// "不是文本文件: …" with the path when the file's start looks binary (see `looks_binary`).
 Result<MarkdownFile> read_markdown(const std::string& path);
 
 /// The record as the JSON object the page receives.

@@ -4,7 +4,7 @@ import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, ty
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { translate } from "./i18n";
 import { rememberPlace, restorePlace } from "./scroll";
-import { addRecent, type ViewerState } from "./state";
+import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerStages } from "./stages";
 import type { Store } from "./store";
 
@@ -65,7 +65,13 @@ export async function openFile(viewer: Viewer, path: string): Promise<void> {
     store.set({ status: openedStatus(file) });
   })();
   viewer.pendingOpen = rest;
-  store.set((s) => ({ doc: file, pastedText: null, recentFiles: addRecent(s.recentFiles, path) }));
+  // The previous document's progress and heading must not carry over to this one.
+  store.set((s) => ({
+    doc: file,
+    pastedText: null,
+    recentFiles: addRecent(s.recentFiles, path),
+    ...READING_START,
+  }));
   await rest;
   if (viewer.pendingOpen === rest) viewer.pendingOpen = null;
 }
@@ -184,7 +190,7 @@ export function startPaste(viewer: Viewer): void {
 
 /** "Preview" (and the automation hook): shows `text` as pasted Markdown and renders it. */
 export function previewPaste(viewer: Viewer, text: string): Promise<void> {
-  viewer.store.set({ pastedText: text });
+  viewer.store.set({ pastedText: text, ...READING_START });
   return renderText(viewer, text);
 }
 

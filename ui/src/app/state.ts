@@ -120,6 +120,12 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
   };
 }
 
+/** The reading position of newly shown text: the top, with no heading active yet. */
+export const READING_START: Pick<ViewerState, "scrollProgress" | "activeHeadingId"> = {
+  scrollProgress: 0,
+  activeHeadingId: null,
+};
+
 /** The recent list after opening `path`: it goes first, an earlier equal entry leaves, at most ten stay. */
 export function addRecent(list: readonly string[], path: string): string[] {
   return [path, ...list.filter((p) => p !== path)].slice(0, RECENT_LIMIT);

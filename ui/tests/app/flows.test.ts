@@ -14,6 +14,8 @@ import {
   MARKDOWN_FILTER,
   WEB_PREVIEW_OPEN_ALERT,
 } from "../../src/app/flows";
+import { trackScroll } from "../../src/app/controls";
+import type { Viewer } from "../../src/app/flows";
 import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
 
 beforeEach(() => {
@@ -297,5 +299,49 @@ describe("reloadFromDisk", () => {
     delete files["/a.md"];
     await reloadFromDisk(viewer, "/a.md");
     expect(viewer.store.get().status).toBe("File modified externally, auto-refreshed ✓");
+  });
+});
+
+describe("the reading position of newly shown text", () => {
+  // A reading pane scrolled to 60 % with a heading at the top, as the scroll listener sees it.
+  function scrollTo60(viewer: Viewer): void {
+    document.body.innerHTML = '<div class="content"><div class="qx-content"><h2 id="intro">Intro</h2></div></div>';
+    const pane = document.querySelector(".content")!;
+    Object.defineProperty(pane, "scrollHeight", { value: 1100 });
+    Object.defineProperty(pane, "clientHeight", { value: 100 });
+    Object.defineProperty(pane, "scrollTop", { value: 600 });
+    const event = new Event("scroll");
+    Object.defineProperty(event, "target", { value: pane });
+    trackScroll(viewer, event);
+  }
+  afterEach(() => {
+    document.body.innerHTML = "";
+  });
+
+  const cases: [string, (viewer: Viewer) => Promise<void>, (viewer: Viewer) => Promise<void>][] = [
+    ["a file, then another file", (v) => openFile(v, "/a.md"), (v) => openFile(v, "/b.md")],
+    ["a file, then pasted text", (v) => openFile(v, "/a.md"), (v) => previewPaste(v, "# pasted")],
+    ["pasted text, then a file", (v) => previewPaste(v, "# one"), (v) => openFile(v, "/b.md")],
+    ["pasted text, then other pasted text", (v) => previewPaste(v, "# one"), (v) => previewPaste(v, "# two")],
+  ];
+  for (const [name, first, second] of cases) {
+    it(`starts at 0 % with no active heading: ${name}`, async () => {
+      const viewer = makeViewer(filesBridge({ "/a.md": "# A", "/b.md": "# B" }));
+      await first(viewer);
+      await settle();
+      scrollTo60(viewer);
+      expect(viewer.store.get()).toMatchObject({ scrollProgress: 0.6, activeHeadingId: "intro" });
+      await second(viewer);
+      await settle();
+      expect(viewer.store.get()).toMatchObject({ scrollProgress: 0, activeHeadingId: null });
+    });
+  }
+
+  it("keeps the old position when the open fails", async () => {
+    const viewer = makeViewer(filesBridge({ "/a.md": "# A" }));
+    await openFile(viewer, "/a.md");
+    scrollTo60(viewer);
+    await openFile(viewer, "/binary.md");
+    expect(viewer.store.get()).toMatchObject({ doc: { path: "/a.md" }, scrollProgress: 0.6, activeHeadingId: "intro" });
   });
 });
