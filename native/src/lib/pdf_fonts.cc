@@ -8,6 +8,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/BufferInputSource.hh>
 
 #include <map>
 #include <memory>
@@ -37,46 +39,69 @@ struct Usage {
   bool certain = true;
 };
 
-// Follows one content stream: the font chosen with Tf (saved and restored with q/Q) and the
-// glyph codes every text operator shows with it.
-class GlyphCollector : public QOH::ParserCallbacks {
+// Follows one content stream token by token (building no objects: a long document's pages
+// hold millions of tokens): the font chosen with Tf (saved and restored with q/Q) and the glyph
+// codes every text operator shows with it.
+class GlyphScanner {
  public:
-  GlyphCollector(QOH fonts, Usage& usage) : fonts_(fonts), usage_(usage) {}
+  GlyphScanner(QOH fonts, Usage& usage) : fonts_(fonts), usage_(usage) {}
 
-  void handleObject(QOH obj, size_t, size_t) override {
-    if (!obj.isOperator()) {
-      operands_.push_back(obj);
-      return;
+  void scan(const std::string& content) {
+    auto input = std::make_shared<BufferInputSource>("content", content);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    for (;;) {
+      const QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
+      switch (token.getType()) {
+        case QPDFTokenizer::tt_eof:
+          return;
+        case QPDFTokenizer::tt_bad:
+          usage_.certain = false;
+          return;
+        case QPDFTokenizer::tt_name:
+          name_ = token.getValue();
+          break;
+        case QPDFTokenizer::tt_string:
+          strings_.push_back(token.getValue());
+          break;
+        case QPDFTokenizer::tt_word:
+          if (token.getValue() == "ID") {
+            // An inline image's data follows: skip it whole.
+            input->seek(input->tell() + 1, SEEK_SET);
+            tokenizer.expectInlineImage(input);
+            tokenizer.readToken(input, "content", true);
+          }
+          act(token.getValue());
+          break;
+        default:
+          break;
+      }
     }
-    const std::string op = obj.getOperatorValue();
+  }
+
+ private:
+  void act(const std::string& op) {
     if (op == "q") {
       saved_.push_back(current_);
     } else if (op == "Q" && !saved_.empty()) {
       current_ = saved_.back();
       saved_.pop_back();
-    } else if (op == "Tf" && operands_.size() >= 2 && operands_[0].isName()) {
-      current_ = choose(operands_[0].getName());
-    } else if ((op == "Tj" || op == "'" || op == "\"") && !operands_.empty()) {
-      show(operands_.back());
-    } else if (op == "TJ" && !operands_.empty() && operands_.back().isArray()) {
-      for (QOH item : operands_.back().aitems()) show(item);
+    } else if (op == "Tf") {
+      current_ = choose(name_);
+    } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+      for (const std::string& s : strings_) show(s);
     }
-    operands_.clear();
+    strings_.clear();
   }
-  void handleEOF() override {}
-
- private:
   std::set<unsigned>* choose(const std::string& name) {
     QOH font = fonts_.isDictionary() ? fonts_.getKey(name) : QOH();
     QOH file = truetype_program(font);
     if (!file.isInitialized()) return nullptr;
     return &usage_.programs.try_emplace(file.getObjGen(), file, std::set<unsigned>{0}).first->second.second;
   }
-  void show(QOH text) {
-    if (!text.isString()) return;
-    // Text shown before any font, or in a font chosen by a name we could not resolve: unsure.
+  void show(const std::string& bytes) {
+    // Text in a font that is not ours to cut needs nothing here.
     if (!current_) return;
-    const std::string bytes = text.getStringValue();
     if (bytes.size() % 2) usage_.certain = false;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
       current_->insert(static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8 | static_cast<unsigned char>(bytes[i + 1]));
@@ -84,10 +109,27 @@ class GlyphCollector : public QOH::ParserCallbacks {
 
   QOH fonts_;
   Usage& usage_;
-  std::vector<QOH> operands_;
+  std::string name_;
+  std::vector<std::string> strings_;
   std::set<unsigned>* current_ = nullptr;
   std::vector<std::set<unsigned>*> saved_;
 };
+
+// A page's content: its streams one after another, as a reader joins them.
+std::string page_content(QPDFPageObjectHelper& page) {
+  std::string content;
+  for (QOH stream : page.getPageContents()) {
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    content.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    content.push_back('\n');
+  }
+  return content;
+}
+
+std::string form_content(QOH form) {
+  const std::shared_ptr<Buffer> data = form.getStreamData(qpdf_dl_generalized);
+  return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
 
 QOH fonts_of(QOH holder, QOH fallback) {
   QOH resources = holder.getKey("/Resources");
@@ -102,11 +144,9 @@ Usage glyph_usage(QPDF& pdf) {
       QOH page_fonts = page.getAttribute("/Resources", false).isDictionary()
                            ? page.getAttribute("/Resources", false).getKey("/Font")
                            : QOH();
-      GlyphCollector on_page(page_fonts, usage);
-      page.parseContents(&on_page);
+      GlyphScanner(page_fonts, usage).scan(page_content(page));
       page.forEachFormXObject(true, [&](QOH& form, QOH&, std::string const&) {
-        GlyphCollector in_form(fonts_of(form.getDict(), page_fonts), usage);
-        QPDFPageObjectHelper(form).parseContents(&in_form);
+        GlyphScanner(fonts_of(form.getDict(), page_fonts), usage).scan(form_content(form));
       });
     }
   } catch (const std::exception&) {

@@ -169,13 +169,47 @@ export function urlKind(ref: string, base: string, pageUrl: string): UrlKind {
 const DYNAMIC_PARTS =
   /::?(?:-[\w-]+|before|after|first-line|first-letter|selection|placeholder|marker|backdrop|hover|focus|focus-visible|focus-within|active|visited|link|any-link|target)(?![\w-])(?:\([^)]*\))?|\[open\]/gi;
 
+// The tags, classes and ids of a page, gathered once: a selector whose last compound names one
+// the page lacks matches nothing, and asking the engine would walk the whole page to learn that
+// (for every rule of the formula library's sheet, on a long document).
+const NAMES = new WeakMap<ParentNode, Set<string>>();
+
+function namesIn(page: ParentNode): Set<string> {
+  let names = NAMES.get(page);
+  if (!names) {
+    names = new Set();
+    for (const el of Array.from(page.querySelectorAll("*"))) {
+      names.add(el.localName.toLowerCase());
+      if (el.id) names.add(`#${el.id}`);
+      for (const c of Array.from(el.classList)) names.add(`.${c}`);
+    }
+    NAMES.set(page, names);
+  }
+  return names;
+}
+
+/** True when the last compound of a selector names a tag, class or id that `present` lacks. */
+export function cannotMatch(selector: string, present: ReadonlySet<string>): boolean {
+  // Escapes, attribute tests and functional parts are left to the engine.
+  if (/[\\[(]/.test(selector)) return false;
+  const last = selector.split(/[\s>+~]+/).filter(Boolean).pop() ?? "";
+  for (const m of last.matchAll(/([.#]?)(-?[A-Za-z_][\w-]*)/g)) {
+    const name = m[1] === "" ? m[2].toLowerCase() : m[1] + m[2];
+    if (m[1] === "" && m.index !== 0) continue;
+    if (!present.has(name)) return true;
+  }
+  return false;
+}
+
 /**
  * True when some element of `page` could be styled by `selectorText` once the reader hovers,
  * opens or selects; selectors the engine cannot test are kept.
  */
 export function selectorNeeded(selectorText: string, page: ParentNode): boolean {
+  const present = namesIn(page);
   for (const part of splitTopLevel(selectorText, ",")) {
     const stripped = part.replace(DYNAMIC_PARTS, "").trim();
+    if (cannotMatch(stripped, present)) continue;
     try {
       if (page.querySelector(stripped === "" ? "*" : stripped) !== null) return true;
     } catch {

@@ -1,6 +1,7 @@
 // The export stylesheet: which references are embedded, kept or dropped, which rules and font faces the file keeps.
 import { describe, expect, it } from "vitest";
 import {
+  cannotMatch,
   cssUrls,
   dataMime,
   embedUrls,
@@ -248,5 +249,27 @@ describe("exportStylesheet", () => {
     } finally {
       RULES.pop();
     }
+  });
+});
+
+describe("cannotMatch", () => {
+  const present = new Set(["div", "span", "svg", "foreignobject", ".katex", ".mord", "#intro"]);
+  const cases: [selector: string, cannot: boolean][] = [
+    [".katex .mord", false],
+    [".katex > .mfrac", true],
+    ["div.katex", false],
+    ["table td", true],
+    ["span#intro", false],
+    ["#outro", true],
+    ["foreignObject", false],
+    [".katex .mord + .mbin", true],
+    ["*", false],
+    [":root", false],
+    [".katex:not(.mord)", false],
+    ['[data-x="a b"]', false],
+    [".a\\:b", false],
+  ];
+  it.each(cases)("%s → %s", (selector, cannot) => {
+    expect(cannotMatch(selector, present)).toBe(cannot);
   });
 });
