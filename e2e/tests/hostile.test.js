@@ -53,6 +53,11 @@ function inspectPage(pageUrl) {
           for (const name of ["getElementById", "querySelector", "querySelectorAll", "createElement", "createTreeWalker"]) {
             if (typeof document[name] !== "function") problems.push(`document.${name} is clobbered`);
           }
+          // Headings may carry these names as ids; the document's collections must stay its own.
+          for (const name of ["images", "forms", "links", "scripts", "embeds", "anchors"]) {
+            if (!(document[name] instanceof HTMLCollection)) problems.push(`document.${name} is clobbered`);
+          }
+          if (typeof document.title !== "string") problems.push("document.title is clobbered");
           if (!(document.body instanceof HTMLBodyElement)) problems.push("document.body is clobbered");
           if (typeof document.cookie !== "string") problems.push("document.cookie is clobbered");
           if (typeof window.alert !== "function" || typeof window.setTimeout !== "function") problems.push("window functions clobbered");

@@ -1,6 +1,7 @@
 // Headings: outline text, slug ids with a per-render duplicate counter, the element.
 import type { Tokens } from "marked";
 import { escapeAttribute } from "./escape";
+import { isSafeHeadingId } from "./sanitize";
 import type { HeadingEntry } from "./types";
 
 const NOT_SLUG_CHAR = /[^\p{L}\p{N}\s-]/gu;
@@ -8,10 +9,12 @@ const TAG = /<[^>]+>/g;
 
 /**
  * The id for a heading text. Without `counts` it is the base slug; with `counts` (the render's
- * tally per base slug) the second and later uses of a base slug get "-2", "-3" … appended.
+ * tally per base slug) the second and later uses of a base slug get "-2", "-3" … appended. A slug
+ * that may not be a heading id gets "h-" in front.
  */
 export function headingSlug(text: string, counts?: Map<string, number>): string {
-  const base = text.toLowerCase().replace(NOT_SLUG_CHAR, "").trim().replace(/\s+/g, "-") || "h";
+  const slug = text.toLowerCase().replace(NOT_SLUG_CHAR, "").trim().replace(/\s+/g, "-") || "h";
+  const base = isSafeHeadingId(slug) ? slug : `h-${slug}`;
   if (!counts) return base;
   const count = (counts.get(base) ?? 0) + 1;
   counts.set(base, count);

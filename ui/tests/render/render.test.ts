@@ -147,10 +147,20 @@ describe("headings", () => {
     expect(r.root.querySelector("h2")?.hasAttribute("id")).toBe(false);
   });
 
-  it("loses ids that would shadow document properties in the HTML, not in the outline", async () => {
-    const r = await rendered("# Title\n# Images\n# Links\n# Kept");
-    expect(r.headings.map((h) => h.id)).toEqual(["title", "images", "links", "kept"]);
-    expect(Array.from(r.root.querySelectorAll("h1")).map((h) => h.getAttribute("id"))).toEqual([null, null, null, "kept"]);
+  it.each([
+    ["Images", "images"], ["Scripts", "scripts"], ["Links", "links"], ["Title", "title"], ["Forms", "forms"],
+    ["Cookie", "cookie"], ["Body", "body"], ["Location", "location"], ["Top", "top"], ["Length", "length"],
+    ["Document", "document"], ["Name", "name"], ["getElementById", "getelementbyid"], ["Constructor", "constructor"],
+    ["Embeds", "embeds"], ["Introduction", "introduction"], ["Read me first", "read-me-first"], ["Über uns", "über-uns"],
+    // Globals the page or its libraries read: the heading gets an id no one reads.
+    ["Quex", "h-quex"], ["WebKit", "h-webkit"], ["Require", "h-require"], ["Process", "h-process"], ["Global", "h-global"],
+  ])("the heading %s keeps the id %s in the HTML and the outline, and links to it resolve", async (text, id) => {
+    const r = await rendered(`[go](#${id})\n\n## ${text}\n\n## ${text}`);
+    expect(r.headings.map((h) => h.id)).toEqual([id, `${id}-2`]);
+    expect(Array.from(r.root.querySelectorAll("h2")).map((h) => h.getAttribute("id"))).toEqual([id, `${id}-2`]);
+    // The way a fragment finds its element: the decoded fragment is an element id.
+    const fragment = decodeURIComponent(r.root.querySelector("a")?.getAttribute("href")?.slice(1) ?? "");
+    expect(r.root.querySelector(`[id="${fragment}"]`)).toBe(r.root.querySelector("h2"));
   });
 
   it("headingSlug counts only when given a tally", () => {

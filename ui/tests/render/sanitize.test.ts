@@ -84,4 +84,34 @@ describe("hostile input", () => {
     expect(r.html).toContain('<div class="table-wrap">');
     expect(r.html).toContain('<circle cx="5" cy="5" r="4" fill="red"></circle>');
   });
+
+  it.each([
+    ['<img id="images" src="x.png">', "images"],
+    ['<img name="getElementById" src="x.png">', "getElementById"],
+    ['<img name="cookie" src="x.png"><img id="body" src="y.png">', "cookie", "body"],
+    ['<form name="cookie"><input name="attributes"></form>', "cookie", "attributes"],
+    ['<embed id="forms" src="x">', "forms"],
+    ['<object id="title" data="x"></object><iframe name="links"></iframe>', "title", "links"],
+    ['<a id="location" href="#x">x</a><a id="scripts" href="#y">y</a>', "location", "scripts"],
+    ["## Images <img name=\"images\" src=\"x.png\">", "images"],
+    ['<div id="quex">x</div><span name="webkit">y</span><img name="__quexEmit" src="x.png">', "quex", "webkit", "__quexEmit"],
+    ['<math><mi id="cookie">x</mi></math><svg><g id="forms"></g></svg>', "cookie", "forms"],
+  ])("%s: only a heading may keep the id or name %s", async (md, ...names) => {
+    const { root } = await rendered(md);
+    const named = names.flatMap((n) => Array.from(root.querySelectorAll(`[id="${n}"], [name="${n}"]`)));
+    expect(named.filter((el) => !/^h[1-6]$/.test(el.localName)).map((el) => el.outerHTML)).toEqual([]);
+  });
+
+  it.each([
+    { md: '<h2 id="images">x</h2>', id: "images", name: null },
+    { md: '<h3 id="cookie" name="cookie">x</h3>', id: "cookie", name: null },
+    { md: '<h2 id="toString">x</h2>', id: null, name: null },
+    { md: '<h2 id="quex">x</h2>', id: null, name: null },
+    { md: '<h2 id="webkit">x</h2>', id: null, name: null },
+    { md: '<h2 id="a&quot; onclick=&quot;x">x</h2>', id: 'a" onclick="x', name: null },
+  ])("a raw heading $md keeps id $id, name $name", async ({ md, id, name }) => {
+    const { root } = await rendered(md);
+    const heading = root.querySelector("h2, h3");
+    expect([heading?.getAttribute("id") ?? null, heading?.getAttribute("name") ?? null]).toEqual([id, name]);
+  });
 });
