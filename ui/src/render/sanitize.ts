@@ -35,7 +35,7 @@ export function isSafeHeadingId(id: string): boolean {
  * heading keeps an id that `isSafeHeadingId` allows; every other id and name keeps the full check,
  * and none may name a global the page reads.
  */
-function checkNamedProperty(node: Element, event: UponSanitizeAttributeHookEvent): void {
+export function checkNamedProperty(node: Element, event: UponSanitizeAttributeHookEvent): void {
   if (event.attrName !== "id" && event.attrName !== "name") return;
   if (READ_GLOBALS.has(event.attrValue)) {
     event.keepAttr = false;

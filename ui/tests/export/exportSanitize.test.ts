@@ -66,6 +66,18 @@ describe("sanitizeExportBody against hostile documents", () => {
   });
 });
 
+describe("ids and names in the exported body", () => {
+  it("keeps a heading's anchor named like a document property and drops the same name on an image or form", () => {
+    const out = sanitizeExportBody('<h2 id="images">Images</h2><img id="images" src="data:,x"><form name="cookie"></form><a id="links">x</a>');
+    const template = document.createElement("template");
+    template.innerHTML = out;
+    expect(template.content.querySelector("h2")?.id).toBe("images");
+    expect(template.content.querySelector("img")?.hasAttribute("id")).toBe(false);
+    expect(template.content.querySelector("a")?.hasAttribute("id")).toBe(false);
+    expect(out).not.toContain("cookie");
+  });
+});
+
 describe("the file's style element", () => {
   it("cannot be ended by the stylesheet it holds", () => {
     const text = htmlDocument("t", 'p::after{content:"</style><script>alert(1)</script>"} p{color:red}', "<p>x</p>");
