@@ -22,16 +22,16 @@ const DARK_SAMPLES_NEEDED = 4;
 
 /**
  * True when the canvas holds visible content: more than 3 dark samples among every 10th pixel of
- * the leftmost `stripWidth` pixels of every step-th row (step: a 40th of the shorter side).
+ * the leftmost 200 pixels of every step-th row (step: a 40th of the shorter side).
  * A canvas whose pixels can't be read counts as inked, so a read failure never hides content.
  */
-export function hasInk(canvas: PixelSource, stripWidth: number = INK_STRIP_WIDTH): boolean {
+export function hasInk(canvas: PixelSource): boolean {
   try {
     const { width, height } = canvas;
     const ctx = canvas.getContext("2d");
     if (!ctx) return true;
     const step = Math.max(1, Math.floor(Math.min(width, height) / 40));
-    const strip = Math.min(width, stripWidth);
+    const strip = Math.min(width, INK_STRIP_WIDTH);
     let dark = 0;
     for (let y = 0; y < height; y += step) {
       const row = ctx.getImageData(0, y, strip, 1).data;
@@ -48,7 +48,3 @@ export function hasInk(canvas: PixelSource, stripWidth: number = INK_STRIP_WIDTH
   }
 }
 
-/** `hasInk` over the whole width: content placed right of the first 200 pixels counts too. */
-export function hasInkAcross(canvas: PixelSource): boolean {
-  return hasInk(canvas, Number.POSITIVE_INFINITY);
-}

@@ -43,7 +43,7 @@ export function outsideCapture(node: Element, target: Element): boolean {
  * Draws `element` on a white background; the caller's options win over the fixed ones.
  * html2canvas copies the whole page before drawing; leaving the viewer out of that copy changes
  * nothing drawn (the captured copies stand on their own at the body's top level) but spares
- * copying the live article and its computed styles for every chunk and every picture.
+ * copying the live article and its computed styles for every picture.
  */
 export const snapshotElement: Snapshot = (element, options) =>
   html2canvas(element, {

@@ -1,6 +1,6 @@
 // The ink test over stand-in canvases: where it samples, how many dark samples make ink, read failures.
 import { describe, expect, it } from "vitest";
-import { hasInk, hasInkAcross, type PixelSource } from "../../src/export/ink";
+import { hasInk, type PixelSource } from "../../src/export/ink";
 
 type Pixel = [x: number, y: number, rgb?: [number, number, number, number?]];
 
@@ -105,18 +105,5 @@ describe("hasInk", () => {
     const reads = { rows: [] as number[] };
     hasInk(canvas(300, 12, [], reads));
     expect(reads.rows).toEqual(Array.from({ length: 12 }, (_, i) => i));
-  });
-});
-
-describe("hasInkAcross (the chunk test)", () => {
-  it("sees ink right of the first 200 pixels that hasInk misses", () => {
-    const source = canvas(800, 400, samplesOnRow0(30, 200));
-    expect(hasInk(source)).toBe(false);
-    expect(hasInkAcross(source)).toBe(true);
-  });
-
-  it("keeps the thresholds: 3 samples blank, 4 inked", () => {
-    expect(hasInkAcross(canvas(800, 400, samplesOnRow0(3, 500)))).toBe(false);
-    expect(hasInkAcross(canvas(800, 400, samplesOnRow0(4, 500)))).toBe(true);
   });
 });
