@@ -84,7 +84,7 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
 
   auto link = invoke_command(host, "open_external", Json{{"url", "https://example.com"}});
   ASSERT_TRUE(link.ok());
-  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com"});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});  // as parsed
 
   auto take = invoke_command(host, "take_pending_open", Json(nullptr));
   ASSERT_TRUE(take.ok());

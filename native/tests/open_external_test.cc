@@ -15,9 +15,7 @@ TEST(OpenExternal, AllowListOnTheLowerCasedCopy) {
   };
   const Case cases[] = {
       {"https://example.com/a", true},
-      {"HTTPS://Example.COM/Path/To", true},
       {"HtTp://x", true},
-      {"http://", true},  // exactly seven bytes: handed over, the system decides
       {"mailto:someone@example.com", true},
       {"mailto:", true},
       {"MAILTO:X@Y", true},
@@ -41,12 +39,53 @@ TEST(OpenExternal, AllowListOnTheLowerCasedCopy) {
     });
     if (c.opened) {
       EXPECT_TRUE(r.ok());
-      ASSERT_EQ(handed.size(), 1u);
-      EXPECT_EQ(handed[0], c.url);  // unchanged, capitals and all
+      EXPECT_EQ(handed.size(), 1u);
     } else {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.error(), "已阻止非白名单协议链接: " + c.url);
       EXPECT_TRUE(handed.empty());
+    }
+  }
+}
+
+// What the system opens is the address as parsed, so it names the site the reader was shown;
+// text on which parsers disagree about the site is refused.
+TEST(OpenExternal, HandsOverTheParsedAddress) {
+  struct Case {
+    std::string url;
+    std::string handed;  // empty: refused
+  };
+  const Case cases[] = {
+      {"HTTPS://Example.COM/Path/To?q=1#top", "https://Example.COM/Path/To?q=1#top"},
+      {"https://bank.example.com@evil.example/x", "https://bank.example.com@evil.example/x"},
+      {"https://b\xC3\xBC" "cher.example/\xC3\xA4 b", "https://xn--bcher-kva.example/%C3%A4%20b"},
+      {"https://example.com/a%2", "https://example.com/a%2"},
+      {"http://[::1]:8080/", "http://[::1]:8080/"},
+      {"mailto:a@b.example?subject=hi there", "mailto:a@b.example?subject=hi%20there"},
+      {"https://bank.example.com\n\n\n@evil.example/x", ""},
+      {"https://bank.example.com\t@evil.example/", ""},
+      {"https://bank.example.com\\@evil.example/", ""},
+      {"https://bank example.com/", ""},
+      {"https://example.com/a\x01b", ""},
+      {"mailto:a@b.example\r\nBcc: c@d.example", ""},
+      {"http://", ""},
+      {"https:///evil.example", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::vector<std::string> handed;
+    auto r = open_external(c.url, [&](const std::string& u) {
+      handed.push_back(u);
+      return std::optional<std::string>();
+    });
+    if (c.handed.empty()) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_TRUE(r.error().starts_with("已阻止无效链接: ")) << r.error();
+      EXPECT_EQ(r.error().find('\n'), std::string::npos);
+      EXPECT_TRUE(handed.empty());
+    } else {
+      EXPECT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(handed, std::vector<std::string>{c.handed});
     }
   }
 }

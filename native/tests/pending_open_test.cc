@@ -27,6 +27,14 @@ TEST(CommandLine, SelectsMarkdownSuffixesAndLogsEveryArgument) {
             "[QUEX] CLI arg: a.md\n[QUEX] CLI arg: b.txt\n[QUEX] CLI arg: C:\\docs\\c.MARKDOWN\n");
 }
 
+TEST(CommandLine, ControlCharactersCannotSplitTheLogLine) {
+  std::string log;
+  auto selected = collect({"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"}, &log);
+  // The names themselves reach the page unchanged.
+  EXPECT_EQ(selected, (std::vector<std::string>{"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"}));
+  EXPECT_EQ(log, "[QUEX] CLI arg: a\\n[QUEX] CLI arg: forged.md\n[QUEX] CLI arg: tab\\there\\x01.md\n");
+}
+
 TEST(CommandLine, SuffixTable) {
   const std::pair<std::string, bool> cases[] = {
       {"README.MD", true},      {"notes.Markdown", true}, {"notes.mdown", true},

@@ -94,6 +94,8 @@ TEST_F(ReadAsset, RefusesAndReportsFailures) {
       {"../Docs/img/p.png", "资源不在当前文档目录范围内"},
       {climb + "x.png", "非法路径(路径穿越被阻止)"},
       {"%FF.png", "非法路径(路径穿越被阻止)"},
+      {"img/p.png%00.txt", "非法路径(路径穿越被阻止)"},
+      {std::string("img/p.png\0.txt", 14), "非法路径(路径穿越被阻止)"},
       {"img/p.png?v=2", "资源不存在: img/p.png?v=2"},
       {"img/p.png#frag", "资源不存在: img/p.png#frag"},
       {"missing.png", "资源不存在: missing.png"},

@@ -14,7 +14,8 @@ namespace quex {
 using UrlOpener = std::function<std::optional<std::string>(const std::string& url)>;
 
 /// Accepts only addresses whose lower-cased copy starts with "http://", "https://" or
-/// "mailto:", and hands `url` unchanged to `opener`.
+/// "mailto:"; refuses those with a control character, web addresses without a host or with a
+/// space or backslash before it; hands `opener` the address as GLib parses and serialises it.
 Result<std::monostate> open_external(const std::string& url, const UrlOpener& opener);
 
 }  // namespace quex

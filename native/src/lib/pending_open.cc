@@ -27,7 +27,7 @@ std::vector<std::string> collect_command_line(int argc, const char* const* argv,
   std::vector<std::string> selected;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    log << "[QUEX] CLI arg: " << arg << '\n';
+    log << "[QUEX] CLI arg: " << log_text(arg) << '\n';
     if (is_markdown_argument(arg)) selected.push_back(arg);
   }
   log.flush();

@@ -105,7 +105,8 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   for (char& c : ref)
     if (c == '\\') c = '/';
   ref = percent_decode(ref);
-  if (!is_valid_utf8(ref)) return Failure{kTraversal};
+  // A NUL would end the name at the system call ("in.png%00.txt" reads "in.png"): never a path.
+  if (!is_valid_utf8(ref) || ref.find('\0') != std::string::npos) return Failure{kTraversal};
   ref.erase(0, std::min(ref.find_first_not_of('/'), ref.size()));
 
   // 5–6. Join and normalise lexically; nothing is looked up on the disk.

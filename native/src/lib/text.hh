@@ -21,6 +21,10 @@ std::string to_lower_unicode(std::string_view text);
 /// ASCII-only lower-casing, for extensions compared against ASCII tables.
 std::string to_lower_ascii(std::string_view text);
 
+/// `text` fit for one log line: control characters (a newline in a file name, say) become
+/// "\n", "\r", "\t" or "\xNN", so a name cannot split the line or forge the next one.
+std::string log_text(std::string_view text);
+
 /// Serialises JSON compactly; never throws on text that slipped through unrepaired.
 std::string json_text(const Json& value);
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "text.hh"
+
 namespace quex {
 namespace {
 
@@ -63,7 +65,7 @@ void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit) {
     }).detach();
   } catch (const std::system_error& e) {
     gen.live.fetch_sub(1);
-    std::fprintf(stderr, "[QUEX] watch_file: no watcher thread for %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "[QUEX] watch_file: no watcher thread for %s: %s\n", log_text(path).c_str(),
                  e.what());
   }
 }

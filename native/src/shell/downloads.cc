@@ -3,6 +3,8 @@
 
 #include <glib/gstdio.h>
 
+#include "text.hh"
+
 namespace quex {
 namespace {
 
@@ -23,7 +25,7 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   const std::string path = unique_download_path(folder, name);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, path.c_str());
-  g_print("[QUEX] download saved to %s\n", path.c_str());
+  g_print("[QUEX] download saved to %s\n", log_text(path).c_str());
   return TRUE;
 }
 

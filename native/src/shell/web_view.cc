@@ -7,6 +7,7 @@
 #include "downloads.hh"
 #include "identity.hh"
 #include "page_scheme.hh"
+#include "text.hh"
 
 namespace quex {
 namespace {
@@ -23,7 +24,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     if (!navigation_allowed(webkit_uri_request_get_uri(request), shell.options.automation)) {
-      g_print("[QUEX] navigation refused: %s\n", webkit_uri_request_get_uri(request));
+      g_print("[QUEX] navigation refused: %s\n", log_text(webkit_uri_request_get_uri(request)).c_str());
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

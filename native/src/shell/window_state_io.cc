@@ -2,6 +2,7 @@
 #include "window_state_io.hh"
 
 #include "identity.hh"
+#include "text.hh"
 #include "window_state.hh"
 
 namespace quex {
@@ -98,7 +99,7 @@ void save_window_state(const Shell& shell) {
   const std::string text = update_window_state(read_text(path), identity::kWindowLabel, s);
   g_autoptr(GError) error = nullptr;
   if (!g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), &error))
-    g_printerr("[QUEX] cannot save the window state to %s: %s\n", path.c_str(), error->message);
+    g_printerr("[QUEX] cannot save the window state to %s: %s\n", log_text(path).c_str(), error->message);
 }
 
 }  // namespace quex
