@@ -17,8 +17,8 @@ export type DiagramEngineLoader = (theme: DiagramTheme, allowRemoteImages: boole
 
 // While remote images are blocked, label markup keeps nothing that fetches: the engine lays out
 // labels in the live page, where an image or a styled background would be requested at once.
-const FETCHING_LABEL_TAGS = ["img", "image", "picture", "source", "video", "audio", "track", "input", "feimage", "use", "object", "embed", "iframe"];
-const FETCHING_LABEL_ATTRS = ["srcset", "poster", "background", "style"];
+const FETCHING_LABEL_TAGS = ["img", "image", "picture", "source", "video", "audio", "track", "input", "feimage", "use", "object", "embed", "iframe", "mglyph"];
+const FETCHING_LABEL_ATTRS = ["src", "srcset", "poster", "background", "style"];
 
 /** The options the engine is initialised with before every diagram. */
 export function engineOptions(theme: DiagramTheme, allowRemoteImages: boolean): MermaidConfig {

@@ -1,4 +1,5 @@
 // Enhancement step 1: draws every diagram placeholder with the engine, one after another.
+import { guardDiagramSource } from "./diagramGuard";
 import { diagramSource } from "./diagrams";
 import type { RunContext } from "./enhanceTypes";
 import { isRemoteAddress, prepareContent } from "./remoteContent";
@@ -31,7 +32,15 @@ class StaleRun extends Error {}
 // What drawing one diagram reads: the run's settings and engine, or an export's.
 type DrawSettings = Pick<RunContext, "theme" | "allowRemoteImages" | "loadEngine" | "isCurrent">;
 
-async function drawOne(ctx: DrawSettings, source: string, id: string, baseUrl: string): Promise<string> {
+async function drawOne(ctx: DrawSettings, written: string, id: string, baseUrl: string): Promise<string> {
+  let source = written;
+  if (!ctx.allowRemoteImages) {
+    // The engine draws in the live page, where its styles and icons are fetched while it
+    // measures: what would fetch is taken out of the definition before the engine reads it.
+    const guarded = guardDiagramSource(written, baseUrl);
+    if (guarded.remote.length > 0) throw new Error(`remote images in the diagram are blocked: ${guarded.remote.join(" ")}`);
+    source = guarded.source;
+  }
   const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
   if (!ctx.isCurrent()) throw new StaleRun();
   if (!ctx.allowRemoteImages) {

@@ -21,12 +21,13 @@ const FETCHING_ATTRS = ["srcset", "imagesrcset", "poster", "background", "lowsrc
 
 // Anything that can name a resource in CSS (an escape may spell any of these) other than a
 // reference into the page itself; checked on the raw text first so that clean styles cost nothing.
-const CSS_SUSPECT = /url\(\s*(?!["']?#)|image\(|image-set\(|cross-fade\(|@import|@font-face|\\/i;
+const CSS_SUSPECT = /url\(\s*(?!["']?#)|image\(|image-set\(|cross-fade\(|element\(|src\(|@import|@font-face|\\/i;
 
 const CSS_URL = /url\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|([^)\s]*))\s*\)/gi;
 
-// Image functions whose string arguments fetch without the `url(` spelling.
-const CSS_IMAGE_FUNCTION = /(?:^|[^\w-])(?:-webkit-)?(?:image-set|image|cross-fade)\(/i;
+// Image functions whose string arguments fetch without the `url(` spelling (and `element(`, which
+// draws another element: never wanted from a drawing).
+const CSS_IMAGE_FUNCTION = /(?:^|[^\w-])(?:-webkit-)?(?:image-set|image|cross-fade|element|src)\(/i;
 
 /** True when the text is a data: or blob: address, which never leaves the page. */
 export function isInlineAddress(ref: string): boolean {

@@ -85,6 +85,21 @@ describe("enhanceContent", () => {
     expect(article.querySelectorAll(".mermaid-svg svg")).toHaveLength(1);
   });
 
+  it("hands the engine no remote image while they are blocked, and the definition as written once allowed", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const styled = "graph TD\n  A\n  style A fill:#f00,background-image:url(https://t.test/b.png)";
+    const labelled = 'graph TD\n  A["url(https://t.test/c.png)"]';
+    const markdown = `\`\`\`mermaid\n${styled}\n\`\`\`\n\n\`\`\`mermaid\n${labelled}\n\`\`\`\n`;
+    const blocked = fakeServices();
+    const article = await insert(markdown);
+    await enhanceContent(article, "", settings(), blocked.services);
+    expect(blocked.log.filter((l) => l.startsWith("render"))).toEqual(["render mmd-1234-0 graph TD\n  A\n  style A fill:#f00,background-image:none"]);
+    expect(article.querySelector("details.mermaid-error pre")?.textContent).toBe(labelled);
+    const allowed = fakeServices();
+    await enhanceContent(await insert(markdown, true), "", settings({ allowRemoteImages: true }), allowed.services);
+    expect(allowed.log.filter((l) => l.startsWith("render"))).toEqual([`render mmd-1234-0 ${styled}`, `render mmd-1234-1 ${labelled}`]);
+  });
+
   it("leaves empty diagrams and unknown indexes loading without asking the engine", async () => {
     const article = await insert("```mermaid\n```\n\n<div data-mermaid=\"7\">x</div><div data-mermaid=\"\">y</div><div data-mermaid=\"0x0\">z</div>\n");
     const { log, services } = fakeServices();

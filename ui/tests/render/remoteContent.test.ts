@@ -41,6 +41,8 @@ describe("cssValueIsRemote", () => {
     ["-webkit-image-set(url(a.png) 1x)", true],
     ["cross-fade(url(a.png), url(b.png), 50%)", true],
     ["u\\72l(https://t.test/a.png)", true],
+    ["src('https://t.test/a.png')", true],
+    ["element(#other)", true],
     ["rgb(0, 0, 0)", false],
     ["12px", false],
   ];
