@@ -270,9 +270,9 @@ export class QuexApp {
 /**
  * Starts the program as WebKitWebDriver launches a browser: `build/quex --automation ...args`,
  * with private per-user folders (a fresh profile unless one is given) and `env` on top, and
- * navigates the session to the embedded page.
+ * navigates the session to the embedded page. `binary` may be a script that execs the program.
  */
-export async function launchQuex({ args = [], profile = null, env = {}, waitForBridge = true } = {}) {
+export async function launchQuex({ args = [], profile = null, env = {}, waitForBridge = true, binary = QUEX_BINARY } = {}) {
   requireBinary();
   const ownsProfile = profile === null;
   const own = profile ?? new Profile();
@@ -290,7 +290,7 @@ export async function launchQuex({ args = [], profile = null, env = {}, waitForB
       .usingServer(server)
       .withCapabilities({
         browserName: "quex",
-        "webkitgtk:browserOptions": { binary: QUEX_BINARY, args: ["--automation", ...args] },
+        "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
       })
       .build();
     app.rememberProcesses();

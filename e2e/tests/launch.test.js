@@ -1,12 +1,12 @@
 // Launches with unusual command lines, and a second launch beside a first: every one starts its
 // own process and window, reports clearly, does not crash and closes cleanly.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, it } from "node:test";
 
-import { writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+import { touchAhead, writeDocument } from "../support/documents.js";
+import { Profile, QUEX_BINARY, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
 import { isRunning } from "../support/processes.js";
 import { visibleWindowTitles } from "../support/x11.js";
 
@@ -147,6 +147,33 @@ describe("bad command lines", () => {
     const app = await launchAlone([doc]);
     await app.waitForPage(() => document.title === "长 路径.md — QUEX", [], { what: "the deep document" });
     assert.equal(await app.evaluate(() => document.querySelector("article.qx-content h1")?.textContent), "Deep");
+    await closeCleanly(app);
+  });
+});
+
+describe("a file name that is not UTF-8", () => {
+  it("opens from the command line, shows U+FFFD for the byte, and follows changes on disk", async () => {
+    // The driver's capabilities are JSON, which cannot carry a Latin-1 name: a script in between
+    // turns the octal escape into the byte E9 and hands it to the program.
+    const dir = profile.file("latin1");
+    mkdirSync(dir);
+    const wrapper = path.join(dir, "launch.sh");
+    writeFileSync(wrapper, `#!/bin/sh\nexec "${QUEX_BINARY}" "$@" "$(printf '${dir}/caf\\351.md')"\n`);
+    chmodSync(wrapper, 0o755);
+    const file = Buffer.concat([Buffer.from(`${dir}/caf`), Buffer.from([0xe9]), Buffer.from(".md")]);
+    writeFileSync(file, "# Caf\u00e9\n\nFirst text.\n");
+
+    const app = await launchQuex({ args: [], binary: wrapper, profile: new Profile() });
+    await app.waitForPage(() => document.title === "caf\uFFFD.md — QUEX", [], { what: "the Latin-1 document" });
+    assert.equal(await app.evaluate(() => document.querySelector("article.qx-content h1")?.textContent), "Café");
+    assert.equal(await app.evaluate(() => document.querySelector(".topbar .title strong")?.textContent), "caf\uFFFD.md");
+
+    // The path the page holds leads back to the same file: a change on disk is shown.
+    writeFileSync(file, "# Caf\u00e9\n\nSecond text.\n");
+    touchAhead(file, 5);
+    await app.waitForPage(() => document.querySelector("article.qx-content p")?.textContent === "Second text.", [], {
+      what: "the reload of the changed file",
+    });
     await closeCleanly(app);
   });
 });

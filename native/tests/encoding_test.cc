@@ -73,6 +73,33 @@ TEST(Utf8, RepairReplacesMaximalSubparts) {
   }
 }
 
+// Paths are bytes: every byte string survives the trip to the page and back, UTF-8 paths are
+// left as they are, and the page's text is always valid UTF-8.
+TEST(Utf8, PathsTravelWithoutLoss) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/a/notes.md", "/home/a/notes.md"},
+      {"/\xE6\x96\x87\xE6\xA1\xA3.md", "/\xE6\x96\x87\xE6\xA1\xA3.md"},  // 文档.md
+      {"caf\xE9.md", "caf\xF4\x8F\xBF\xA9.md"},
+      {"\x80\xFF", "\xF4\x8F\xBE\x80\xF4\x8F\xBF\xBF"},
+      {"\xF0\x9F\x98", "\xF4\x8F\xBF\xB0\xF4\x8F\xBE\x9F\xF4\x8F\xBE\x98"},  // truncated emoji
+      // A name that already holds one of the escape characters is escaped byte by byte.
+      {"\xF4\x8F\xBF\xA9", "\xF4\x8F\xBF\xB4\xF4\x8F\xBE\x8F\xF4\x8F\xBE\xBF\xF4\x8F\xBE\xA9"},
+      {"\xF4\x8F\xBD\xBF", "\xF4\x8F\xBD\xBF"},  // U+10FF7F is below the range: unchanged
+  };
+  for (const auto& [bytes, text] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(path_to_page(bytes), text);
+    EXPECT_TRUE(is_valid_utf8(path_to_page(bytes)));
+    EXPECT_EQ(path_from_page(path_to_page(bytes)), bytes);
+  }
+  // Every single byte and every pair of bytes round-trips.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const std::string s{static_cast<char>(a), static_cast<char>(b)};
+      ASSERT_EQ(path_from_page(path_to_page(s)), s) << a << "," << b;
+    }
+}
+
 TEST(Json, SerialisingNeverThrowsOnBadText) {
   Json j = Json{{"path", std::string("a\xFF.md")}};
   std::string text;

@@ -58,9 +58,11 @@ TEST(PendingOpen, FirstTakeEmptiesTheQueue) {
   EXPECT_EQ(json_text(take_pending_open(pending)), "[]");
 }
 
-TEST(PendingOpen, PathsThatAreNotUtf8AreRepaired) {
-  PendingOpen pending({"bad\xFF.md"});
-  EXPECT_EQ(json_text(take_pending_open(pending)), "[\"bad\xEF\xBF\xBD.md\"]");
+TEST(PendingOpen, PathsThatAreNotUtf8ReachThePageEscaped) {
+  PendingOpen pending({"caf\xE9.md"});
+  const Json taken = take_pending_open(pending);
+  EXPECT_EQ(json_text(taken), "[\"caf\xF4\x8F\xBF\xA9.md\"]");  // U+10FFE9 stands for the byte E9
+  EXPECT_EQ(path_from_page(taken[0].get<std::string>()), "caf\xE9.md");
 }
 
 }  // namespace

@@ -91,14 +91,19 @@ TEST(ReadMarkdown, TimeBefore1970IsZero) {
   EXPECT_EQ(r.value().modified_at, 0u);
 }
 
-TEST(ReadMarkdown, PathBytesThatAreNotUtf8BecomeReplacementCharacters) {
+TEST(ReadMarkdown, PathBytesThatAreNotUtf8TravelEscapedAndLeadBackToTheFile) {
   TempDir dir;
-  const std::string path = dir.write("bad\xFFname.md", "x");
+  const std::string path = dir.write("caf\xE9 \xFF.md", "x");
   auto r = read_markdown(path);
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value().name, "bad\xEF\xBF\xBDname.md");
-  EXPECT_EQ(r.value().path, dir.at("bad\xEF\xBF\xBDname.md"));
-  EXPECT_NO_THROW(json_text(to_json(r.value())));
+  EXPECT_EQ(r.value().name, "caf\xF4\x8F\xBF\xA9 \xF4\x8F\xBF\xBF.md");
+  EXPECT_EQ(path_from_page(r.value().path), path);
+  EXPECT_EQ(path_from_page(r.value().dir) + "/", dir.at(""));
+  EXPECT_TRUE(is_valid_utf8(json_text(to_json(r.value()))));
+  // The page hands the path back: the same file is read again.
+  auto again = read_markdown(path_from_page(r.value().path));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value().content, "x");
 }
 
 TEST(ReadMarkdown, FailuresGiveTheReadErrorText) {

@@ -34,10 +34,10 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
 
 const std::array<Command, 5> kCommands = {{
     {"read_markdown", {"path"},
-     [](HostContext&, Args& a) { return as_json(read_markdown(a[0])); }},
+     [](HostContext&, Args& a) { return as_json(read_markdown(path_from_page(a[0]))); }},
     {"watch_file", {"path"},
      [](HostContext& h, Args& a) {
-       watch_file(h.watch_gen, a[0], h.emit_file_changed);
+       watch_file(h.watch_gen, path_from_page(a[0]), h.emit_file_changed);
        return Result<Json>(Json(nullptr));
      }},
     {"open_external", {"url"},
@@ -45,7 +45,7 @@ const std::array<Command, 5> kCommands = {{
     {"take_pending_open", {},
      [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
     {"read_asset", {"mdPath", "relPath"},
-     [](HostContext&, Args& a) { return as_json(read_asset(a[0], a[1])); }},
+     [](HostContext&, Args& a) { return as_json(read_asset(path_from_page(a[0]), a[1])); }},
 }};
 
 const Command* find_command(std::string_view name) {

@@ -120,7 +120,7 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
 }
 
 Json export_job_json(const ExportJob& job) {
-  return Json{{"format", job.format}, {"input", repair_utf8(job.input)}, {"output", repair_utf8(job.output)}};
+  return Json{{"format", job.format}, {"input", path_to_page(job.input)}, {"output", path_to_page(job.output)}};
 }
 
 }  // namespace quex

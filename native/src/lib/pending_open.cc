@@ -36,8 +36,8 @@ std::vector<std::string> collect_command_line(int argc, const char* const* argv,
 
 Json take_pending_open(PendingOpen& pending) {
   Json out = Json::array();
-  // Arguments are bytes on this platform; the page receives text, so repair what is not UTF-8.
-  for (auto& path : pending.take()) out.push_back(repair_utf8(path));
+  // Arguments are bytes on this platform; the page receives text that maps back to them.
+  for (auto& path : pending.take()) out.push_back(path_to_page(path));
   return out;
 }
 

@@ -23,10 +23,11 @@ Result<MarkdownFile> read_markdown(const std::string& path) {
   DecodedText decoded = decode_document(std::move(read.bytes));
   file.content = std::move(decoded.text);
   file.encoding = std::move(decoded.encoding);
-  // Path texts travel as JSON text: bytes that are not UTF-8 become U+FFFD.
-  file.path = repair_utf8(path);
-  file.name = repair_utf8(last_component(path));
-  file.dir = repair_utf8(parent_path(path).value_or(""));
+  // Path texts travel as JSON text: bytes that are not UTF-8 are escaped, so the page can hand
+  // the path back (to watch it, read its images, save beside it) and reach the same file.
+  file.path = path_to_page(path);
+  file.name = path_to_page(last_component(path));
+  file.dir = path_to_page(parent_path(path).value_or(""));
   return file;
 }
 

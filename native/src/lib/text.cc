@@ -214,6 +214,68 @@ std::string json_text(const Json& value) {
   return out;
 }
 
+namespace {
+
+// Private-use plane 16 holds the escaped bytes: U+10FF00 + byte, for bytes 0x80–0xFF.
+constexpr char32_t kEscapeBase = 0x10FF00;
+
+bool is_escape_char(std::string_view s, size_t i, size_t len) {
+  // U+10FF80–U+10FFFF is F4 8F BE 80 – F4 8F BF BF.
+  return len == 4 && static_cast<unsigned char>(s[i]) == 0xF4 &&
+         static_cast<unsigned char>(s[i + 1]) == 0x8F &&
+         static_cast<unsigned char>(s[i + 2]) >= 0xBE;
+}
+
+void append_byte_escape(std::string& out, unsigned char byte) {
+  const char32_t cp = kEscapeBase + byte;
+  out += static_cast<char>(0xF0 | (cp >> 18));
+  out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string path_to_page(std::string_view s) {
+  if (is_valid_utf8(s) && s.find("\xF4\x8F") == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size() * 2);
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t sub;
+    const size_t len = utf8_sequence(s, i, sub);
+    if (len && !is_escape_char(s, i, len)) {
+      out.append(s.data() + i, len);
+      i += len;
+    } else {
+      append_byte_escape(out, static_cast<unsigned char>(s[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string path_from_page(std::string_view s) {
+  if (s.find("\xF4\x8F") == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t sub;
+    const size_t len = utf8_sequence(s, i, sub);
+    if (len && is_escape_char(s, i, len)) {
+      out += static_cast<char>(0x80 | ((static_cast<unsigned char>(s[i + 2]) & 0x1) << 6) |
+                               (static_cast<unsigned char>(s[i + 3]) & 0x3F));
+      i += 4;
+    } else {
+      const size_t step = len ? len : 1;
+      out.append(s.data() + i, step);
+      i += step;
+    }
+  }
+  return out;
+}
+
 std::string log_text(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

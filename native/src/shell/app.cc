@@ -17,7 +17,7 @@ Shell::Shell(std::vector<std::string> paths, ShellOptions opts)
       host{pending, watch_gen, nullptr, open_url_with_system} {
   g_weak_ref_init(&view_ref, nullptr);
   host.emit_file_changed = [this](const std::string& path) {
-    emit_to_page(*this, "file-changed", Json(repair_utf8(path)));
+    emit_to_page(*this, "file-changed", Json(path_to_page(path)));
   };
 }
 

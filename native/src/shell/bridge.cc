@@ -78,7 +78,7 @@ void dialog_open(Shell& shell, const Json& args, ReplyPtr reply) {
       return reply->error(argument_error("filters", "dialog_open", "a list of {name, extensions}"));
   }
   show_open_dialog(shell, filters, [reply](std::optional<std::string> path) {
-    reply->value(path ? Json(repair_utf8(*path)) : Json(nullptr));
+    reply->value(path ? Json(path_to_page(*path)) : Json(nullptr));
   });
 }
 
@@ -87,25 +87,25 @@ void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
   if (args.is_object() && args.contains("defaultPath") && !args["defaultPath"].is_null()) {
     const std::string* p = string_arg(args, "defaultPath");
     if (!p) return reply->error(argument_error("defaultPath", "dialog_save"));
-    default_path = *p;
+    default_path = path_from_page(*p);
   }
   show_save_dialog(shell, default_path, [&shell, reply](std::optional<std::string> path) {
     if (!path) return reply->value(Json(nullptr));
     // Remember the exact path handed to the page: it may write there and nowhere else.
-    const std::string text = repair_utf8(*path);
-    if (text == *path) shell.save_paths.insert(*path);
-    reply->value(Json(text));
+    shell.save_paths.insert(*path);
+    reply->value(Json(path_to_page(*path)));
   });
 }
 
 // Writes only where the save dialog pointed; anything else is refused without effect.
-void write_file(Shell& shell, const std::string& command, const std::string& path,
+void write_file(Shell& shell, const std::string& command, const std::string& page_path,
                 const std::string& bytes, const ReplyPtr& reply) {
+  const std::string path = path_from_page(page_path);
   if (!shell.save_paths.count(path))
-    return reply->error("permission denied: " + command + " may only write to a path chosen in the save dialog: " + path);
+    return reply->error("permission denied: " + command + " may only write to a path chosen in the save dialog: " + page_path);
   g_autoptr(GError) error = nullptr;
   if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error))
-    return reply->error("cannot write " + path + ": " + error->message);
+    return reply->error("cannot write " + page_path + ": " + error->message);
   reply->value(Json(nullptr));
 }
 
@@ -142,9 +142,9 @@ void write_binary_file(Shell& shell, const Json& args, ReplyPtr reply) {
 void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* path = string_arg(args, "path");
   if (!path) return reply->error(argument_error("path", "print_pdf"));
-  if (!shell.save_paths.count(*path))
+  if (!shell.save_paths.count(path_from_page(*path)))
     return reply->error("permission denied: print_pdf may only write to a path chosen in the save dialog: " + *path);
-  PdfRequest request{*path, {}, {}};
+  PdfRequest request{path_from_page(*path), {}, {}};
   for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author}}) {
     if (args.contains(name) && !args[name].is_null()) {
       const std::string* value = string_arg(args, name);

@@ -45,8 +45,8 @@ void on_drag_data_received(GtkWidget*, GdkDragContext* ctx, gint, gint, GtkSelec
   g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
   for (char** u = uris; u && *u; ++u) {
     g_autofree char* path = g_filename_from_uri(*u, nullptr, nullptr);
-    // Paths that are not UTF-8 are repaired, never dropped.
-    if (path) paths.push_back(repair_utf8(path));
+    // Paths that are not UTF-8 are escaped, never dropped.
+    if (path) paths.push_back(path_to_page(path));
   }
   emit(*state->shell, "drop", std::move(paths));
   gtk_drag_finish(ctx, TRUE, FALSE, time);

@@ -19,10 +19,18 @@ export function formatSize(bytes: number): string {
   return `${(bytes / 1024).toFixed(1)} KB`;
 }
 
-/** The part after the last "/" or "\" (the whole text when there is neither). */
+/**
+ * A path text as a person reads it. The host hands over file-name bytes that are not UTF-8 as
+ * characters U+10FF80–U+10FFFF, so the path leads back to the file; on screen each is U+FFFD.
+ */
+export function readablePath(path: string): string {
+  return path.replace(/[\u{10FF80}-\u{10FFFF}]/gu, "\uFFFD");
+}
+
+/** The part after the last "/" or "\" (the whole text when there is neither), readable. */
 export function baseName(path: string): string {
   const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
-  return path.slice(i + 1);
+  return readablePath(path.slice(i + 1));
 }
 
 /** The first `n` characters (code points, so no surrogate pair is cut). */
@@ -39,7 +47,7 @@ export function firstChars(text: string, n: number): string {
 
 /** Status after a successful open. */
 export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): string {
-  return `已打开 ${doc.name}（${doc.encoding}，${formatSize(doc.size)}）`;
+  return `已打开 ${readablePath(doc.name)}（${doc.encoding}，${formatSize(doc.size)}）`;
 }
 
 /** Status after a failed open. */
@@ -54,7 +62,7 @@ export function renderDoneStatus(ms: number, words: number): string {
 
 /** The page and window title for the open document (or none). */
 export function windowTitle(doc: Pick<MarkdownFile, "name"> | null): string {
-  return doc ? `${doc.name} — QUEX` : "QUEX";
+  return doc ? `${readablePath(doc.name)} — QUEX` : "QUEX";
 }
 
 /**

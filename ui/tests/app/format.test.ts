@@ -62,6 +62,8 @@ describe("baseName", () => {
     ["plain.md", "plain.md"],
     ["/home/u/", ""],
     ["", ""],
+    // File-name bytes that are not UTF-8 arrive escaped and show as U+FFFD.
+    ["/home/u/caf\u{10FFE9}.md", "caf\uFFFD.md"],
   ];
   for (const [path, name] of cases) {
     it(`${JSON.stringify(path)} gives ${JSON.stringify(name)}`, () => expect(baseName(path)).toBe(name));
@@ -83,6 +85,7 @@ describe("status and title texts", () => {
   });
   it("titles an open document and falls back to QUEX", () => {
     expect(windowTitle({ name: "notes.md" })).toBe("notes.md — QUEX");
+    expect(windowTitle({ name: "caf\u{10FFE9}.md" })).toBe("caf\uFFFD.md — QUEX");
     expect(windowTitle(null)).toBe("QUEX");
   });
 });
