@@ -312,6 +312,35 @@ describe("the real host serving its page", () => {
       for (const a of answers) assert.deepEqual(a, { ok: false, e: "invalid message: expected {command, args}" });
     });
 
+    it("a well-formed message that does not come through the page's own bridge is refused", async () => {
+      const refused = "permission denied: the bridge answers only its page's own script";
+      const answers = await app.evaluate(async () => {
+        const post = (channel, m) => channel.postMessage(m).then(
+          (v) => ({ ok: true, v }),
+          (e) => ({ ok: false, e: String(e.message ?? e) }),
+        );
+        const message = { command: "take_pending_open", args: {} };
+        // A same-origin child frame has a handler object of its own.
+        const frame = document.createElement("iframe");
+        document.body.appendChild(frame);
+        const own = frame.contentWindow.webkit.messageHandlers.quex;
+        const answers = [
+          await post(window.webkit.messageHandlers.quex, message),
+          await post(window.webkit.messageHandlers.quex, { ...message, seal: "0".repeat(32) }),
+          await post(own, message),
+        ];
+        // Nor can it write the program's log lines.
+        await frame.contentWindow.webkit.messageHandlers.quexConsole.postMessage({ line: "[QUEX] forged by a frame" });
+        await window.webkit.messageHandlers.quexConsole.postMessage("[QUEX] forged as text");
+        console.log("[QUEX] after the forgeries");
+        frame.remove();
+        return answers;
+      });
+      for (const a of answers) assert.deepEqual(a, { ok: false, e: refused });
+      await app.waitForStdout(/^\[QUEX\] after the forgeries$/);
+      assert.ok(!app.stdout.includes("forged"), app.stdout);
+    });
+
     it("the host still answers and the program still runs afterwards", async () => {
       assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] });
       const read = await app.invoke("read_markdown", { path: doc });

@@ -1,6 +1,8 @@
 // Every page request gets one answer: a JSON result or an error text.
 #include "bridge.hh"
 
+#include <sys/random.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -222,6 +224,26 @@ const Facility* find_facility(const std::string& name) {
   return nullptr;
 }
 
+// The seal the host wrote into the bridge script: only the top frame's bridge knows it.
+bool carries_seal(const Shell& shell, const Json& message) {
+  const auto it = message.find("seal");
+  return it != message.end() && it->is_string() && !shell.bridge_seal.empty() &&
+         it->get<std::string>() == shell.bridge_seal;
+}
+
+// 128 random bits from the kernel, as hex.
+std::string random_seal() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  }
+  return out;
+}
+
 gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCValue* value,
                                                WebKitScriptMessageReply* raw_reply, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
@@ -234,6 +256,10 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
   const Json message = text ? Json::parse(text, nullptr, false) : Json();
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     reply->error("invalid message: expected {command, args}");
+    return TRUE;
+  }
+  if (!carries_seal(shell, message)) {
+    reply->error("permission denied: the bridge answers only its page's own script");
     return TRUE;
   }
   const std::string command = message["command"].get<std::string>();
@@ -254,12 +280,17 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
 gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
                          gpointer data) {
   const Shell& shell = *static_cast<Shell*>(data);
-  if (!view_shows_our_page(shell.view) || !jsc_value_is_string(value)) return TRUE;
-  g_autofree char* line = jsc_value_to_string(value);
-  if (!g_str_has_prefix(line, "[QUEX]")) return TRUE;
+  if (!view_shows_our_page(shell.view)) return TRUE;
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  const Json message = text ? Json::parse(text, nullptr, false) : Json();
+  if (!message.is_object() || !carries_seal(shell, message) || !message.contains("line") ||
+      !message["line"].is_string())
+    return TRUE;
+  const std::string line = message["line"].get<std::string>();
+  if (!line.starts_with("[QUEX]")) return TRUE;
   // An export's standard output carries only the written path.
   FILE* out = shell.options.export_job ? stderr : stdout;
-  std::fputs(repair_utf8(line).c_str(), out);
+  std::fputs(line.c_str(), out);
   std::fputc('\n', out);
   std::fflush(out);
   return TRUE;  // the automatic reply (undefined) is all the page needs
@@ -274,8 +305,14 @@ bool bridge_allows(const std::string& name) {
 void install_bridge(Shell& shell, WebKitUserContentManager* manager) {
   const std::string allow = std::string(identity::kPageOrigin) + "/*";
   const char* const allow_list[] = {allow.c_str(), nullptr};
+  // Without a seal no message is answered: the page then reports the bridge as broken.
+  shell.bridge_seal = random_seal();
+  std::string source = bridge_script();
+  const std::string placeholder = "@QUEX_BRIDGE_SEAL@";
+  if (const size_t at = source.find(placeholder); at != std::string::npos)
+    source.replace(at, placeholder.size(), shell.bridge_seal);
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   g_signal_connect(manager, "script-message-with-reply-received::quex",

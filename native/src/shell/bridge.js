@@ -6,6 +6,9 @@
       !window.webkit.messageHandlers.quex) {
     return;
   }
+  // The host answers only messages that carry this value, which the host writes into this script
+  // for the top frame alone: a child frame's own handler object cannot reach the host.
+  const seal = "@QUEX_BRIDGE_SEAL@";
   const channel = window.webkit.messageHandlers.quex;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
@@ -17,7 +20,7 @@
   function invoke(command, args) {
     let message;
     try {
-      message = { command: String(command), args: args === undefined ? {} : args };
+      message = { command: String(command), args: args === undefined ? {} : args, seal };
       return post(message).catch((e) => { throw errorText(e); });
     } catch (e) {
       return Promise.reject(errorText(e));
@@ -62,7 +65,8 @@
         original(...args);
         if (typeof args[0] === "string" && args[0].startsWith("[QUEX]")) {
           try {
-            consoleChannel.postMessage(args.map((a) => (typeof a === "string" ? a : String(a))).join(" "));
+            const line = args.map((a) => (typeof a === "string" ? a : String(a))).join(" ");
+            consoleChannel.postMessage({ line, seal });
           } catch (e) {
             // the host is going away; the line is still on the console
           }

@@ -33,6 +33,8 @@ struct Shell {
   GWeakRef view_ref;              // for events arriving after the window went away
   /// Paths the save dialog returned in this process: the only places the page may write.
   std::set<std::string> save_paths;
+  /// Written into the page's bridge script; a message without it is not answered.
+  std::string bridge_seal;
   /// The export job until the page takes it; the exit status once it is done.
   std::optional<ExportJob> pending_export;
   int exit_status = 0;
