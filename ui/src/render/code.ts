@@ -2,7 +2,7 @@
 import hljs from "highlight.js/lib/common";
 import type { Tokens } from "marked";
 import { addDiagram, diagramSource } from "./diagrams";
-import { escapeAttribute, escapeHtml } from "./escape";
+import { decodeReferences, escapeAttribute, escapeHtml } from "./escape";
 
 const COPY_LABEL = "复制";
 const LOADING_TEXT = "图表渲染中…";
@@ -50,9 +50,12 @@ function colour(code: string, word: string): string {
   }
 }
 
-/** The `code` renderer override: `lang` is the info string (empty or absent for indented code). */
+/**
+ * The `code` renderer override: `lang` is the info string (empty or absent for indented code), its
+ * backslash escapes already resolved by the parser; its character references are resolved here.
+ */
 export function renderCode({ text, lang }: Tokens.Code): string {
-  const info = (lang ?? "").trim();
+  const info = decodeReferences((lang ?? "").trim());
   if (info === "mermaid") return diagramPlaceholder(addDiagram(text), text);
   const word = /^\S*/.exec(info)?.[0] ?? "";
   const label = escapeHtml(word === "" ? "text" : word);

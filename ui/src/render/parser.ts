@@ -2,6 +2,7 @@
 import { Marked, type Tokens } from "marked";
 import { anchorParserRules } from "./anchoredRules";
 import { renderCode } from "./code";
+import { filterDisallowedTags } from "./escape";
 import { footnotes } from "./footnotes";
 import { renderHeading, type HeadingLog } from "./headings";
 import { mathBlock, mathInline } from "./math";
@@ -21,6 +22,9 @@ function activeLog(): HeadingLog {
   return store.log;
 }
 
+// The addresses a click opens (links.ts): external ones in the system browser.
+const OPENABLE = /^(?:https?|mailto):/i;
+
 function createParser(): Marked {
   anchorParserRules();
   return new Marked(
@@ -30,6 +34,14 @@ function createParser(): Marked {
     {
       renderer: {
         code: (token: Tokens.Code) => renderCode(token),
+        // Raw HTML, block or inline: never code, whose text the parser escapes on its own.
+        html: (token: Tokens.HTML | Tokens.Tag) => filterDisallowedTags(token.text),
+        link(token: Tokens.Link) {
+          // An autolink the viewer could not open ("<irc:…>", "<made-up:…>") is its text, not a
+          // link that leads nowhere; http(s) and mailto ones, and every other link, render as usual.
+          if (token.autolink && !OPENABLE.test(token.href)) return this.parser.parseInline(token.tokens);
+          return false;
+        },
         heading(token: Tokens.Heading) {
           return renderHeading(token, this.parser.parseInline(token.tokens), activeLog());
         },

@@ -72,6 +72,11 @@ describe("code blocks and diagrams", () => {
     { md: "```mermaid title\ngraph TD\n```", label: "mermaid", cls: "hljs language-mermaid", coloured: false },
     { md: "```c\\+\\+\nint x;\n```", label: "c++", cls: "hljs language-c++", coloured: true },
     { md: "```sh\necho hi\n```", label: "sh", cls: "hljs language-sh", coloured: true },
+    // Character references in the info string stand for their characters, as in the suites.
+    { md: "``` f&ouml;&ouml;\nx\n```", label: "föö", cls: "hljs language-föö", coloured: false },
+    { md: "```&#x6A;&#115;\nlet x = 1;\n```", label: "js", cls: "hljs language-js", coloured: true },
+    { md: "```a&amp;b&lt;\nx\n```", label: "a&b<", cls: "hljs language-a&b<", coloured: false },
+    { md: "```a&notit;&semi;&#0;\nx\n```", label: "a&notit;;\uFFFD", cls: "hljs language-a&notit;;\uFFFD", coloured: false },
   ])("$md → label $label, class $cls", async ({ md, label, cls, coloured }) => {
     const { root } = await rendered(md);
     const block = root.querySelector(".code-block");

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { Marked } from "marked";
 import { renderMarkdown } from "../../src/render";
 import hostile from "./fixtures/hostile.md?raw";
-import { fragment, rendered } from "./helpers";
+import { attributes, fragment, rendered } from "./helpers";
 
 const cases = hostile.split(/^%%%%\n/m).map((md) => md.trim());
 
@@ -113,5 +113,57 @@ describe("hostile input", () => {
     const { root } = await rendered(md);
     const heading = root.querySelector("h2, h3");
     expect([heading?.getAttribute("id") ?? null, heading?.getAttribute("name") ?? null]).toEqual([id, name]);
+  });
+});
+
+describe("harmless raw HTML", () => {
+  it("keeps unknown and custom elements, their content and their plain attributes", async () => {
+    const { root } = await rendered('<Warning level="high">\n*bar*\n</Warning>\n\nFoo <responsive-image src="foo.jpg" data-x="1"></responsive-image> <b2 data="foo">b</b2>');
+    expect(root.querySelector("warning")?.outerHTML).toBe('<warning level="high">\n*bar*\n</warning>');
+    expect(attributes(root.querySelector("responsive-image"))).toEqual({ src: "foo.jpg", "data-x": "1" });
+    expect(attributes(root.querySelector("b2"))).toEqual({ data: "foo" });
+  });
+
+  // DOMPurify itself keeps popover and slot on every element.
+  it("drops from them what acts: handlers, script addresses, focus, editing, keys, namespaced names", async () => {
+    const md = '<x-foo onclick="x()" onpointerdown="x()" href="javascript:alert(1)" src=" javascript:1" contenteditable autofocus accesskey="k" ' +
+      'popover xlink:href="javascript:1" slot="s" foo="bar">t</x-foo> <blink onmouseover="x()" formaction="javascript:1" kept="yes">b</blink>';
+    const { root } = await rendered(md);
+    expect(attributes(root.querySelector("x-foo"))).toEqual({ popover: "", slot: "s", foo: "bar" });
+    expect(attributes(root.querySelector("blink"))).toEqual({ kept: "yes" });
+    expect(executableParts(root)).toEqual([]);
+  });
+
+  it("takes no SVG or MathML element for an unknown one", async () => {
+    const { root } = await rendered('<svg><set attributeName="onmouseover" to="alert(1)"/><x-foo a="1">in svg</x-foo><warning>w</warning></svg> <math><warning>m</warning></math>');
+    expect(root.querySelector("set, x-foo, warning")).toBeNull();
+    expect(root.textContent).toContain("in svg");
+  });
+
+  it("keeps the attributes of <pre> that cannot run", async () => {
+    const { root } = await rendered('<pre language="haskell" onclick="x()" contenteditable lang="en" data-src="javascript:1"><code>main</code></pre>');
+    expect(attributes(root.querySelector("pre"))).toEqual({ language: "haskell", lang: "en", "data-src": "javascript:1" });
+  });
+
+  it("keeps a blank first line of a raw <pre> through the sanitizer and the page's parser", async () => {
+    const { root } = await rendered("<pre>\n\nfirst line blank\n</pre>");
+    expect(root.querySelector("pre")?.textContent).toBe("\nfirst line blank\n");
+  });
+
+  it("keeps comments and CDATA (a comment to the HTML parser), not comments holding markup", async () => {
+    const { html } = await rendered("a <!-- note --> b <!-- <img src=x onerror=alert(1)> --> c <![CDATA[ x < y ]]> d\n\n<!-- leading -->");
+    expect(html).toBe("<p>a <!-- note --> b  c <!--[CDATA[ x < y ]]--> d</p>\n<!-- leading -->");
+  });
+
+  it("keeps the line breaks of a title", async () => {
+    const { root } = await rendered("[t][r]\n\n[r]: /u '\nfirst\nsecond\n'");
+    expect(root.querySelector("a")?.getAttribute("title")).toBe("\nfirst\nsecond\n");
+  });
+
+  it("writes a tag that would swallow what follows as text, in raw HTML only", async () => {
+    const { root } = await rendered("The <title> tag, <script>window.__pwned = 1</script>, `<style>` and <IFRAME src=x>.\n\n## After");
+    expect(root.querySelector("title, script, style, iframe")).toBeNull();
+    expect(root.textContent).toContain("The <title> tag, <script>window.__pwned = 1</script>, <style> and <IFRAME src=x>.");
+    expect(root.querySelector("h2")?.textContent).toBe("After");
   });
 });
