@@ -168,7 +168,9 @@ describe("hostile documents in the real window", () => {
       what: "the front-matter panel heading",
     });
     await app.evaluate(() => {
-      [...document.querySelectorAll(".sidebar h3")].find((h) => h.textContent.startsWith("Front Matter")).click();
+      // The heading itself, or the button it holds.
+      const heading = [...document.querySelectorAll(".sidebar h3")].find((h) => h.textContent.startsWith("Front Matter"));
+      (heading.querySelector("button") ?? heading).click();
       return true;
     });
     await app.waitForPage(() => document.querySelector(".sidebar pre.fm") !== null, [], { what: "the open front-matter panel" });

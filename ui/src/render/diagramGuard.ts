@@ -13,8 +13,13 @@ export interface GuardedDiagram {
 // CSS functions that fetch (or might, in some engine), spelled as the style engine reads them.
 const FETCHING_FUNCTION = /(?<![\w-])(?:-webkit-)?(?:url|image|image-set|cross-fade|element|src)\s*\(/gi;
 const IMPORT_RULE = /@import\b([^;\n]*)/gi;
-// Properties whose value the engine draws as an image (actor icons, image shapes).
-const IMAGE_PROPERTY = /\b(?:icon|img|image)\b["']?\s*[:=]\s*(?:"([^"]*)"|'([^']*)'|([^\s"',}\]]+))/gi;
+// Properties whose value the engine draws as an image: quoted keys of JSON properties (actor
+// icons) anywhere, bare keys inside a node's "@{ … }" data (image shapes); a label that merely
+// reads "image: https://…" names no image.
+const IMAGE_VALUE = String.raw`\s*:\s*(?:"([^"]*)"|'([^']*)'|([^\s"',}\]]+))`;
+const QUOTED_IMAGE_PROPERTY = new RegExp(String.raw`(["'])(?:icon|img|image)\1` + IMAGE_VALUE, "gi");
+const BARE_IMAGE_PROPERTY = new RegExp(String.raw`(?<![\w-])(?:icon|img|image)` + IMAGE_VALUE, "gi");
+const SHAPE_DATA = /@\{[^}]*\}?/g;
 const ARGUMENT_TOKEN = /"([^"]*)"|'([^']*)'|([^\s,()"']+)/g;
 
 // Statements whose tail is a list of style declarations (flowchart, state, class, block, ER,
@@ -98,8 +103,10 @@ function remoteTokens(text: string, baseUrl: string, found: Set<string>): void {
 function remoteIn(text: string, baseUrl: string, found: Set<string>): void {
   for (const m of text.matchAll(FETCHING_FUNCTION)) remoteTokens(argumentAt(text, m.index + m[0].length), baseUrl, found);
   for (const m of text.matchAll(IMPORT_RULE)) remoteTokens(m[1] ?? "", baseUrl, found);
-  for (const m of text.matchAll(IMAGE_PROPERTY)) {
-    const ref = (m[1] ?? m[2] ?? m[3] ?? "").trim();
+  const properties = [...text.matchAll(QUOTED_IMAGE_PROPERTY)].map((m) => m[2] ?? m[3] ?? m[4]);
+  for (const data of text.match(SHAPE_DATA) ?? []) properties.push(...[...data.matchAll(BARE_IMAGE_PROPERTY)].map((m) => m[1] ?? m[2] ?? m[3]));
+  for (const value of properties) {
+    const ref = (value ?? "").trim();
     if (isRemoteAddress(ref, baseUrl)) found.add(ref);
   }
 }

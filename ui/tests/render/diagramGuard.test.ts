@@ -29,6 +29,8 @@ describe("remoteReferences", () => {
     ["relative, in-page and data references", "fill:url(#g); background:url(pics/a.png); b:url(data:image/png;base64,AA)", []],
     ["a protocol-relative reference stays on the page's scheme", "background:url(//t.test/a.png)", []],
     ["a plain link is no fetch", `click A href "${R}"`, []],
+    ["image words in a label are no property", `A["Docker image: ${R}"] --> B[icon: ${R}]`, []],
+    ["an image shape over several lines", `A@{\n  shape: image\n  img: '${R}'\n}`, [R]],
     ["words that only look alike", "curl(x) imageset(y) urls", []],
   ];
   it.each(cases)("%s", (_name, text, expected) => {
