@@ -14,21 +14,87 @@ function firstChars(text: string, n: number): string {
   return Array.from(text).slice(0, n).join("");
 }
 
-/** The domain the confirmation names: scheme removed (lower-case http/https only), cut at the first "/". */
+/** The alert for an address whose site cannot be told for certain. */
+export const UNCLEAR_LINK_NOTICE = "已阻止无法确定目标站点的链接：";
+
+/** The domain a mail address shows: the text after the scheme's colon, cut at the first "/". */
 export function shownDomain(href: string): string {
   const rest = href.replace(/^https?:\/\//, "");
   const slash = rest.indexOf("/");
   return slash < 0 ? rest : rest.slice(0, slash);
 }
 
+// URL parsers drop tabs and line breaks and read "\" as "/", so with any of these (or a space)
+// before the host the text a reader sees can name another site than the one that opens.
+const CONTROL = /[\u0000-\u001f\u007f]/;
+const UNCLEAR_AUTHORITY = /[\s\\]/;
+
+/** The authority as written: after "//", up to the path, query or fragment. */
+function writtenAuthority(href: string): string {
+  const rest = href.slice(href.indexOf(":") + 1).replace(/^\/\//, "");
+  const end = rest.search(/[/?#]/);
+  return end < 0 ? rest : rest.slice(0, end);
+}
+
+/** The host as written, without user part and port, when it has letters outside ASCII. */
+function writtenUnicodeHost(href: string): string | null {
+  const authority = writtenAuthority(href);
+  const host = authority.slice(authority.lastIndexOf("@") + 1).replace(/:\d*$/, "");
+  return /[^\u0000-\u007f]/.test(host) ? host.toLowerCase() : null;
+}
+
+/** An external address parsed the standard way: what to open and the lines naming its site. */
+export interface ExternalAddress {
+  /** The parsed address serialised again: what the system is asked to open. */
+  url: string;
+  /** The site: the parsed host, with the written Unicode form first when it has one. */
+  domain: string;
+  /** The user part before "@", decoded; "" when there is none. */
+  user: string;
+}
+
+/** Parses an http(s) or mailto address; null when its site cannot be told for certain. */
+export function parseExternal(href: string): ExternalAddress | null {
+  if (CONTROL.test(href)) return null;
+  const web = /^https?:/i.test(href);
+  if (web && UNCLEAR_AUTHORITY.test(writtenAuthority(href))) return null;
+  let url: URL;
+  try {
+    url = new URL(href);
+  } catch {
+    return null;
+  }
+  if (!web) return { url: url.href, domain: shownDomain(url.href), user: "" };
+  if (url.hostname === "") return null;
+  const unicode = writtenUnicodeHost(href);
+  const domain = unicode !== null && unicode !== url.hostname ? `${unicode}（${url.hostname}）` : url.hostname;
+  const decode = (part: string) => {
+    try {
+      return decodeURIComponent(part);
+    } catch {
+      return part;
+    }
+  };
+  const user = url.username || url.password ? decode(url.username) + (url.password ? ":…" : "") : "";
+  return { url: url.href, domain, user };
+}
+
 /** Decides from the `href` exactly as written ("" when there is none). */
 export function linkAction(href: string): LinkAction {
   if (/^(?:https?|mailto):/i.test(href)) {
-    const prompt = `打开外部链接？\n目标域名：${shownDomain(href)}\n${firstChars(href, 100)}`;
-    return { kind: "external", url: href, prompt };
+    const address = parseExternal(href);
+    if (address === null) return { kind: "refused", notice: `${UNCLEAR_LINK_NOTICE}\n${JSON.stringify(firstChars(href, 100))}` };
+    const user = address.user === "" ? "" : `\n用户名：${address.user}`;
+    const prompt = `打开外部链接？\n目标域名：${address.domain}${user}\n${firstChars(address.url, 100)}`;
+    return { kind: "external", url: address.url, prompt };
   }
   if (href.startsWith("#")) return { kind: "anchor", id: href.slice(1) };
   return { kind: "refused", notice: `${RELATIVE_LINK_NOTICE}\n${href}` };
+}
+
+/** The address of a link-like element: `a` (HTML or SVG) and `area`, by href or xlink:href. */
+export function linkHref(link: Element): string {
+  return link.getAttribute("href") ?? link.getAttributeNS("http://www.w3.org/1999/xlink", "href") ?? "";
 }
 
 /** The browser facilities and the command a click uses; tests replace them. */
@@ -54,10 +120,12 @@ export const pageLinkServices: LinkServices = {
  */
 export function handleContentClick(event: MouseEvent, services: LinkServices = pageLinkServices): void {
   const target = event.target;
-  const link = target instanceof Element ? target.closest("a") : null;
+  // Every link-like element goes through the same gate: an image map's area, or an SVG link,
+  // left to the web view would start a connection before anyone confirmed it.
+  const link = target instanceof Element ? target.closest("a, area") : null;
   if (link === null) return;
   event.preventDefault();
-  const action = linkAction(link.getAttribute("href") ?? "");
+  const action = linkAction(linkHref(link));
   switch (action.kind) {
     case "external":
       if (!services.confirm(action.prompt)) return;

@@ -1,14 +1,9 @@
 // Link clicks: the decision by href, the confirmation text, and what the handler does with each.
 import { describe, expect, it } from "vitest";
-import { handleContentClick, linkAction, shownDomain, type LinkServices } from "../../src/render/links";
+import { handleContentClick, linkAction, shownDomain, type LinkAction, type LinkServices } from "../../src/render/links";
 
 describe("shownDomain", () => {
   const cases: [string, string][] = [
-    ["https://example.com/a/b", "example.com"],
-    ["http://example.com", "example.com"],
-    ["https://user@host:8080/x?y", "user@host:8080"],
-    ["HTTPS://EXAMPLE.com/x", "HTTPS:"],
-    ["Http://example.com", "Http:"],
     ["mailto:someone@example.com", "mailto:someone@example.com"],
     ["mailto:a@b.c/d", "mailto:a@b.c"],
   ];
@@ -17,13 +12,29 @@ describe("shownDomain", () => {
   });
 });
 
+const refused = (href: string): LinkAction => ({ kind: "refused", notice: `已阻止无法确定目标站点的链接：\n${JSON.stringify(href)}` });
+
 describe("linkAction", () => {
   const long = `https://example.com/${"x".repeat(120)}`;
+  const manyBreaks = `https://bank.example.com${"\n".repeat(40)}@evil.example/x`;
   const cases: [string, string, ReturnType<typeof linkAction>][] = [
     ["https link", "https://example.com/p", { kind: "external", url: "https://example.com/p", prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/p" }],
-    ["upper-case scheme", "HTTPS://Example.com", { kind: "external", url: "HTTPS://Example.com", prompt: "打开外部链接？\n目标域名：HTTPS:\nHTTPS://Example.com" }],
+    ["upper-case scheme and host", "HTTPS://Example.COM", { kind: "external", url: "https://example.com/", prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/" }],
     ["mailto", "mailto:a@b.c", { kind: "external", url: "mailto:a@b.c", prompt: "打开外部链接？\n目标域名：mailto:a@b.c\nmailto:a@b.c" }],
     ["long address cut to 100 characters", long, { kind: "external", url: long, prompt: `打开外部链接？\n目标域名：example.com\n${long.slice(0, 100)}` }],
+    // The site that opens is the one named, with the user part shown apart.
+    ["user part before the host", "https://bank.example.com@evil.example/", { kind: "external", url: "https://bank.example.com@evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\n用户名：bank.example.com\nhttps://bank.example.com@evil.example/" }],
+    ["user and password", "http://me:secret@host.example/", { kind: "external", url: "http://me:secret@host.example/", prompt: "打开外部链接？\n目标域名：host.example\n用户名：me:…\nhttp://me:secret@host.example/" }],
+    ["non-ASCII host shows its punycode", "https://Bücher.example/a", { kind: "external", url: "https://xn--bcher-kva.example/a", prompt: "打开外部链接？\n目标域名：bücher.example（xn--bcher-kva.example）\nhttps://xn--bcher-kva.example/a" }],
+    ["percent-encoded host is decoded", "https://%65vil.example/", { kind: "external", url: "https://evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/" }],
+    ["line breaks before the host", manyBreaks, refused(manyBreaks.slice(0, 100))],
+    ["tab before the host", "https://bank.example.com\t@evil.example/", refused("https://bank.example.com\t@evil.example/")],
+    ["backslash before the host", "https://bank.example.com\\@evil.example/", refused("https://bank.example.com\\@evil.example/")],
+    ["space in the host", "https://bank example.com/", refused("https://bank example.com/")],
+    ["control character in the path", "https://example.com/a\u0001", refused("https://example.com/a\u0001")],
+    ["no host", "https://", refused("https://")],
+    ["extra slashes are read past, and the site named is the one opened", "https:///evil.example", { kind: "external", url: "https://evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/" }],
+    ["unparsable", "https://exa[mple.com/", refused("https://exa[mple.com/")],
     ["anchor", "#intro", { kind: "anchor", id: "intro" }],
     ["encoded anchor stays encoded", "#%E6%A6%82%E8%BF%B0", { kind: "anchor", id: "%E6%A6%82%E8%BF%B0" }],
     ["bare #", "#", { kind: "anchor", id: "" }],
@@ -96,6 +107,23 @@ describe("handleContentClick", () => {
     const event = click('<a href="other.md">o</a>', "a", services);
     expect(event.defaultPrevented).toBe(true);
     expect(log).toEqual(["alert 相对链接（文件夹模式为 P1 功能）：\nother.md"]);
+  });
+
+  it("takes image-map areas and SVG links through the same gate", () => {
+    const { log, services } = fakeServices(false);
+    const area = click('<map name="m"><area href="https://evil.example/a" shape="rect" coords="0,0,9,9"></map>', "area", services);
+    const svg = click(
+      '<svg><a href="https://evil.example/b"><text>t</text></a><a xlink:href="https://evil.example/c"><rect></rect></a></svg>',
+      "text",
+      services,
+    );
+    const xlink = click('<svg><a xlink:href="https://evil.example/c"><rect></rect></a></svg>', "rect", services);
+    expect([area, svg, xlink].map((e) => e.defaultPrevented)).toEqual([true, true, true]);
+    expect(log).toEqual([
+      "confirm 打开外部链接？\n目标域名：evil.example\nhttps://evil.example/a",
+      "confirm 打开外部链接？\n目标域名：evil.example\nhttps://evil.example/b",
+      "confirm 打开外部链接？\n目标域名：evil.example\nhttps://evil.example/c",
+    ]);
   });
 
   it("leaves clicks outside links alone", () => {
