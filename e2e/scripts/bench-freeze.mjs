@@ -60,10 +60,16 @@ function startMeasure(file) {
   };
   requestAnimationFrame(frame);
   const before = document.querySelector("footer.statusbar > span")?.textContent ?? "";
+  // Done when the article holds the enhanced document, or when the status line reports a failure.
+  const settled = () => {
+    const article = document.querySelector("#qx-content");
+    const count = article?.getAttribute("data-insertion");
+    return count && article.getAttribute("data-settled") === count;
+  };
   const observer = new MutationObserver(() => {
     const status = document.querySelector("footer.statusbar > span")?.textContent ?? "";
-    // Any status after the open's own line is the render's word: done, or why not.
-    if (status && status !== before && !status.startsWith("已打开") && !status.startsWith("正在")) {
+    const failed = status !== before && /失败|fail/i.test(status);
+    if (settled() || failed) {
       result.status = status;
       result.ms = performance.now() - t0;
       observer.disconnect();
@@ -71,8 +77,8 @@ function startMeasure(file) {
       requestAnimationFrame(() => setTimeout(() => (result.done = true), 50));
     }
   });
-  observer.observe(document.body, { subtree: true, childList: true, characterData: true });
-  window.__quexEmit("drop", JSON.stringify([file]));
+  observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  window.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [file] }));
 }
 
 async function measure(name, text, folder) {
