@@ -2,12 +2,13 @@
 // time from the drop to the render's status line, and the longest gap between two frames the
 // page painted meanwhile (the window answers nothing during such a gap). Prints a table and
 // asserts nothing. Usage (after `make build`, under Xvfb):
-//   node scripts/bench-freeze.mjs [only-names-containing]
+//   node scripts/bench-freeze.mjs [part of a name …]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
 import { Profile, launchQuex, sleep } from "../support/harness.js";
+import { processTree } from "../support/processes.js";
 
 const LIMIT_MS = 60_000;
 
@@ -91,25 +92,28 @@ async function measure(name, text, folder) {
     let result = null;
     while (Date.now() - t0 < LIMIT_MS + 10_000) {
       await sleep(250);
-      // A frozen page does not answer; the script times out and the loop asks again.
-      const r = await app.settle(() => window.__freeze).catch(() => null);
+      // A frozen page does not answer, and the driver may wait for it without end: ask again.
+      const r = await Promise.race([app.settle(() => window.__freeze).catch(() => null), sleep(5_000).then(() => null)]);
       if (r?.ok && r.value?.done) {
         result = r.value;
         break;
       }
     }
-    return { name, kb: Buffer.byteLength(text) / 1024, result, wall: Date.now() - t0 };
+    const wall = Date.now() - t0;
+    // A program still frozen past the limit is killed: closing it would wait for the page.
+    if (!result) for (const pid of processTree(app.driverProcess.pid)) if (pid !== app.driverProcess.pid) process.kill(pid, "SIGKILL");
+    return { name, kb: Buffer.byteLength(text) / 1024, result, wall };
   } finally {
-    await app.quit().catch(() => {});
+    await Promise.race([app.quit().catch(() => {}), sleep(30_000)]);
   }
 }
 
-const only = process.argv[2] ?? "";
+const only = process.argv.slice(2);
 const folder = mkdtempSync(path.join(os.tmpdir(), "quex-freeze-"));
 try {
   console.log("document                  size      to status   longest frame gap   status");
   for (const [name, text] of FREEZING_DOCUMENTS) {
-    if (!name.includes(only)) continue;
+    if (only.length > 0 && !only.some((part) => name.includes(part))) continue;
     const { kb, result, wall } = await measure(name, text, folder);
     const size = `${kb.toFixed(0)} KB`.padStart(8);
     if (!result) {
