@@ -1,5 +1,5 @@
 // The viewer's main loop as plain functions: open, render, reload, close, the dialog, drops and paste.
-import type { RenderResult } from "../render";
+import { plainTextResult, type RenderFallback, type RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { translate } from "./i18n";
@@ -76,7 +76,11 @@ export async function openFile(viewer: Viewer, path: string): Promise<void> {
   if (viewer.pendingOpen === rest) viewer.pendingOpen = null;
 }
 
-/** Renders `text` and stores the result with the render status; a failed render changes nothing. */
+/**
+ * Renders `text` and stores the result with the render status. A document the renderer could only
+ * show as plain text (or a render that rejects) gets a failure status naming the document and the
+ * reason instead, and no notice in front that would call the reload a success.
+ */
 export async function renderText(viewer: Viewer, text: string): Promise<void> {
   const started = performance.now();
   let result: RenderResult;
@@ -84,15 +88,31 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
     result = await viewer.deps.renderMarkdown(text);
   } catch (e) {
     console.error("[QUEX] render failed", e);
-    return;
+    result = plainTextResult(text, { kind: "error", message: errorText(e) });
   }
   const elapsed = performance.now() - started;
   if (viewer.pendingOpen) await viewer.pendingOpen;
+  if (result.fallback) {
+    const status = fallbackStatus(viewer.store.get(), result.fallback);
+    viewer.store.set({ renderResult: result, diagnostics: result.diagnostics, status });
+    return;
+  }
   viewer.store.set({
     renderResult: result,
     diagnostics: result.diagnostics,
     status: renderDoneStatus(elapsed, countWords(text)),
   });
+}
+
+// "Render failed: name (reason) · shown as plain text", in the reader's language.
+function fallbackStatus(state: Pick<ViewerState, "lang" | "doc">, reason: RenderFallback): string {
+  const text = (key: string): string => translate(state.lang, key);
+  const name = state.doc ? state.doc.name : text("paste");
+  const why =
+    reason.kind === "error"
+      ? reason.message
+      : `${text(reason.kind === "nesting" ? "nestingTooDeep" : "tooManyMarks")} ${reason.found} > ${reason.limit}`;
+  return `${text("renderFailed")}${name} (${why}) · ${text("shownAsText")}`;
 }
 
 /** Back to the home screen; settings, search text, status and the watch stay as they are. */

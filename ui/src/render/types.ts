@@ -34,6 +34,19 @@ export interface RenderResult {
   headings: HeadingEntry[];
   /** Number of diagram placeholders in `html`; equals the diagram store's size after this render. */
   mermaidCount: number;
-  /** Zero to three entries, in a fixed order: unclosed fence, diagrams, front matter. */
+  /**
+   * Zero to three entries, in a fixed order: unclosed fence, diagrams, front matter; for a
+   * document shown as plain text, the one entry that says why.
+   */
   diagnostics: Diagnostic[];
+  /** Set when the document is shown as plain text instead of rendered, with the reason. */
+  fallback?: RenderFallback;
 }
+
+/**
+ * Why a document is shown as plain text: a shape past one of the parser's limits (nesting, or
+ * emphasis marks in one paragraph), with the count found and the limit, or a failure it threw.
+ */
+export type RenderFallback =
+  | { kind: "nesting" | "marks"; found: number; limit: number }
+  | { kind: "error"; message: string };

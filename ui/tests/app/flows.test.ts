@@ -16,7 +16,14 @@ import {
 } from "../../src/app/flows";
 import { trackScroll } from "../../src/app/controls";
 import type { Viewer } from "../../src/app/flows";
+import { renderMarkdown } from "../../src/render";
 import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
+
+function fragmentText(html: string): string {
+  const root = document.createElement("div");
+  root.innerHTML = html;
+  return root.textContent ?? "";
+}
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -108,13 +115,6 @@ describe("renderText", () => {
     expect(s.renderResult?.html).toBe("<p>Hello, 世界 2024</p>");
     expect(s.diagnostics).toEqual([]);
     expect(s.status).toMatch(/^渲染完成 \d+ms · 4 字$/);
-  });
-  it("keeps the previous result, diagnostics and status when the render fails", async () => {
-    const viewer = makeViewer(undefined);
-    await renderText(viewer, "first");
-    const before = viewer.store.get();
-    await renderText(viewer, "FAIL now");
-    expect(viewer.store.get()).toBe(before);
   });
 });
 
@@ -247,6 +247,26 @@ describe("reloadFromDisk", () => {
       setTimeout(() => cb(0), 0);
       return 0;
     });
+  });
+  // A reload whose render fails must not read as a successful refresh of the shown content.
+  it.each([
+    ["a rejecting render", "zh", false, "FAIL now", "渲染失败：a.md (parser error) · 已按纯文本显示"],
+    ["ten thousand nested quotes", "zh", true, `${"> ".repeat(10_000)}deep`, "渲染失败：a.md (嵌套过深 10000 > 64) · 已按纯文本显示"],
+    ["ten thousand nested quotes, in English", "en", true, `${"> ".repeat(10_000)}deep`, "Render failed: a.md (nesting too deep 10000 > 64) · shown as plain text"],
+  ] as const)("after %s, says so, names the document and shows its text", async (_, lang, real, text, status) => {
+    const files = { "/d/a.md": "old" };
+    const viewer = makeViewer(filesBridge(files), { lang });
+    if (real) viewer.deps.renderMarkdown = renderMarkdown;
+    await openFile(viewer, "/d/a.md");
+    await settle();
+    files["/d/a.md"] = text;
+    await reloadFromDisk(viewer, "/d/a.md");
+    const s = viewer.store.get();
+    expect(s.status).toBe(status);
+    expect(s.renderResult?.fallback).toBeTruthy();
+    expect(fragmentText(s.renderResult?.html ?? "")).toBe(text);
+    expect(s.diagnostics).toEqual(s.renderResult?.diagnostics);
+    expect(s.diagnostics[0]?.severity).toBe("error");
   });
   it("ignores a change of another path", async () => {
     const bridge = filesBridge({ "/a.md": "A", "/b.md": "B" });

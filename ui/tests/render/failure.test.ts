@@ -1,18 +1,30 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { diagramSource, renderMarkdown } from "../../src/render";
 import { rendered } from "./helpers";
+
+// The overload check would turn this document away before parsing; without it the parser itself
+// fails, which is the path under test here.
+vi.mock(import("../../src/render/overload"), () => ({ findOverload: () => null }));
+vi.spyOn(console, "error").mockImplementation(() => {});
 
 // Ten thousand nested quotes overflow the parser's recursion: a parser failure.
 const TOO_DEEP = ">".repeat(10_000) + " deep\n";
 
 describe("parser failures", () => {
-  it("make the render reject, and nothing else", async () => {
-    await expect(renderMarkdown(TOO_DEEP)).rejects.toThrow();
+  it("show the document as its escaped text, with the failure as the reason", async () => {
+    const text = "<b>x</b> & y\n" + TOO_DEEP;
+    const r = await rendered(text);
+    expect(r.fallback).toMatchObject({ kind: "error", message: expect.stringMatching(/call stack/i) });
+    expect(r.root.children).toHaveLength(1);
+    expect(r.root.firstElementChild?.tagName).toBe("PRE");
+    expect(r.root.textContent).toBe(text);
+    expect([r.headings, r.mermaidCount, r.diagnostics.map((d) => d.severity)]).toEqual([[], 0, ["error"]]);
   });
 
   it("leave later renders intact, footnotes and headings included", async () => {
     await renderMarkdown("```mermaid\nbefore\n```");
-    await expect(renderMarkdown("Ref[^1]\n\n# Title One\n\n[^1]: Note.\n\n" + TOO_DEEP)).rejects.toThrow();
+    const failed = await renderMarkdown("Ref[^1]\n\n# Title One\n\n[^1]: Note.\n\n" + TOO_DEEP);
+    expect(failed.fallback?.kind).toBe("error");
     const after = await rendered("# Again\n\nText[^a]\n\n[^a]: Fine.");
     expect(after.headings).toEqual([{ level: 1, text: "Again", id: "again" }]);
     expect(after.root.querySelector("sup a")?.textContent).toBe("1");
