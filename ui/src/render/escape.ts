@@ -33,7 +33,8 @@ function codePointText(code: number): string {
 // names without ";" ("&notit;" as "¬it;"); only a reference whose ";" it took is one ("&semi;"
 // stands for the ";" itself).
 function namedText(reference: string): string {
-  decoder ??= document.createElement("textarea");
+  // A text area of a document of its own: its content is only ever text, and nothing loads.
+  decoder ??= document.implementation.createHTMLDocument("").createElement("textarea");
   decoder.innerHTML = reference;
   const text = decoder.value;
   return text.endsWith(";") && text !== ";" ? reference : text;

@@ -126,7 +126,8 @@ let serializerKeepsLeadingBreak: boolean | null = null;
 function keepLeadingBreak(node: Node): void {
   const parent = node.parentNode;
   if (node.nodeType !== 3 || parent === null || parent.firstChild !== node || !node.nodeValue?.startsWith("\n")) return;
-  if (!(parent instanceof Element) || parent.namespaceURI !== HTML_NS || !LEADING_BREAK_HOSTS.has(parent.localName)) return;
+  const host = parent as Element;
+  if (host.nodeType !== 1 || host.namespaceURI !== HTML_NS || !LEADING_BREAK_HOSTS.has(host.localName)) return;
   if (serializerKeepsLeadingBreak === null) {
     const probe = document.createElement("pre");
     probe.textContent = "\nx";

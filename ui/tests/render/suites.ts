@@ -25,6 +25,8 @@ export interface ExampleResult {
   barePass: boolean;
   /** Words of the expected output that our output lacks. */
   lost: string[];
+  /** How long our pipeline took, in milliseconds. */
+  ms: number;
 }
 
 /** The examples of the CommonMark suite, as the `commonmark-spec` package gives them. */
@@ -40,7 +42,9 @@ const bareParser = new Marked({ gfm: true, breaks: false, pedantic: false, silen
 /** Runs `example` through both pipelines and compares each with the expected HTML. */
 export async function runExample(example: SuiteExample): Promise<ExampleResult> {
   const expected = normaliseHtml(example.html);
+  const start = performance.now();
   const oursHtml = (await renderMarkdown(example.markdown)).html;
+  const ms = performance.now() - start;
   const ours = normaliseHtml(oursHtml);
   const bare = normaliseHtml(bareParser.parse(example.markdown, { async: false }));
   return {
@@ -48,6 +52,7 @@ export async function runExample(example: SuiteExample): Promise<ExampleResult> 
     oursPass: ours === expected,
     barePass: bare === expected,
     lost: lostWords(example.html, oursHtml),
+    ms,
   };
 }
 
@@ -58,9 +63,11 @@ export async function runSuite(examples: readonly SuiteExample[]): Promise<Examp
   return results;
 }
 
-/** "ours N/M, bare marked N/M". */
+/** "ours N/M, bare marked N/M", and our slowest example. */
 export function scoreLine(name: string, results: readonly ExampleResult[]): string {
   const ours = results.filter((r) => r.oursPass).length;
   const bare = results.filter((r) => r.barePass).length;
-  return `${name}: ours ${ours}/${results.length}, bare marked ${bare}/${results.length}`;
+  const slowest = results.reduce<ExampleResult | null>((a, r) => (a === null || r.ms > a.ms ? r : a), null);
+  const slow = slowest ? `, slowest #${slowest.example.number} ${slowest.ms.toFixed(1)} ms` : "";
+  return `${name}: ours ${ours}/${results.length}, bare marked ${bare}/${results.length}${slow}`;
 }
