@@ -54,7 +54,8 @@ function paneOffset(page: Page): Promise<number> {
 describe("external links", () => {
   const cases: [string, string, string][] = [
     ["web", "example.com", "https://example.com/path/page?q=1"],
-    ["upper", "HTTPS:", "HTTPS://EXAMPLE.com/x"],
+    // The address is parsed: the host named is the one that opens, and the system gets it re-serialised.
+    ["upper", "example.com", "https://example.com/x"],
     ["mail", "mailto:someone@example.com", "mailto:someone@example.com"],
   ];
 

@@ -59,7 +59,7 @@ describe("the CommonMark suite", () => {
     console.log(scoreLine("CommonMark", results));
   }, 120_000);
 
-  it("has the examples of spec 0.31.2", () => {
+  it("has the examples of CommonMark 0.31.2", () => {
     expect(examples.length).toBe(652);
   });
 

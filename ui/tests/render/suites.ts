@@ -31,9 +31,9 @@ export interface ExampleResult {
 
 /** The examples of the CommonMark suite, as the `commonmark-spec` package gives them. */
 export function commonMarkExamples(): SuiteExample[] {
-  const spec = createRequire(import.meta.url)("commonmark-spec") as { tests: SuiteExample[] };
-  // The spec writes tabs as "→"; its own test runner puts them back.
-  return spec.tests.map((t) => ({ ...t, markdown: t.markdown.replaceAll("→", "\t"), html: t.html.replaceAll("→", "\t") }));
+  const suite = createRequire(import.meta.url)("commonmark-spec") as { tests: SuiteExample[] };
+  // The suite writes tabs as "→"; its own test runner puts them back.
+  return suite.tests.map((t) => ({ ...t, markdown: t.markdown.replaceAll("→", "\t"), html: t.html.replaceAll("→", "\t") }));
 }
 
 // The bare parser with the options our parser set-up uses (parser.ts).
