@@ -7,7 +7,7 @@ import type { RenderFallback } from "./types";
  * most, a paragraph holds a few dozen emphasis marks) and far below where the parser slows down
  * or overflows its stack in the page: 1,000 nested list levels take seconds, 10,000 nested
  * quotes overflow, 50,000 nested brackets take a minute, 12,000 emphasis marks in one paragraph
- * take half a minute.
+ * take half a minute (4,000 take two seconds).
  */
 export const LIMITS = {
   /** Nested block quotes and list items, counted together. */
@@ -15,7 +15,7 @@ export const LIMITS = {
   /** Open "[" or "(" not yet closed within one paragraph. */
   bracketDepth: 500,
   /** Runs of "*", "_" or "~" in one paragraph, list item text or table row. */
-  delimiterRuns: 2000,
+  delimiterRuns: 1000,
   /** Changes between "*", "_" and "~" within one run ("*_*_…" nests emphasis). */
   delimiterSwitches: 64,
 } as const;

@@ -6,6 +6,7 @@ import { filterDisallowedTags } from "./escape";
 import { footnotes } from "./footnotes";
 import { renderHeading, type HeadingLog } from "./headings";
 import { mathBlock, mathInline } from "./math";
+import { setextTokenizer } from "./setext";
 
 interface ParserStore {
   marked: Marked | null;
@@ -30,6 +31,7 @@ function createParser(): Marked {
   return new Marked(
     { gfm: true, breaks: false, pedantic: false, silent: false, async: false },
     { extensions: [mathBlock, mathInline] },
+    { tokenizer: setextTokenizer },
     ...footnotes(),
     {
       renderer: {
