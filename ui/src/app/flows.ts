@@ -104,14 +104,14 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
   });
 }
 
+const FALLBACK_TEXT = { nesting: "nestingTooDeep", marks: "tooManyMarks", inline: "tooManyInlineMarks" } as const;
+
 // "Render failed: name (reason) · shown as plain text", in the reader's language.
 function fallbackStatus(state: Pick<ViewerState, "lang" | "doc">, reason: RenderFallback): string {
   const text = (key: string): string => translate(state.lang, key);
   const name = state.doc ? state.doc.name : text("paste");
   const why =
-    reason.kind === "error"
-      ? reason.message
-      : `${text(reason.kind === "nesting" ? "nestingTooDeep" : "tooManyMarks")} ${reason.found} > ${reason.limit}`;
+    reason.kind === "error" ? reason.message : `${text(FALLBACK_TEXT[reason.kind])} ${reason.found} > ${reason.limit}`;
   return `${text("renderFailed")}${name} (${why}) · ${text("shownAsText")}`;
 }
 

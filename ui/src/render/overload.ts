@@ -18,6 +18,12 @@ export const LIMITS = {
   delimiterRuns: 1000,
   /** Changes between "*", "_" and "~" within one run ("*_*_…" nests emphasis). */
   delimiterSwitches: 64,
+  /**
+   * Characters that may start an inline token, times the length of their paragraph. In the page
+   * each token re-reads the rest of its paragraph (a copy of it), so 200,000 "$a " in one line
+   * never finish; a long paragraph of prose stays a thousand times below.
+   */
+  inlineWork: 1e9,
 } as const;
 
 const SPACE = 32;
@@ -90,11 +96,23 @@ function fenceOf(line: string, at: number): { char: number; length: number } | n
 class InlineCounts {
   brackets = 0;
   runs = 0;
+  length = 0;
+  starts = 0;
 
   reset(): void {
     this.brackets = 0;
     this.runs = 0;
+    this.length = 0;
+    this.starts = 0;
   }
+}
+
+// "\\", "<", "!", "[", "`", "*", "~", "_" and "$": where the parser's plain-text rule stops.
+function startsToken(code: number): boolean {
+  return (
+    code === 92 || code === 60 || code === 33 || code === 91 || code === 96 ||
+    code === 42 || code === 126 || code === 95 || code === 36
+  );
 }
 
 function isDelimiter(code: number): boolean {
@@ -150,8 +168,10 @@ export function findOverload(text: string): RenderFallback | null {
 }
 
 function scanInline(line: string, from: number, counts: InlineCounts): RenderFallback | null {
+  counts.length += line.length - from + 1;
   for (let at = from; at < line.length; at++) {
     const c = line.charCodeAt(at);
+    if (startsToken(c)) counts.starts++;
     if (c === 92) {
       at++;
     } else if (c === 91 || c === 40) {
@@ -174,5 +194,6 @@ function scanInline(line: string, from: number, counts: InlineCounts): RenderFal
       }
     }
   }
-  return null;
+  const work = counts.starts * counts.length;
+  return work > LIMITS.inlineWork ? { kind: "inline", found: counts.starts, limit: Math.floor(LIMITS.inlineWork / counts.length) } : null;
 }

@@ -13,7 +13,9 @@ function fallbackDiagnostic(reason: RenderFallback): Diagnostic {
       ? `渲染失败（${reason.message}）`
       : reason.kind === "nesting"
         ? `文档嵌套过深（${reason.found} 层，上限 ${reason.limit}）`
-        : `单个段落中的强调符号过多（${reason.found} 个，上限 ${reason.limit}）`;
+        : reason.kind === "marks"
+          ? `单个段落中的强调符号过多（${reason.found} 个，上限 ${reason.limit}）`
+          : `长段落中的行内标记过多（${reason.found} 个，上限 ${reason.limit}）`;
   return { severity: "error", message: `${why}，已按纯文本显示` };
 }
 

@@ -44,9 +44,10 @@ export interface RenderResult {
 }
 
 /**
- * Why a document is shown as plain text: a shape past one of the parser's limits (nesting, or
- * emphasis marks in one paragraph), with the count found and the limit, or a failure it threw.
+ * Why a document is shown as plain text: a shape past one of the parser's limits (nesting,
+ * emphasis marks in one paragraph, or inline marks in a long one) with the count found and the
+ * limit, or a failure it threw.
  */
 export type RenderFallback =
-  | { kind: "nesting" | "marks"; found: number; limit: number }
+  | { kind: "nesting" | "marks" | "inline"; found: number; limit: number }
   | { kind: "error"; message: string };

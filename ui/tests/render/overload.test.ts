@@ -12,7 +12,7 @@ const yamlAnchors = (lines: number): string =>
   Array.from({ length: lines }, (_, i) => `k${i + 1}: &a${i + 1} [*a${i}]`).join("\n") + "\n";
 
 // The shapes that froze the window, and each just past the limit that turns it away.
-const OVERLOADED: [string, string, "nesting" | "marks"][] = [
+const OVERLOADED: [string, string, "nesting" | "marks" | "inline"][] = [
   ["50,000 [ then ]", "[".repeat(50_000) + "]".repeat(50_000), "nesting"],
   ["[a]( nested 20,000 deep", "[a](".repeat(20_000), "nesting"],
   ["*a repeated 40,000 times", "*a ".repeat(40_000), "marks"],
@@ -24,6 +24,7 @@ const OVERLOADED: [string, string, "nesting" | "marks"][] = [
   ["a list one level too deep", nestedList(LIMITS.containerDepth + 2), "nesting"],
   ["one bracket too many", "(".repeat(LIMITS.bracketDepth + 1), "nesting"],
   ["one emphasis run too many", "*a ".repeat(LIMITS.delimiterRuns + 1), "marks"],
+  ["$a repeated 200,000 times", "$a ".repeat(200_000), "inline"],
 ];
 
 // Real shapes near the limits that must render as usual.
@@ -37,6 +38,7 @@ const WITHIN: [string, string][] = [
   ["stars and brackets inside fenced code", "```c\n" + "int *p = a[(*q)];\n".repeat(5_000) + "```\n"],
   ["a thematic break of 200 stars", "*".repeat(200)],
   ["quotes 50 deep", "> ".repeat(50) + "x"],
+  ["a 60 KB paragraph of prose with prices and links", "Pay $5 or $10 at [the shop](https://e.com) now! ".repeat(1_200)],
 ];
 
 // A README of the usual kind, with every feature near its real-world extreme.

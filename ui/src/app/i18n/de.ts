@@ -40,6 +40,7 @@ export const de: TextTable = {
   shownAsText: "als reiner Text angezeigt",
   nestingTooDeep: "zu tief verschachtelt",
   tooManyMarks: "zu viele Hervorhebungszeichen",
+  tooManyInlineMarks: "zu viele Inline-Zeichen in einem langen Absatz",
   stats_words: "Wörter",
   stats_min: "Min. Lesezeit",
   render_done: "Rendern abgeschlossen",

@@ -40,6 +40,7 @@ export const en: TextTable = {
   shownAsText: "shown as plain text",
   nestingTooDeep: "nesting too deep",
   tooManyMarks: "too many emphasis marks",
+  tooManyInlineMarks: "too many inline marks in a long paragraph",
   stats_words: "words",
   stats_min: "min read",
   render_done: "Render complete",

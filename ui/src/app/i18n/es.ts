@@ -40,6 +40,7 @@ export const es: TextTable = {
   shownAsText: "se muestra como texto sin formato",
   nestingTooDeep: "anidamiento demasiado profundo",
   tooManyMarks: "demasiadas marcas de énfasis",
+  tooManyInlineMarks: "demasiadas marcas en línea en un párrafo largo",
   stats_words: "palabras",
   stats_min: "min de lectura",
   render_done: "Renderizado terminado",

@@ -40,6 +40,7 @@ export const fr: TextTable = {
   shownAsText: "affiché en texte brut",
   nestingTooDeep: "imbrication trop profonde",
   tooManyMarks: "trop de marques d'emphase",
+  tooManyInlineMarks: "trop de marques en ligne dans un long paragraphe",
   stats_words: "mots",
   stats_min: "min de lecture",
   render_done: "Rendu terminé",

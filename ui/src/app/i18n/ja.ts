@@ -40,6 +40,7 @@ export const ja: TextTable = {
   shownAsText: "プレーンテキストで表示",
   nestingTooDeep: "入れ子が深すぎます",
   tooManyMarks: "強調記号が多すぎます",
+  tooManyInlineMarks: "長い段落のインライン記号が多すぎます",
   stats_words: "文字",
   stats_min: "分で読了",
   render_done: "レンダリング完了",

@@ -39,6 +39,7 @@ export const TEXT_KEYS = [
   "shownAsText",
   "nestingTooDeep",
   "tooManyMarks",
+  "tooManyInlineMarks",
   "stats_words",
   "stats_min",
   "render_done",

@@ -40,6 +40,7 @@ export const ko: TextTable = {
   shownAsText: "일반 텍스트로 표시",
   nestingTooDeep: "중첩이 너무 깊음",
   tooManyMarks: "강조 기호가 너무 많음",
+  tooManyInlineMarks: "긴 단락에 인라인 기호가 너무 많음",
   stats_words: "단어",
   stats_min: "분 분량",
   render_done: "렌더링 완료",

@@ -40,6 +40,7 @@ export const ru: TextTable = {
   shownAsText: "показано как простой текст",
   nestingTooDeep: "слишком глубокая вложенность",
   tooManyMarks: "слишком много знаков выделения",
+  tooManyInlineMarks: "слишком много знаков разметки в длинном абзаце",
   stats_words: "слов",
   stats_min: "мин чтения",
   render_done: "Отрисовка завершена",

@@ -40,6 +40,7 @@ export const zh: TextTable = {
   shownAsText: "已按纯文本显示",
   nestingTooDeep: "嵌套过深",
   tooManyMarks: "强调符号过多",
+  tooManyInlineMarks: "长段落中的行内标记过多",
   stats_words: "字",
   stats_min: "分钟阅读",
   render_done: "渲染完成",
