@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, describe, it } from "node:test";
 
 import { touchAhead, writeDocument } from "../support/documents.js";
-import { Profile, QUEX_BINARY, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+import { Profile, QUEX_BINARY, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
 import { isRunning } from "../support/processes.js";
 import { visibleWindowTitles } from "../support/x11.js";
 
@@ -169,6 +169,8 @@ describe("a file name that is not UTF-8", () => {
     assert.equal(await app.evaluate(() => document.querySelector(".topbar .title strong")?.textContent), "caf\uFFFD.md");
 
     // The path the page holds leads back to the same file: a change on disk is shown.
+    // A save before the watcher's first poll only sets its baseline.
+    await sleep(1500);
     writeFileSync(file, "# Caf\u00e9\n\nSecond text.\n");
     touchAhead(file, 5);
     await app.waitForPage(() => document.querySelector("article.qx-content p")?.textContent === "Second text.", [], {
