@@ -11,7 +11,7 @@ import { decodePng, luminance } from "../support/png.js";
 // A menu's text must read against its face (3:1, as for the text of controls); a check box only
 // has its frame, which must show against its face (the toolkit's own light box is drawn faintly).
 const CONTROLS = [
-  { name: "the view menu", css: ".actions select:not(.lang)", inset: 2, least: 3 },
+  { name: "the view menu", css: ".actions select.view", inset: 2, least: 3 },
   { name: "the language menu", css: ".actions select.lang", inset: 2, least: 3 },
   { name: "the remote-images check box", css: "input[type=checkbox]", inset: 0, least: 1.1 },
 ];

@@ -67,33 +67,39 @@ describe("the viewer in the real window", () => {
     assert.deepEqual(visibleWindowTitles(pid), ["doc.md — QUEX"]);
   });
 
-  it("re-renders when another program rewrites the file, keeping the heading at the top", async () => {
+  it("re-renders when another program rewrites the file, keeping the reader's place", async () => {
     await articleHas("Section 30");
-    // Bring "Section 20" to the top of the reading pane, the way a reader scrolls there.
+    // Bring "Section 20" just above the top of the reading pane, the way a reader scrolls there:
+    // its first paragraph is the first text visible.
     const target = await app.evaluate(() => {
       const pane = document.querySelector(".content");
       const heading = [...document.querySelectorAll(".qx-content h2")].find((h) => h.textContent === "Section 20");
-      pane.scrollTop += heading.getBoundingClientRect().top - 40;
-      return { id: heading.id, top: heading.getBoundingClientRect().top, scrolled: pane.scrollTop };
+      pane.scrollTop += heading.getBoundingClientRect().top - pane.getBoundingClientRect().top + 60;
+      return { id: heading.id, scrolled: pane.scrollTop };
     });
     assert.ok(target.id, "the heading has an id");
     assert.ok(target.scrolled > 0);
-    const nearTop = () =>
-      app.evaluate(() => {
-        // h1–h3 whose top is at most 80 px below the viewport top; the lowest one wins.
-        let best = null;
-        for (const h of document.querySelectorAll(".qx-content h1,.qx-content h2,.qx-content h3")) {
-          const top = h.getBoundingClientRect().top;
-          if (top <= 80 && (best === null || top > best.top)) best = { id: h.id, top };
-        }
-        return best?.id ?? null;
-      });
-    assert.equal(await nearTop(), target.id);
+    // The heading's and the first visible paragraph's tops relative to the pane.
+    const place = () =>
+      app.evaluate((id) => {
+        const paneTop = document.querySelector(".content").getBoundingClientRect().top;
+        const heading = document.getElementById(id);
+        const first = [...document.querySelectorAll(".qx-content > *")].find((e) => e.getBoundingClientRect().bottom > paneTop + 1);
+        return { heading: heading.getBoundingClientRect().top - paneTop, first: first.textContent, firstTop: first.getBoundingClientRect().top - paneTop };
+      }, target.id);
+    const before = await place();
+    assert.equal(before.first, "Words of section 20 中文 20.");
+    // The outline names the section whose heading is just above the pane's top.
+    await app.waitForPage(() => document.querySelector(".outline a.active")?.textContent === "Section 20", [], {
+      what: "Section 20 as the active outline entry",
+    });
 
     await app.evaluate(watchStatus);
     const lang = await app.evaluate(() => window.__QUEX_LANG__);
     assert.ok(lang in EXT_REFRESH, `the test knows the refresh text of ${lang}`);
-    // Fifteen new paragraphs above the heading: without restoring the place it would move far down.
+    // Fifteen new paragraphs above the heading: without keeping the place the view would move
+    // far down. The first visible paragraph itself is rewritten too: the heading above it holds
+    // the place, so the rewritten paragraph starts where the old one did.
     const inserted = Array.from({ length: 15 }, (_, i) => `Inserted paragraph ${i + 1}, 新增.`).join("\n\n");
     const newText = docText.replace("## Section 20", `${inserted}\n\n## Section 20`).replace("Words of section 20 ", "Rewritten words 20 ");
     const staged = writeDocument(profile.file("staged.md"), newText);
@@ -105,28 +111,22 @@ describe("the viewer in the real window", () => {
     await articleHas("Rewritten words 20");
     await articleHas("Inserted paragraph 15");
     const history = await app.waitForPage(
-      () => (/^渲染完成 /.test(window.__statusHistory.at(-1)) ? window.__statusHistory : null),
+      () => (/渲染完成 /.test(window.__statusHistory.at(-1)) ? window.__statusHistory : null),
       [],
       { what: "the render status after the reload" },
     );
+    // The change notice comes first and stays, joined by the render's figures.
     const refreshAt = history.indexOf(EXT_REFRESH[lang]);
     assert.ok(refreshAt >= 0, `the refresh text was shown: ${JSON.stringify(history)}`);
-    assert.match(history.at(-1), RENDER_DONE(countWords(newText)));
+    assert.equal(history.at(-1).slice(0, EXT_REFRESH[lang].length + 3), `${EXT_REFRESH[lang]} · `);
+    assert.match(history.at(-1).slice(EXT_REFRESH[lang].length + 3), RENDER_DONE(countWords(newText)));
     assert.ok(history.length - 1 > refreshAt, "the render text follows the refresh text");
 
-    // The place is restored on the next frame after the render: wait for the heading to settle.
-    const place = await app.waitForPage(
-      (id) => {
-        const pane = document.querySelector(".content");
-        const heading = document.getElementById(id);
-        const offset = heading.getBoundingClientRect().top - pane.getBoundingClientRect().top;
-        const margin = parseFloat(getComputedStyle(heading).scrollMarginTop) || 0;
-        return Math.abs(offset - margin) <= 1 ? { offset, margin, text: heading.textContent } : null;
-      },
-      [target.id],
-      { what: "Section 20 back at the top of the pane" },
-    );
-    assert.equal(place.text, "Section 20");
+    const after = await place();
+    assert.ok(Math.abs(after.heading - before.heading) <= 2, `the heading at ${after.heading} px, was ${before.heading} px`);
+    assert.equal(after.first, "Rewritten words 20 中文 20.");
+    assert.ok(Math.abs(after.firstTop - before.firstTop) <= 2, `the paragraph at ${after.firstTop} px, was ${before.firstTop} px`);
+    assert.equal(await app.evaluate(() => document.querySelector(".outline a.active")?.textContent), "Section 20");
     assert.equal(await app.evaluate(() => document.title), "doc.md — QUEX");
   });
 

@@ -33,7 +33,7 @@ it("acts on single keys with the focus outside text fields", async () => {
   const v = await pastedDocument();
   const { page } = v;
   // After a toolbar button was clicked the focus sits on it; the keys still work.
-  await page.getByRole("button", { name: "A＋" }).click();
+  await page.getByRole("button", { name: "放大字号" }).click();
   expect(await facts(page)).toMatchObject({ font: "110%", storedFont: "1.1" });
   const steps: [string, Record<string, unknown>][] = [
     ["+", { font: "120%" }],
@@ -105,6 +105,68 @@ it("works on the home and paste screens", async () => {
   // The view mode chosen on the home screen is the one the document shows.
   await page.evaluate(() => window.__quexTestImport?.("# Later"));
   await page.locator(".body.mode-source").waitFor();
+  expect(v.errors).toEqual([]);
+  await v.close();
+});
+
+it("scrolls the reading pane with the reading keys from the open on, and reaches it with Tab", async () => {
+  const v = await openViewer(browser, inject("baseUrl"), { bridge: {} });
+  const { page } = v;
+  const long = ["# Long", "", ...Array.from({ length: 120 }, (_, i) => `Paragraph ${i + 1} of a long text.\n`)].join("\n");
+  await page.evaluate((t) => window.__quexTestImport?.(t), long);
+  await page.locator(".qx-content h1").waitFor();
+  const top = () => page.locator("main.content").evaluate((el) => el.scrollTop);
+  const most = await page.locator("main.content").evaluate((el) => el.scrollHeight - el.clientHeight);
+  expect(most).toBeGreaterThan(1000);
+  // No click: the keys reach the page itself and go to the pane.
+  expect(await page.evaluate(() => document.activeElement === document.body)).toBe(true);
+  await page.keyboard.press("PageDown");
+  const page1 = await top();
+  expect(page1).toBeGreaterThan(200);
+  await page.keyboard.press(" ");
+  expect(await top()).toBeGreaterThan(page1 + 200);
+  await page.keyboard.press("Shift+ ");
+  expect(await top()).toBe(page1);
+  await page.keyboard.press("End");
+  expect(await top()).toBe(most);
+  await page.keyboard.press("Home");
+  expect(await top()).toBe(0);
+  await page.keyboard.press("ArrowDown");
+  expect(await top()).toBe(40);
+  await page.keyboard.press("PageUp");
+  expect(await top()).toBe(0);
+  // One Tab from the last toolbar control; the focused pane shows a ring and takes the keys too.
+  await page.locator(".topbar button.ghost").focus();
+  await page.keyboard.press("Tab");
+  const focused = await page.evaluate(() => {
+    const el = document.activeElement as HTMLElement;
+    return { pane: el.matches("main.content"), ring: getComputedStyle(el).outlineStyle, visible: el.matches(":focus-visible") };
+  });
+  expect(focused).toEqual({ pane: true, ring: "solid", visible: true });
+  await page.keyboard.press("End");
+  expect(await top()).toBe(most);
+  expect(v.errors).toEqual([]);
+  await v.close();
+});
+
+it("acts on single letters again after a choice in a menu or the check box, and after Escape on one", async () => {
+  const v = await pastedDocument();
+  const { page } = v;
+  await page.locator(".actions select.view").selectOption("split");
+  expect(await page.evaluate(() => document.activeElement?.matches("main.content"))).toBe(true);
+  await page.keyboard.type("t");
+  expect((await facts(page)).theme).toBe("dark");
+  await page.locator("select.lang").selectOption("en");
+  await page.keyboard.type("t");
+  expect((await facts(page)).theme).toBe("light");
+  await page.locator("label.chk input").check();
+  await page.keyboard.type("+");
+  expect((await facts(page)).font).toBe("110%");
+  await page.locator("select.lang").focus();
+  await page.keyboard.press("Escape");
+  expect(await page.evaluate(() => document.activeElement?.matches("main.content"))).toBe(true);
+  await page.keyboard.type("s");
+  expect((await facts(page)).mode).toBe("body mode-rendered");
   expect(v.errors).toEqual([]);
   await v.close();
 });

@@ -16,8 +16,8 @@ const PATH = "/r/long.md";
 
 function longDoc(intro: string): string {
   const sections = Array.from({ length: 30 }, (_, i) => {
-    const para = `Paragraph of section ${i + 1}. `.repeat(12);
-    return `## Section ${i + 1}\n\n${para}\n\n${para}\n`;
+    const para = (nth: string) => `${nth} paragraph of section ${i + 1}. `.repeat(12);
+    return `## Section ${i + 1}\n\n${para("First")}\n\n${para("Second")}\n`;
   });
   return `# Long document\n\n${intro}\n\n${sections.join("\n")}`;
 }
@@ -33,38 +33,51 @@ async function openLong(): Promise<ViewerPage> {
   return v;
 }
 
-// Puts the heading `id` `offset` px below the top of the viewport by scrolling the content pane.
-async function placeHeading(page: Page, id: string, offset: number): Promise<void> {
+// Puts the paragraph starting with `label` `offset` px below the pane's top (negative: above it).
+async function placeParagraph(page: Page, label: string, offset: number): Promise<void> {
   await page.evaluate(
-    ([hid, off]) => {
+    ([text, off]) => {
       const pane = document.querySelector(".content");
-      const h = document.getElementById(hid);
-      if (pane && h) pane.scrollTop += h.getBoundingClientRect().top - off;
+      const p = [...document.querySelectorAll(".qx-content p")].find((e) => e.textContent?.startsWith(text));
+      if (pane && p) pane.scrollTop += p.getBoundingClientRect().top - pane.getBoundingClientRect().top - off;
     },
-    [id, offset] as const,
+    [label, offset] as const,
   );
 }
 
-function headingTopInPane(page: Page, id: string): Promise<number> {
-  return page.evaluate((hid) => {
-    const pane = document.querySelector(".content");
-    const h = document.getElementById(hid);
-    return pane && h ? h.getBoundingClientRect().top - pane.getBoundingClientRect().top : NaN;
-  }, id);
+// The first paragraph or heading of the article visible below the pane's top, and its top there.
+function firstVisible(page: Page): Promise<{ text: string; top: number } | null> {
+  return page.evaluate(() => {
+    const paneTop = document.querySelector(".content")?.getBoundingClientRect().top ?? 0;
+    for (const el of document.querySelectorAll(".qx-content > *")) {
+      const r = el.getBoundingClientRect();
+      if (r.bottom > paneTop + 1) return { text: (el.textContent ?? "").slice(0, 40), top: r.top - paneTop };
+    }
+    return null;
+  });
 }
 
-it("re-renders the open file and puts the heading that was at the top back at the top", async () => {
+it("re-renders the open file and keeps the first visible paragraph at the same height", async () => {
   const v = await openLong();
-  await placeHeading(v.page, "section-12", 40);
+  // The middle of the second paragraph of section 12 is at the top of the pane.
+  await placeParagraph(v.page, "Second paragraph of section 12.", -30);
   await expect.poll(() => v.page.locator(".outline a.active").innerText()).toBe("Section 12");
+  const before = await firstVisible(v.page);
+  expect(before?.text).toMatch(/^Second paragraph of section 12\./);
+  expect(Math.abs((before?.top ?? 0) + 30)).toBeLessThanOrEqual(1);
   const recentBefore = await v.page.evaluate(() => localStorage.getItem("qx-recent"));
   // The new version adds text above, so the same scroll offset would show another place.
   await setFakeFile(v.page, PATH, { content: longDoc("Second version.\n\n" + "More text above. ".repeat(200)) });
   await emitEvent(v.page, "file-changed", PATH);
   await v.page.locator(".qx-content p", { hasText: "Second version." }).waitFor();
-  await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
-  // Aligned to the pane's top, less the 64 px scroll margin of ids in the content.
-  await expect.poll(() => headingTopInPane(v.page, "section-12").then(Math.round)).toBe(64);
+  // The change notice stays in front of the render's figures.
+  await expect.poll(() => statusText(v.page)).toMatch(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 \d+ms · \d+ 字$/);
+  await expect
+    .poll(async () => {
+      const now = await firstVisible(v.page);
+      return now?.text === before?.text && Math.abs((now?.top ?? NaN) - (before?.top ?? NaN)) <= 1;
+    })
+    .toBe(true);
   expect((await callsOf(v.page, "read_markdown")).map((c) => c.args)).toEqual([{ path: PATH }, { path: PATH }]);
   expect(await callsOf(v.page, "watch_file")).toHaveLength(1);
   expect(await v.page.evaluate(() => localStorage.getItem("qx-recent"))).toBe(recentBefore);
@@ -72,12 +85,9 @@ it("re-renders the open file and puts the heading that was at the top back at th
   await v.close();
 });
 
-it("returns to the same offset when no heading was at the top", async () => {
+it("stays at the same offset near the top when the first paragraph changes", async () => {
   const v = await openLong();
-  // Near the start no h1–h3 is within 80 px of the viewport top (the top bar alone is taller),
-  // so the pane's offset is what gets restored.
-  const h1Top = await v.page.locator(".qx-content h1").evaluate((el) => el.getBoundingClientRect().top);
-  expect(h1Top).toBeGreaterThan(80);
+  // Near the start the title is the first block visible; the paragraph under it changes.
   await v.page.locator(".content").evaluate((el) => el.scrollTo(0, 10));
   await setFakeFile(v.page, PATH, { content: longDoc("Changed intro.") });
   await emitEvent(v.page, "file-changed", PATH);

@@ -94,27 +94,36 @@ describe("document view", () => {
 
   it("has the controls in order with their tooltips", async () => {
     const v = await openSample();
+    // Each control with its tooltip, accessible name and face; a group lists its buttons after it.
     const controls = await v.page.locator(".topbar .actions > *").evaluateAll((els) =>
-      els.map((e) => `${e.tagName.toLowerCase()}.${e.className}|${e.getAttribute("title") ?? ""}|${e instanceof HTMLSelectElement || e instanceof HTMLInputElement ? "" : (e.textContent ?? "")}`),
+      els.flatMap((e) => {
+        const describe = (c: Element) =>
+          `${c.tagName.toLowerCase()}.${c.className}|${c.getAttribute("title") ?? ""}|${c.getAttribute("aria-label") ?? ""}|${c instanceof HTMLSelectElement || c instanceof HTMLInputElement ? "" : (c.textContent ?? "")}`;
+        if (e.classList.contains("group")) return [`group|${e.getAttribute("role")}|${e.getAttribute("aria-label")}`, ...[...e.children].map(describe)];
+        if (e.classList.contains("chk")) return [describe(e), describe(e.querySelector("input") as Element)];
+        return [describe(e)];
+      }),
     );
     expect(controls).toEqual([
-      "input.search||",
-      "select.|视图（S）|",
-      "span.vsep||",
-      "button.icon|复制富文本（可贴 Word）|📋",
-      "button.icon|导出 HTML|🌐",
-      "button.icon|导出 Word (.docx)|📄",
-      "button.icon|导出 PDF|🖨️",
-      "span.vsep||",
-      "button.icon|缩小字号|A−",
-      "button.icon|放大字号|A＋",
-      "button.icon|切换主题|🌙",
-      "select.lang|界面语言|",
-      "label.chk|允许加载远程图片（可能暴露 IP）|远程图片",
-      "button.ghost||关闭",
+      "input.search||搜索…|",
+      "select.view|视图（S）||",
+      "group|group|复制与导出",
+      "button.icon|复制富文本（可贴 Word）|复制富文本（可贴 Word）|📋",
+      "button.icon|导出 HTML|导出 HTML|🌐",
+      "button.icon|导出 Word (.docx)|导出 Word (.docx)|📄",
+      "button.icon|导出 PDF|导出 PDF|🖨️",
+      "group|group|字号与主题",
+      "button.icon|缩小字号|缩小字号|A−",
+      "button.icon|放大字号|放大字号|A＋",
+      "button.icon|切换主题|切换主题|🌙",
+      "select.lang|界面语言||",
+      // The bar shows a picture; the long text is the tooltip, the short one the check box's name.
+      "label.chk|允许加载远程图片（可能暴露 IP）||🖼️",
+      "input.||远程图片|",
+      "button.ghost|||关闭",
     ]);
     expect(await v.page.locator("input.search").getAttribute("placeholder")).toBe("搜索…");
-    expect(await v.page.locator(".actions select").first().locator("option").evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`))).toEqual([
+    expect(await v.page.locator(".actions select.view").locator("option").evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`))).toEqual([
       "rendered:阅读",
       "source:源码",
       "split:分栏",
@@ -136,13 +145,25 @@ describe("document view", () => {
   it("switches view modes; the source shows the whole text unscaled, split shows both", async () => {
     const v = await openSample();
     const p = v.page;
-    const view = p.locator(".actions select").first();
+    const view = p.locator(".actions select.view");
+    const parts = (css: string) => p.locator(css).evaluateAll((els) => els.map((e) => `${e.tagName.toLowerCase()}.${e.className}`));
     await view.selectOption("source");
     expect(await p.locator(".body").getAttribute("class")).toBe("body mode-source");
     expect(await p.locator(".qx-content").count()).toBe(0);
+    expect(await parts(".content > *")).toEqual(["pre.source"]);
     expect(await p.locator("pre.source").evaluate((el) => el.textContent)).toBe(SAMPLE);
+    // Split: the reading pane and the source pane side by side, each scrolling on its own.
     await view.selectOption("split");
-    expect(await p.locator(".content > *").evaluateAll((els) => els.map((e) => e.tagName.toLowerCase()))).toEqual(["article", "pre"]);
+    expect(await parts(".body > *")).toEqual(["main.content", "pre.source pane", "aside.sidebar no-print"]);
+    expect(await parts(".content > *")).toEqual(["article.qx-content"]);
+    expect(await p.locator("pre.source.pane").evaluate((el) => el.textContent)).toBe(SAMPLE);
+    const halves = await p.evaluate(() => {
+      const a = document.querySelector(".content")?.getBoundingClientRect();
+      const b = document.querySelector("pre.source.pane")?.getBoundingClientRect();
+      return a && b ? { left: Math.round(a.width), right: Math.round(b.width), gap: Math.round(b.left - a.right) } : null;
+    });
+    expect(halves && Math.abs(halves.left - halves.right)).toBeLessThanOrEqual(1);
+    expect(halves?.gap).toBe(0);
     // The article is created anew and filled again.
     await p.locator(".qx-content h1").waitFor();
     await view.selectOption("rendered");
@@ -158,7 +179,7 @@ describe("document view", () => {
     await v.page.getByRole("button", { name: "Open", exact: true }).click();
     await v.page.locator("pre.source", { hasText: "# Opened in source" }).waitFor();
     expect(await v.page.locator(".qx-content").count()).toBe(0);
-    await v.page.locator(".actions select").first().selectOption("rendered");
+    await v.page.locator(".actions select.view").selectOption("rendered");
     await v.page.locator(".qx-content h1", { hasText: "Opened in source" }).waitFor();
     await v.close();
   });
@@ -167,10 +188,10 @@ describe("document view", () => {
     const v = await openSample();
     const p = v.page;
     const font = () => p.locator(".qx-content").evaluate((el) => (el as HTMLElement).style.fontSize);
-    for (let i = 0; i < 3; i++) await p.getByRole("button", { name: "A＋" }).click();
+    for (let i = 0; i < 3; i++) await p.getByRole("button", { name: "放大字号" }).click();
     expect(await font()).toBe("130%");
     expect(await p.evaluate(() => localStorage.getItem("qx-font-scale"))).toBe("1.3");
-    for (let i = 0; i < 9; i++) await p.getByRole("button", { name: "A−" }).click();
+    for (let i = 0; i < 9; i++) await p.getByRole("button", { name: "缩小字号" }).click();
     expect(await font()).toBe("80%");
     await v.close();
   });
@@ -210,7 +231,23 @@ describe("document view", () => {
     const counter = p.locator(".actions > span.meta");
     expect(await counter.count()).toBe(0);
     await p.locator("input.search").fill("   ");
-    expect(await counter.innerText()).toBe("0 处命中");
+    // The number shows inside the end of the search box; the whole text is its tooltip and name.
+    expect(await counter.evaluate((el) => el.textContent)).toBe("0 处命中");
+    expect(await counter.getAttribute("title")).toBe("0 处命中");
+    const shown = await counter.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const search = document.querySelector("input.search")?.getBoundingClientRect();
+      const word = el.querySelector(".hits-word")?.getBoundingClientRect();
+      return {
+        inside: !!search && box.left >= search.left && box.right <= search.right + 0.5 && box.top >= search.top && box.bottom <= search.bottom,
+        word: word ? Math.round(word.width * word.height) : null,
+      };
+    });
+    expect(shown).toEqual({ inside: true, word: 1 });
+    expect((await counter.innerText()).split("\n")[0]).toBe("0");
+    await p.locator("input.search").fill("Filler");
+    // "Filler", "More filler", "Closing filler": 120 lines, case aside.
+    await expect.poll(() => counter.evaluate((el) => el.textContent)).toBe("120 处命中");
     await p.locator("input.search").fill("");
     expect(await counter.count()).toBe(0);
     await v.close();
@@ -281,7 +318,10 @@ describe("side bar and reading position", () => {
     expect(await p.locator(".to-top").count()).toBe(0);
     await p.locator(".content").evaluate((el) => el.scrollTo(0, (el.scrollHeight - el.clientHeight) / 2));
     await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).toBe("📖 50%");
-    expect(await p.locator(".progress").evaluate((el) => (el as HTMLElement).style.width)).toBe("50%");
+    // Half of an odd number of pixels is reached to the nearest pixel.
+    const width = await p.locator(".progress").evaluate((el) => (el as HTMLElement).style.width);
+    expect(width).toMatch(/^\d+(\.\d+)?%$/);
+    expect(Math.abs(parseFloat(width) - 50)).toBeLessThan(0.1);
     expect(await p.locator("button.to-top.no-print").getAttribute("title")).toBe("回到顶部");
     await p.locator(".to-top").click();
     await expect.poll(() => p.locator(".content").evaluate((el) => el.scrollTop)).toBe(0);
@@ -293,10 +333,20 @@ describe("side bar and reading position", () => {
     const v = await openSample();
     const p = v.page;
     const fmHeading = p.locator(".sidebar h3", { hasText: "Front Matter" });
+    const toggle = fmHeading.getByRole("button", { name: "Front Matter" });
     expect(await fmHeading.evaluate((el) => el.textContent)).toBe("Front Matter ▸");
+    expect(await toggle.getAttribute("aria-expanded")).toBe("false");
     await fmHeading.click();
     expect(await fmHeading.evaluate((el) => el.textContent)).toBe("Front Matter ▾");
+    expect(await toggle.getAttribute("aria-expanded")).toBe("true");
     expect(await p.locator("pre.fm").evaluate((el) => el.textContent)).toBe('{\n  "title": "Demo"\n}');
+    // From the keyboard: Enter and Space on the focused toggle close and open it again.
+    await toggle.focus();
+    await p.keyboard.press("Enter");
+    expect(await toggle.getAttribute("aria-expanded")).toBe("false");
+    expect(await p.locator("pre.fm").count()).toBe(0);
+    await p.keyboard.press(" ");
+    expect(await toggle.getAttribute("aria-expanded")).toBe("true");
     expect(await p.locator("ul.diags li").evaluateAll((ls) => ls.map((l) => `${l.className}|${l.textContent}`))).toEqual([
       "info|检测到 Front Matter，已折叠显示",
     ]);

@@ -56,8 +56,8 @@ describe("language list", () => {
 });
 
 describe("text table completeness", () => {
-  it("has 72 distinct keys starting with title and ending with hk_close", () => {
-    expect(new Set(TEXT_KEYS).size).toBe(75);
+  it("has 83 distinct keys starting with title and ending with hk_close", () => {
+    expect(new Set(TEXT_KEYS).size).toBe(83);
     expect(TEXT_KEYS[0]).toBe("title");
     expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });
@@ -155,7 +155,7 @@ describe("translate", () => {
     { lang: "de", key: "exportHtml", expected: "HTML export", why: "de export" },
     { lang: "es", key: "hits", expected: "coincidencias", why: "es hits" },
     { lang: "fr", key: "hasHints", expected: "Astuces", why: "fr hints" },
-    { lang: "ru", key: "split", expected: "Слева/справа", why: "ru split" },
+    { lang: "ru", key: "split", expected: "Рядом", why: "ru split, short enough for the toolbar" },
     { lang: "ru", key: "extRefresh", expected: "Файл изменён извне, авто-обновлён ✓", why: "ru outside change" },
     { lang: "ja", key: "copyRich", expected: "リッチテキストをコピー（Word に貼付可）", why: "ja rich copy" },
     { lang: "ko", key: "remote", expected: "원격 이미지", why: "ko remote" },

@@ -11,11 +11,12 @@ import {
   setSearchText,
   setViewMode,
   toggleFrontMatter,
+  jumpToHeading,
   toggleTheme,
 } from "./controls";
 import { runExportAction, type ExportStage } from "./exporting";
 import { closeDocument, type Viewer } from "./flows";
-import { baseName, formatSize, searchResultTexts } from "./format";
+import { baseName, formatSize, readablePath, searchResultTexts } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
 import { LANGUAGES, isLang, translate, type TextKey } from "./i18n";
 import {
@@ -26,7 +27,8 @@ import {
   settledInsertion,
   type SettledInsertion,
 } from "./insertion";
-import { scrollToId, scrollToTop } from "./scroll";
+import { focusReadingPane } from "./keyboard";
+import { scrollToTop } from "./scroll";
 import type { ExportContext } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
 
@@ -50,6 +52,8 @@ export const STATUS_TAGLINE = "QUEX 0.1 · Folioscope · 本地渲染 · 默认�
 function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLElement | null): void {
   const { renderResult, allowRemoteImages, theme, lang, searchText } = state;
   const path = currentPath(state);
+  // Pasted text is the same document only while it is the same text.
+  const documentKey = state.doc ? path : `paste:${state.pastedText ?? ""}`;
   const settled = useRef<SettledInsertion | null>(null);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
@@ -76,6 +80,8 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
           isCurrent,
         }),
       highlight: (el, text) => stages.highlightHits(el, text),
+      // A re-insertion of the same document (a reload, a theme switch) keeps the reader's place.
+      keepPlace: (el, hadContent) => viewer.place.acrossInsertion(el, documentKey, hadContent),
     });
     const count = insertionCount(article);
     void inserted.then((done) => {
@@ -108,29 +114,47 @@ function TopBar({ viewer, state }: ViewProps) {
     <header className="topbar no-print">
       <div className="progress no-print" style={{ width: `${state.scrollProgress * 100}%` }} />
       <div className="title">
-        <strong>{doc ? doc.name : t("pasted")}</strong>
-        {doc && (
-          <span className="meta" title={doc.path}>
-            {baseName(doc.dir)}
-          </span>
-        )}
-        {doc && <span className="badge">{doc.encoding}</span>}
+        {/* Name, folder and encoding give way to the controls, down to a few letters of the name. */}
+        <span className="name">
+          <strong title={doc ? readablePath(doc.path) : t("pasted")}>{doc ? readablePath(doc.name) : t("pasted")}</strong>
+          {doc && (
+            <span className="meta" title={doc.path}>
+              {baseName(doc.dir)}
+            </span>
+          )}
+          {doc && (
+            <span className="badge" title={doc.encoding}>
+              {doc.encoding}
+            </span>
+          )}
+        </span>
         <span className={`badge ${warn ? "warn" : "ok"}`}>{t(warn ? "hasHints" : "safeMode")}</span>
       </div>
       <div className="actions">
         <input
           className="search"
           placeholder={t("search")}
+          aria-label={t("search")}
           value={state.searchText}
           onChange={(e) => setSearchText(viewer, e.target.value)}
         />
-        {state.searchText !== "" && <span className="meta">{`${state.hitLines.length} ${t("hits")}`}</span>}
+        {/* The count sits inside the end of the search box; its word is there for reading aloud
+            and the tooltip, so the bar keeps its one row while a search is typed. */}
+        {state.searchText !== "" && (
+          <span className="meta hits" title={`${state.hitLines.length} ${t("hits")}`}>
+            {state.hitLines.length}
+            <span className="hits-word">{` ${t("hits")}`}</span>
+          </span>
+        )}
         <select
+          className="view"
           title={t("viewMode")}
           value={state.viewMode}
           onChange={(e) => {
             const mode = e.target.value;
             if (isViewMode(mode)) setViewMode(viewer, mode);
+            // The menu has done its job: the reading keys and shortcuts act again.
+            focusReadingPane();
           }}
         >
           {VIEW_MODES.map((mode) => (
@@ -139,29 +163,32 @@ function TopBar({ viewer, state }: ViewProps) {
             </option>
           ))}
         </select>
-        <span className="vsep" />
-        {EXPORT_BUTTONS.map((b) => (
-          <button
-            key={b.stage}
-            className={state.exporting === b.stage ? "icon busy" : "icon"}
-            title={t(b.title)}
-            aria-busy={state.exporting === b.stage}
-            disabled={state.exporting !== null && state.exporting !== b.stage}
-            onClick={() => void runExportAction(viewer, b.stage, () => exportContext(viewer))}
-          >
-            {b.icon}
+        <div className="group" role="group" aria-label={t("exportGroup")}>
+          {EXPORT_BUTTONS.map((b) => (
+            <button
+              key={b.stage}
+              className={state.exporting === b.stage ? "icon busy" : "icon"}
+              title={t(b.title)}
+              aria-label={t(b.title)}
+              aria-busy={state.exporting === b.stage}
+              disabled={state.exporting !== null && state.exporting !== b.stage}
+              onClick={() => void runExportAction(viewer, b.stage, () => exportContext(viewer))}
+            >
+              {b.icon}
+            </button>
+          ))}
+        </div>
+        <div className="group" role="group" aria-label={t("displayGroup")}>
+          <button className="icon" title={t("fontSmaller")} aria-label={t("fontSmaller")} onClick={() => fontSmaller(viewer)}>
+            A−
           </button>
-        ))}
-        <span className="vsep" />
-        <button className="icon" title={t("fontSmaller")} onClick={() => fontSmaller(viewer)}>
-          A−
-        </button>
-        <button className="icon" title={t("fontBigger")} onClick={() => fontBigger(viewer)}>
-          A＋
-        </button>
-        <button className="icon" title={t("theme")} onClick={() => toggleTheme(viewer)}>
-          {state.theme === "dark" ? "☀️" : "🌙"}
-        </button>
+          <button className="icon" title={t("fontBigger")} aria-label={t("fontBigger")} onClick={() => fontBigger(viewer)}>
+            A＋
+          </button>
+          <button className="icon" title={t("theme")} aria-label={t("theme")} onClick={() => toggleTheme(viewer)}>
+            {state.theme === "dark" ? "☀️" : "🌙"}
+          </button>
+        </div>
         <select
           className="lang"
           title={t("langTitle")}
@@ -169,6 +196,7 @@ function TopBar({ viewer, state }: ViewProps) {
           onChange={(e) => {
             const lang = e.target.value;
             if (isLang(lang)) setLang(viewer, lang);
+            focusReadingPane();
           }}
         >
           {LANGUAGES.map((l) => (
@@ -177,13 +205,20 @@ function TopBar({ viewer, state }: ViewProps) {
             </option>
           ))}
         </select>
+        {/* The long label is the tooltip and the accessible name; the bar shows a picture. */}
         <label className="chk" title={t("allowRemoteTitle")}>
           <input
             type="checkbox"
+            aria-label={t("remote")}
             checked={state.allowRemoteImages}
-            onChange={(e) => setAllowRemoteImages(viewer, e.target.checked)}
+            onChange={(e) => {
+              setAllowRemoteImages(viewer, e.target.checked);
+              focusReadingPane();
+            }}
           />
-          {t("remote")}
+          <span className="chk-icon" aria-hidden="true">
+            🖼️
+          </span>
         </label>
         <button className="ghost" onClick={() => closeDocument(viewer)}>
           {t("close")}
@@ -199,16 +234,36 @@ function FrontMatterPanel({ viewer, state, data }: ViewProps & { data: unknown }
   const text = useMemo(() => (open ? formatFrontMatterData(data) : ""), [open, data]);
   return (
     <>
-      <h3 style={{ cursor: "pointer" }} onClick={() => toggleFrontMatter(viewer)}>
-        {`Front Matter ${open ? "▾" : "▸"}`}
+      <h3>
+        <button
+          type="button"
+          className="fm-toggle"
+          aria-expanded={open}
+          aria-controls="qx-front-matter"
+          onClick={() => toggleFrontMatter(viewer)}
+        >
+          {`Front Matter ${open ? "▾" : "▸"}`}
+        </button>
       </h3>
-      {open && <pre className="fm">{text}</pre>}
+      {open && (
+        <pre className="fm" id="qx-front-matter">
+          {text}
+        </pre>
+      )}
     </>
   );
 }
 
 // Memoised: scrolling re-renders the view on every event, and long documents have many headings.
-const Outline = memo(function Outline({ headings, activeId }: { headings: readonly HeadingEntry[]; activeId: string | null }) {
+const Outline = memo(function Outline({
+  viewer,
+  headings,
+  activeId,
+}: {
+  viewer: Viewer;
+  headings: readonly HeadingEntry[];
+  activeId: string | null;
+}) {
   return (
     <nav className="outline">
       {headings.map((h, i) => (
@@ -219,7 +274,9 @@ const Outline = memo(function Outline({ headings, activeId }: { headings: readon
           href={`#${h.id}`}
           onClick={(e) => {
             e.preventDefault();
-            scrollToId(h.id, true);
+            jumpToHeading(viewer, h.id);
+            // The reading keys go on from the heading just reached.
+            focusReadingPane();
           }}
         >
           {h.text}
@@ -253,7 +310,7 @@ function Sidebar({ viewer, state }: ViewProps) {
       {headings.length > 0 && (
         <>
           <h3>{t("outline")}</h3>
-          <Outline headings={headings} activeId={state.activeHeadingId} />
+          <Outline viewer={viewer} headings={headings} activeId={state.activeHeadingId} />
         </>
       )}
       {hasFrontMatterData(fmData) && <FrontMatterPanel viewer={viewer} state={state} data={fmData} />}
@@ -301,9 +358,10 @@ export function DocumentView({ viewer, state }: ViewProps) {
   return (
     <div className="app">
       <TopBar viewer={viewer} state={state} />
+      {/* The panes come first in the tab order (one Tab from the toolbar); the side bar is
+          drawn at the left by the stylesheet. In split mode each half scrolls on its own. */}
       <div className={`body mode-${viewMode}`}>
-        <Sidebar viewer={viewer} state={state} />
-        <main className="content">
+        <main className="content" tabIndex={0} aria-label={translate(state.lang, "readingPane")}>
           {viewMode !== "source" && (
             <article
               className="qx-content"
@@ -311,10 +369,18 @@ export function DocumentView({ viewer, state }: ViewProps) {
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
               onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent)}
+              // A middle click would open the link in a new window: it takes the same gate.
+              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent)}
             />
           )}
-          {viewMode !== "rendered" && <pre className="source">{displayedText(state)}</pre>}
+          {viewMode === "source" && <pre className="source">{displayedText(state)}</pre>}
         </main>
+        {viewMode === "split" && (
+          <pre className="source pane" tabIndex={0} aria-label={translate(state.lang, "source")}>
+            {displayedText(state)}
+          </pre>
+        )}
+        <Sidebar viewer={viewer} state={state} />
       </div>
       {state.scrollProgress > 0.25 && (
         <button className="to-top no-print" title="回到顶部" onClick={() => scrollToTop()}>

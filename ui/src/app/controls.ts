@@ -1,22 +1,27 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "./i18n";
 import type { Viewer } from "./flows";
-import { headingNearTop, paneProgress } from "./scroll";
+import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type ViewMode } from "./state";
+
+// The text reflows with the font size: the passage being read stays the first one visible.
+function setFontScale(viewer: Viewer, next: (scale: number) => number): void {
+  viewer.place.aroundReflow(() => viewer.store.set((s) => ({ fontScale: next(s.fontScale) })));
+}
 
 /** One font step bigger. */
 export function fontBigger(viewer: Viewer): void {
-  viewer.store.set((s) => ({ fontScale: fontStepUp(s.fontScale) }));
+  setFontScale(viewer, fontStepUp);
 }
 
 /** One font step smaller. */
 export function fontSmaller(viewer: Viewer): void {
-  viewer.store.set((s) => ({ fontScale: fontStepDown(s.fontScale) }));
+  setFontScale(viewer, fontStepDown);
 }
 
 /** Back to the default font scale. */
 export function fontReset(viewer: Viewer): void {
-  viewer.store.set({ fontScale: 1 });
+  setFontScale(viewer, () => 1);
 }
 
 /** Switches between the dark and the light theme. */
@@ -69,9 +74,39 @@ export function closeLightbox(viewer: Viewer): void {
   viewer.store.set({ lightboxSrc: null });
 }
 
+/** How long an outline jump may take to arrive before ordinary scroll tracking takes over again. */
+export const JUMP_HOLD_MS = 1500;
+
+/**
+ * An outline click: scrolls the heading smoothly to the top of the pane and makes its entry the
+ * active one at once. While the scroll is under way, and where it ends (also at the end of the
+ * document, where the heading cannot reach the top), the clicked entry stays the active one.
+ */
+export function jumpToHeading(viewer: Viewer, id: string): void {
+  const top = scrollTargetOf(id);
+  viewer.place.letGo();
+  if (!scrollToId(id, true)) return;
+  viewer.headingJump = top === null ? null : { id, top, until: performance.now() + JUMP_HOLD_MS };
+  viewer.store.set({ activeHeadingId: id });
+}
+
+// The heading an outline jump under way names, or null once it arrived, timed out or there is none.
+function jumpHeading(viewer: Viewer): string | null {
+  const jump = viewer.headingJump;
+  if (jump === null) return null;
+  const pane = readingPane();
+  if (performance.now() > jump.until || pane === null) {
+    viewer.headingJump = null;
+    return null;
+  }
+  if (Math.abs(pane.scrollTop - jump.top) <= 1) viewer.headingJump = null;
+  return jump.id;
+}
+
 /**
  * The window's capture-phase scroll listener: a reading pane moves the progress, and any scroll
- * moves the active outline entry to the heading at the top (kept when there is none).
+ * moves the active outline entry to the heading at the top (kept when there is none), or to the
+ * clicked one while an outline jump is under way.
  */
 export function trackScroll(viewer: Viewer, event: Event): void {
   const target = event.target;
@@ -80,7 +115,7 @@ export function trackScroll(viewer: Viewer, event: Event): void {
     const progress = paneProgress(target);
     if (progress !== null) patch.scrollProgress = progress;
   }
-  const id = headingNearTop();
+  const id = jumpHeading(viewer) ?? headingNearTop();
   if (id !== null) patch.activeHeadingId = id;
   viewer.store.set(patch);
 }

@@ -3,7 +3,7 @@ import { plainTextResult, type RenderFallback, type RenderResult } from "../rend
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { translate } from "./i18n";
-import { rememberPlace, restorePlace } from "./scroll";
+import type { PlaceKeeper } from "./scroll";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerStages } from "./stages";
 import type { Store } from "./store";
@@ -23,6 +23,22 @@ export interface Viewer {
   pendingRender: Promise<void> | null;
   /** The open whose watch step is still running; its render reports after it. */
   pendingOpen: Promise<void> | null;
+  /**
+   * A notice the next render keeps in front of its own status (the changed-on-disk text), so it
+   * stays on the status line instead of being replaced the moment the render ends.
+   */
+  statusNotice: string | null;
+  /** Keeps the reader's place across re-insertions and reflows of the article. */
+  readonly place: PlaceKeeper;
+  /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
+  headingJump: HeadingJump | null;
+}
+
+/** An outline jump in progress: the heading, the pane offset it scrolls to, and when to stop waiting. */
+export interface HeadingJump {
+  id: string;
+  top: number;
+  until: number;
 }
 
 /** The open dialog's only filter. */
@@ -83,6 +99,8 @@ export async function openFile(viewer: Viewer, path: string): Promise<void> {
  */
 export async function renderText(viewer: Viewer, text: string): Promise<void> {
   const started = performance.now();
+  const notice = viewer.statusNotice;
+  viewer.statusNotice = null;
   let result: RenderResult;
   try {
     result = await viewer.deps.renderMarkdown(text);
@@ -97,10 +115,11 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
     viewer.store.set({ renderResult: result, diagnostics: result.diagnostics, status });
     return;
   }
+  const done = renderDoneStatus(elapsed, countWords(text));
   viewer.store.set({
     renderResult: result,
     diagnostics: result.diagnostics,
-    status: renderDoneStatus(elapsed, countWords(text)),
+    status: notice === null ? done : `${notice} · ${done}`,
   });
 }
 
@@ -124,19 +143,15 @@ function renderInFlight(viewer: Viewer): Promise<void> | null {
   return viewer.pendingRender;
 }
 
-function nextFrame(): Promise<void> {
-  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
-}
-
 /**
- * The `file-changed` handler: for the open document's path, reads it again, re-renders a new
- * record and puts the heading that was at the top back there. Other paths are ignored.
+ * The `file-changed` handler: for the open document's path, reads it again and re-renders a new
+ * record; the changed-on-disk notice stays in front of the render's status. The article keeps the
+ * reader's place itself when it is filled again (see `PlaceKeeper`). Other paths are ignored.
  */
 export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promise<void> {
   const { store, deps } = viewer;
   const before = store.get().doc;
   if (!before || before.path !== changedPath) return;
-  const place = rememberPlace();
   let next: MarkdownFile = before;
   try {
     next = await deps.shell.invoke("read_markdown", { path: changedPath });
@@ -145,12 +160,13 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
   }
   // Another document was opened (or this one closed) while reading: the re-read is stale.
   if (store.get().doc !== before) return;
-  store.set((s) => ({ doc: next, status: translate(s.lang, "extRefresh") }));
-  // A new record re-renders; restore the place once that content is in the article.
+  const notice = translate(store.get().lang, "extRefresh");
+  // The render that the new record starts takes the notice over; a failed re-read renders nothing.
+  viewer.statusNotice = next !== before ? notice : null;
+  store.set({ doc: next, status: notice });
+  viewer.statusNotice = null;
   const render = next !== before ? renderInFlight(viewer) : null;
   if (render) await render;
-  await nextFrame();
-  restorePlace(place);
 }
 
 /** The Open button: the native dialog inside the shell, an alert in a plain browser. */

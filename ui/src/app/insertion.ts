@@ -30,6 +30,11 @@ export interface InsertionRun {
   /** Enhances the article; `isCurrent` turns false once a newer insertion has replaced it. */
   enhance(article: HTMLElement, isCurrent: () => boolean): Promise<void>;
   highlight(article: HTMLElement, text: string): void;
+  /**
+   * Called before the content is replaced, with whether the article showed an insertion; what it
+   * returns runs right after the replacement (the reader's place goes back there).
+   */
+  keepPlace?(article: HTMLElement, hadContent: boolean): () => void;
 }
 
 /**
@@ -39,9 +44,11 @@ export interface InsertionRun {
  */
 export async function insertArticle(article: HTMLElement, run: InsertionRun): Promise<boolean> {
   const mine = insertionCount(article) + 1;
+  const putBack = run.keepPlace?.(article, mine > 1);
   article.setAttribute(INSERTION_ATTR, String(mine));
   if (run.prepare) article.replaceChildren(run.prepare(run.html));
   else article.innerHTML = run.html;
+  putBack?.();
   const isCurrent = () => insertionCount(article) === mine;
   try {
     await run.enhance(article, isCurrent);

@@ -1,25 +1,52 @@
-// Reading position: the heading at the top, scroll progress, back-to-top and heading scrolls.
+// Reading position: the heading at the top, scroll progress, back-to-top, heading scrolls, and the
+// reader's place kept while the article is re-inserted or reflowed.
+import {
+  applyTarget,
+  firstVisibleBlock,
+  locatePlace,
+  measurePlace,
+  paneTop,
+  type PlaceTarget,
+  type ReadingPlace,
+} from "./place";
 
 /** The headings that can mark the reading position (levels 4 to 6 never do). */
 export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3";
 
-/** A heading counts as "at the top" while its top edge is at most this far below the viewport top. */
-export const TOP_LIMIT_PX = 80;
+/**
+ * A heading counts as "at the top" while its top edge is at most this far below the reading
+ * pane's top beyond the headings' scroll margin, where a jump to a heading puts it.
+ */
+export const TOP_TOLERANCE_PX = 8;
 
 /** Below this scrollable height a pane counts as not scrollable (progress 0). */
 export const MIN_SCROLLABLE_PX = 8;
 
+function scrollMarginTop(el: Element): number {
+  const view = el.ownerDocument.defaultView;
+  return (view && parseFloat(view.getComputedStyle(el).scrollMarginTop)) || 0;
+}
+
+/** The viewport y of the content pane's top edge (0 without a pane). */
+function contentTop(root: ParentNode): number {
+  const pane = root.querySelector(".content");
+  return pane ? paneTop(pane) : 0;
+}
+
 /**
- * The id of the heading at the top of the reading area: of the h1–h3 in the article whose top is
- * at most 80 px below the viewport top, the lowest one (the first on ties); null when none qualifies
- * or the chosen heading has no id.
+ * The id of the heading at the top of the reading pane: of the h1–h3 in the article whose top is
+ * at most the scroll margin plus 8 px below the pane's top (headings scrolled past count), the
+ * lowest one (the first on ties); null when none qualifies or the chosen heading has no id.
  */
 export function headingNearTop(root: ParentNode = document): string | null {
+  const headings = root.querySelectorAll(HEADING_SELECTOR);
+  if (headings.length === 0) return null;
+  const limit = contentTop(root) + scrollMarginTop(headings[0]) + TOP_TOLERANCE_PX;
   let best: Element | null = null;
   let bestTop = -Infinity;
-  for (const h of root.querySelectorAll(HEADING_SELECTOR)) {
+  for (const h of headings) {
     const top = h.getBoundingClientRect().top;
-    if (top <= TOP_LIMIT_PX && top > bestTop) {
+    if (top <= limit && top > bestTop) {
       best = h;
       bestTop = top;
     }
@@ -53,25 +80,195 @@ export function scrollToId(id: string, smooth: boolean, doc: Document = document
   return true;
 }
 
-/** Where the reader is, remembered before a reload. */
-export interface ReadingPlace {
-  headingId: string | null;
-  offset: number;
+/**
+ * The scroll offset at which the content pane shows the element with `id` at its top (less its
+ * scroll margin), within what the pane can scroll; null without the element or the pane.
+ */
+export function scrollTargetOf(id: string, doc: Document = document): number | null {
+  const el = doc.getElementById(id);
+  const pane = el?.closest(".content");
+  if (!el || !pane) return null;
+  const wanted = pane.scrollTop + el.getBoundingClientRect().top - paneTop(pane) - scrollMarginTop(el);
+  return Math.max(0, Math.min(wanted, pane.scrollHeight - pane.clientHeight));
 }
 
-/** Notes the heading at the top and the content pane's offset. */
-export function rememberPlace(doc: Document = document): ReadingPlace {
-  const pane = doc.querySelector<HTMLElement>(".content");
-  return { headingId: headingNearTop(doc), offset: pane ? pane.scrollTop : 0 };
-}
+/** The reader counts as at rest this long after the last scroll that was not the keeper's own. */
+export const SCROLL_REST_MS = 120;
 
-/** Puts the remembered heading back at the top, or the pane back at its offset. */
-export function restorePlace(place: ReadingPlace, doc: Document = document): void {
-  if (place.headingId !== null) {
-    // A heading that the new text no longer has leaves the pane where the new content put it.
-    scrollToId(place.headingId, false, doc);
-    return;
+/**
+ * Keeps the reader's place while the article changes under them. While the reader is not
+ * scrolling, the first visible block is held at its offset from the pane's top: content that
+ * grows or shrinks above it (a diagram drawn, a lazy image decoded, a late font, a window resize)
+ * moves the pane with it, as browsers with scroll anchoring do. A re-insertion of the same
+ * document (a reload, a theme or language switch) finds that block in the new content by its
+ * text and puts it back; a reflow (the font size) keeps it with the same share of it above the
+ * top. A scroll by anyone else lets the place go; it is taken again once scrolling has stopped.
+ */
+export class PlaceKeeper {
+  /** The article and pane being watched, and how to stop watching them. */
+  private article: HTMLElement | null = null;
+  private pane: HTMLElement | null = null;
+  private detach: (() => void) | null = null;
+  /** The document the article shows, so that another document starts where it starts. */
+  private shown: string | null = null;
+  /** The block held in place, or null while the reader scrolls (or there is nothing to hold). */
+  private target: PlaceTarget | null = null;
+  /** The text around the held block as first noted, while the reader has not moved since. */
+  private place: ReadingPlace | null = null;
+  /** The pane's scroll offset after the keeper's own last move. */
+  private lastTop = 0;
+  private restTimer: ReturnType<typeof setTimeout> | undefined;
+
+  /**
+   * Called before the article's content is replaced by that of document `documentKey`; gives
+   * what to call right after the replacement. The place is kept only for the same document.
+   */
+  acrossInsertion(article: HTMLElement, documentKey: string, hadContent: boolean): () => void {
+    this.watch(article);
+    const same = hadContent && this.shown === documentKey;
+    this.shown = documentKey;
+    if (!same) {
+      this.drop();
+      return () => this.scheduleRest();
+    }
+    const place = this.currentPlace();
+    return () => this.keep(place, true);
   }
-  const pane = doc.querySelector<HTMLElement>(".content");
-  if (pane) pane.scrollTop = place.offset;
+
+  /** Runs `change`, which reflows the article (the font size), keeping the first visible block in place. */
+  aroundReflow(change: () => void, doc: Document = document): void {
+    const article = doc.getElementById("qx-content");
+    if (!article) {
+      change();
+      return;
+    }
+    this.watch(article);
+    const place = this.currentPlace();
+    change();
+    // The view applies the change when it renders: the resize observer (or the next frame) corrects.
+    this.keep(place, false);
+  }
+
+  /** True while a block is held in place. */
+  get holding(): boolean {
+    return this.target !== null;
+  }
+
+  /**
+   * Lets the place go for a scroll about to start (an outline jump): holding it would stop the
+   * smooth scroll. The block then first visible is held once scrolling has stopped.
+   */
+  letGo(): void {
+    this.drop();
+    this.scheduleRest();
+  }
+
+  private drop(): void {
+    this.target = null;
+    this.place = null;
+  }
+
+  // The place to keep: the one held with its first notes, else the one on the screen now.
+  private currentPlace(): ReadingPlace | null {
+    const { article, pane } = this;
+    if (!article || !pane) return null;
+    if (this.target && this.place) return { ...this.place, target: this.target };
+    return measurePlace(article, pane);
+  }
+
+  private keep(place: ReadingPlace | null, now: boolean): void {
+    const { article, pane } = this;
+    clearTimeout(this.restTimer);
+    this.drop();
+    if (!article || !pane || !place) return;
+    const target = locatePlace(article, place);
+    if (target === null) {
+      // Nothing of the remembered text is left: the same share of the way down.
+      pane.scrollTop = place.progress * Math.max(0, pane.scrollHeight - pane.clientHeight);
+      this.lastTop = pane.scrollTop;
+      this.scheduleRest();
+      return;
+    }
+    this.target = target;
+    this.place = place;
+    if (now) this.correct();
+    const view = article.ownerDocument.defaultView;
+    view?.requestAnimationFrame(() => this.correct());
+  }
+
+  // Puts the held block back at its offset.
+  private correct(): void {
+    const { target, pane } = this;
+    if (!target || !pane) return;
+    if (!target.element.isConnected || !isLaidOut(target.element)) {
+      this.rest();
+      return;
+    }
+    this.lastTop = applyTarget(pane, target);
+  }
+
+  // The reader has stopped scrolling: holds the block now first visible where it is. At the very
+  // top nothing is held, so that the top of the document stays in view.
+  private rest(): void {
+    const { article, pane } = this;
+    this.drop();
+    if (!article || !pane || !article.isConnected) return;
+    this.lastTop = pane.scrollTop;
+    if (pane.scrollTop <= 0) return;
+    const element = firstVisibleBlock(article, paneTop(pane));
+    if (!element) return;
+    const box = element.getBoundingClientRect();
+    this.target = { element, offset: box.top - paneTop(pane), height: box.height };
+  }
+
+  private scheduleRest(): void {
+    clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => this.rest(), SCROLL_REST_MS);
+  }
+
+  // Watches the article's size and the pane's scrolling, once per article element.
+  private watch(article: HTMLElement): void {
+    if (this.article === article && article.isConnected) return;
+    this.detach?.();
+    this.detach = null;
+    this.drop();
+    this.shown = this.article === article ? this.shown : null;
+    const pane = article.closest<HTMLElement>(".content");
+    this.article = article;
+    this.pane = pane;
+    if (!pane) return;
+    const view = article.ownerDocument.defaultView ?? window;
+    const cleanups: (() => void)[] = [];
+    if (typeof view.ResizeObserver === "function") {
+      const observer = new view.ResizeObserver(() => {
+        if (!article.isConnected) this.unwatch();
+        else this.correct();
+      });
+      observer.observe(article);
+      observer.observe(pane);
+      cleanups.push(() => observer.disconnect());
+    }
+    // A scroll that is not the keeper's own lets the place go until scrolling stops.
+    const onScroll = () => {
+      if (Math.abs(pane.scrollTop - this.lastTop) <= 1 && this.target) return;
+      this.letGo();
+    };
+    pane.addEventListener("scroll", onScroll, { passive: true });
+    cleanups.push(() => pane.removeEventListener("scroll", onScroll));
+    cleanups.push(() => clearTimeout(this.restTimer));
+    this.detach = () => cleanups.forEach((c) => c());
+  }
+
+  private unwatch(): void {
+    this.detach?.();
+    this.detach = null;
+    this.article = null;
+    this.pane = null;
+    this.drop();
+  }
+}
+
+function isLaidOut(el: Element): boolean {
+  const r = el.getBoundingClientRect();
+  return r.width !== 0 || r.height !== 0;
 }

@@ -13,6 +13,7 @@ import { detectLanguage, rememberLanguage } from "./i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
+import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, type ViewerState } from "./state";
 import { createStore } from "./store";
 
@@ -50,7 +51,15 @@ function prefersDark(): boolean {
  */
 export function createViewer(deps: ViewerDeps, initial?: ViewerState): Viewer {
   const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
-  const viewer: Viewer = { store: createStore(state), deps, pendingRender: null, pendingOpen: null };
+  const viewer: Viewer = {
+    store: createStore(state),
+    deps,
+    pendingRender: null,
+    pendingOpen: null,
+    statusNotice: null,
+    place: new PlaceKeeper(),
+    headingJump: null,
+  };
   viewer.store.subscribe((s, prev) => {
     if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
       viewer.store.set({ hitLines: deps.stages.findHitLines(s.searchText, s.doc) });

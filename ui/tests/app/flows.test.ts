@@ -284,7 +284,7 @@ describe("reloadFromDisk", () => {
     await reloadFromDisk(viewer, "");
     expect(bridge.callsOf("read_markdown")).toEqual([]);
   });
-  it("re-reads, re-renders and ends with the render status", async () => {
+  it("re-reads, re-renders and keeps the refresh text in front of the render status", async () => {
     const files = { "/a.md": "old" };
     const bridge = filesBridge(files);
     const viewer = makeViewer(bridge, { searchText: "q", viewMode: "split", recentFiles: [] });
@@ -295,7 +295,8 @@ describe("reloadFromDisk", () => {
     const s = viewer.store.get();
     expect(s.doc?.content).toBe("new text");
     expect(s.renderResult?.html).toBe("<p>new text</p>");
-    expect(s.status).toMatch(/^渲染完成 \d+ms · 2 字$/);
+    expect(s.status).toMatch(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 \d+ms · 2 字$/);
+    expect(viewer.statusNotice).toBeNull();
     expect(bridge.callsOf("watch_file")).toHaveLength(1);
     expect([s.searchText, s.viewMode, s.recentFiles]).toEqual(["q", "split", ["/a.md"]]);
   });
@@ -312,6 +313,19 @@ describe("reloadFromDisk", () => {
     expect(s.doc).toBe(doc);
     expect(s.renderResult).toBe(result);
     expect(s.status).toBe("文件已在外部修改，自动刷新 ✓");
+  });
+  it("shows the refresh text at once, and a later render of another kind without it", async () => {
+    const files = { "/a.md": "old" };
+    const viewer = makeViewer(filesBridge(files));
+    await openFile(viewer, "/a.md");
+    await settle();
+    files["/a.md"] = "newer";
+    const statuses: string[] = [];
+    viewer.store.subscribe((s, prev) => void (s.status !== prev.status && statuses.push(s.status)));
+    await reloadFromDisk(viewer, "/a.md");
+    expect(statuses).toEqual(["文件已在外部修改，自动刷新 ✓", expect.stringMatching(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 /)]);
+    await previewPaste(viewer, "pasted");
+    expect(viewer.store.get().status).toMatch(/^渲染完成 \d+ms · 1 字$/);
   });
   it("writes the refresh text in the current language", async () => {
     const files: Record<string, string> = { "/a.md": "old" };

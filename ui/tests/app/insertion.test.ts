@@ -26,6 +26,32 @@ describe("insertArticle", () => {
     expect(article.getAttribute(INSERTION_ATTR)).toBe("1");
   });
 
+  it("asks for the reader's place before replacing the content and puts it back right after", async () => {
+    const article = document.createElement("article");
+    const order: string[] = [];
+    const run = (html: string) =>
+      insertArticle(article, {
+        html,
+        searchText: "",
+        enhance: async () => void order.push("enhance"),
+        highlight: () => {},
+        keepPlace: (el, hadContent) => {
+          order.push(`before:${el.innerHTML}:${hadContent}`);
+          return () => order.push(`after:${el.innerHTML}`);
+        },
+      });
+    await run("<p>one</p>");
+    await run("<p>two</p>");
+    expect(order).toEqual([
+      "before::false",
+      "after:<p>one</p>",
+      "enhance",
+      "before:<p>one</p>:true",
+      "after:<p>two</p>",
+      "enhance",
+    ]);
+  });
+
   it("does not highlight for an empty or blank search text", async () => {
     const highlight = vi.fn();
     const article = document.createElement("article");

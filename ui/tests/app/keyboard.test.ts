@@ -1,6 +1,16 @@
-// The shortcut table: order, the text-field rule, modifiers and Ctrl+F.
+// The shortcut table: order, the text-field rule, modifiers and Ctrl+F; the reading keys and where
+// they go; Escape handing the keys back to the reading pane.
 import { afterEach, describe, expect, it } from "vitest";
-import { handleShortcut, isTextField } from "../../src/app/keyboard";
+import {
+  LINE_STEP_PX,
+  PAGE_OVERLAP_PX,
+  focusReadingPane,
+  handleShortcut,
+  isTextField,
+  paneForKeys,
+  scrollStepOf,
+  scrolledOffsets,
+} from "../../src/app/keyboard";
 import type { ViewerState } from "../../src/app/state";
 import { makeViewer } from "./fakes";
 
@@ -74,13 +84,25 @@ describe("inside text fields", () => {
     expect(viewer.store.get().lightboxSrc).toBeNull();
   });
   it("knows what a text field is", () => {
+    const input = (type: string) => Object.assign(document.createElement("input"), { type });
     expect([
       isTextField(document.createElement("input")),
+      isTextField(input("search")),
+      isTextField(input("number")),
       isTextField(document.createElement("textarea")),
       isTextField(document.createElement("select")),
       isTextField(document.createElement("button")),
+      isTextField(input("checkbox")),
+      isTextField(input("radio")),
       isTextField(null),
-    ]).toEqual([true, true, true, false, false]);
+    ]).toEqual([true, true, true, true, true, false, false, false, false]);
+  });
+  it("acts on single keys while the remote-images check box has the focus", () => {
+    const viewer = makeViewer(undefined, { doc, theme: "light", viewMode: "rendered" });
+    const box = document.body.appendChild(Object.assign(document.createElement("input"), { type: "checkbox" }));
+    handleShortcut(viewer, press("t", box));
+    handleShortcut(viewer, press("s", box));
+    expect(viewer.store.get()).toMatchObject({ theme: "dark", viewMode: "source" });
   });
 });
 
@@ -111,5 +133,189 @@ describe("Ctrl+F and Cmd+F", () => {
     const event = press("f", document.body);
     handleShortcut(viewer, event);
     expect(event.defaultPrevented).toBe(false);
+  });
+});
+
+/** A pane of `height` px showing `scrollHeight` px, whose offsets can be set as in a browser. */
+function fakePane(tag: "main" | "pre", className: string, { height = 500, scrollHeight = 5000, width = 400, scrollWidth = 1000 } = {}) {
+  const el = document.body.appendChild(document.createElement(tag));
+  el.className = className;
+  el.tabIndex = 0;
+  let top = 0;
+  let left = 0;
+  Object.defineProperties(el, {
+    clientHeight: { value: height },
+    scrollHeight: { value: scrollHeight },
+    clientWidth: { value: width },
+    scrollWidth: { value: scrollWidth },
+    scrollTop: { get: () => top, set: (v: number) => (top = v) },
+    scrollLeft: { get: () => left, set: (v: number) => (left = v) },
+  });
+  return el;
+}
+
+describe("reading keys", () => {
+  it("know their step: pages, lines, the ends, Shift+Space back; other chords are not reading keys", () => {
+    const step = (key: string, init: Partial<KeyboardEvent> = {}) =>
+      scrollStepOf({ key, shiftKey: false, ctrlKey: false, altKey: false, metaKey: false, ...init });
+    expect(step("PageDown")).toEqual({ axis: "y", size: "page", direction: 1 });
+    expect(step("PageUp")).toEqual({ axis: "y", size: "page", direction: -1 });
+    expect(step(" ")).toEqual({ axis: "y", size: "page", direction: 1 });
+    expect(step(" ", { shiftKey: true })).toEqual({ axis: "y", size: "page", direction: -1 });
+    expect(step("End")).toEqual({ axis: "y", size: "end", direction: 1 });
+    expect(step("Home")).toEqual({ axis: "y", size: "end", direction: -1 });
+    expect(step("Home", { ctrlKey: true })).toEqual({ axis: "y", size: "end", direction: -1 });
+    expect(step("ArrowDown")).toEqual({ axis: "y", size: "line", direction: 1 });
+    expect(step("ArrowUp")).toEqual({ axis: "y", size: "line", direction: -1 });
+    expect(step("ArrowRight")).toEqual({ axis: "x", size: "line", direction: 1 });
+    expect(step("ArrowLeft")).toEqual({ axis: "x", size: "line", direction: -1 });
+    expect([step("t"), step("PageDown", { ctrlKey: true }), step("ArrowDown", { altKey: true }), step(" ", { metaKey: true })]).toEqual([
+      null,
+      null,
+      null,
+      null,
+    ]);
+  });
+
+  it("move a pane by a page less the overlap, a line, or to an end, and never past the ends", () => {
+    const pane = { scrollTop: 100, scrollLeft: 0, scrollHeight: 2000, scrollWidth: 400, clientHeight: 500, clientWidth: 400 };
+    expect(scrolledOffsets(pane, { axis: "y", size: "page", direction: 1 })).toEqual({ top: 100 + 500 - PAGE_OVERLAP_PX, left: 0 });
+    expect(scrolledOffsets(pane, { axis: "y", size: "page", direction: -1 })).toEqual({ top: 0, left: 0 });
+    expect(scrolledOffsets(pane, { axis: "y", size: "line", direction: 1 })).toEqual({ top: 100 + LINE_STEP_PX, left: 0 });
+    expect(scrolledOffsets(pane, { axis: "y", size: "end", direction: 1 })).toEqual({ top: 1500, left: 0 });
+    expect(scrolledOffsets({ ...pane, scrollTop: 1400 }, { axis: "y", size: "page", direction: 1 })).toEqual({ top: 1500, left: 0 });
+    expect(scrolledOffsets(pane, { axis: "y", size: "end", direction: -1 })).toEqual({ top: 0, left: 0 });
+    // Sideways only as far as there is to see; a short pane keeps 0.
+    expect(scrolledOffsets(pane, { axis: "x", size: "line", direction: 1 })).toEqual({ top: 100, left: 0 });
+    expect(scrolledOffsets({ ...pane, scrollWidth: 1000 }, { axis: "x", size: "line", direction: 1 })).toEqual({ top: 100, left: LINE_STEP_PX });
+    // A small pane still moves by most of its height.
+    expect(scrolledOffsets({ ...pane, scrollTop: 0, clientHeight: 100 }, { axis: "y", size: "page", direction: 1 }).top).toBe(80);
+  });
+
+  it("go to the reading pane when no control has the focus, to a focused pane, and never to a control", () => {
+    const rendered = fakePane("main", "content");
+    const source = fakePane("pre", "source pane");
+    const link = rendered.appendChild(document.createElement("a"));
+    link.href = "#x";
+    const button = document.body.appendChild(document.createElement("button"));
+    const search = document.body.appendChild(document.createElement("input"));
+    expect(paneForKeys(document.body)).toBe(rendered);
+    expect(paneForKeys(null)).toBe(rendered);
+    expect(paneForKeys(document.documentElement)).toBe(rendered);
+    expect(paneForKeys(source)).toBe(source);
+    expect(paneForKeys(link)).toBe(rendered);
+    expect(paneForKeys(button)).toBeNull();
+    expect(paneForKeys(search)).toBeNull();
+  });
+
+  it("scroll the reading pane from the page itself and cancel the web view's own handling", () => {
+    const viewer = makeViewer(undefined, { doc });
+    const pane = fakePane("main", "content");
+    const keys: [string, KeyboardEventInit, number][] = [
+      ["PageDown", {}, 460],
+      [" ", {}, 920],
+      [" ", { shiftKey: true }, 460],
+      ["PageUp", {}, 0],
+      ["End", {}, 4500],
+      ["ArrowUp", {}, 4460],
+      ["Home", {}, 0],
+      ["ArrowDown", {}, 40],
+    ];
+    for (const [key, init, top] of keys) {
+      const event = press(key, document.body, init);
+      handleShortcut(viewer, event);
+      expect([key, init, pane.scrollTop, event.defaultPrevented]).toEqual([key, init, top, true]);
+    }
+    expect(viewer.store.get().doc).toBe(doc);
+  });
+
+  it("scroll the focused source pane in split view, and leave the rendered one", () => {
+    const viewer = makeViewer(undefined, { doc, viewMode: "split" });
+    const rendered = fakePane("main", "content");
+    const source = fakePane("pre", "source pane");
+    handleShortcut(viewer, press("PageDown", source));
+    expect([rendered.scrollTop, source.scrollTop]).toEqual([0, 460]);
+    handleShortcut(viewer, press("PageDown", document.body));
+    expect([rendered.scrollTop, source.scrollTop]).toEqual([460, 460]);
+  });
+
+  it("leave controls, text fields and an open lightbox alone", () => {
+    const pane = fakePane("main", "content");
+    const viewer = makeViewer(undefined, { doc });
+    for (const target of [
+      document.body.appendChild(document.createElement("button")),
+      document.body.appendChild(document.createElement("input")),
+      document.body.appendChild(document.createElement("select")),
+      document.body.appendChild(document.createElement("textarea")),
+    ]) {
+      for (const key of ["PageDown", " ", "End", "ArrowDown"]) {
+        const event = press(key, target);
+        handleShortcut(viewer, event);
+        expect(event.defaultPrevented).toBe(false);
+      }
+    }
+    const lightboxed = makeViewer(undefined, { doc, lightboxSrc: "data:x" });
+    const event = press("PageDown", document.body);
+    handleShortcut(lightboxed, event);
+    expect([pane.scrollTop, event.defaultPrevented]).toEqual([0, false]);
+  });
+
+  it("do nothing on screens without a reading pane", () => {
+    const viewer = makeViewer(undefined);
+    const event = press("PageDown", document.body);
+    handleShortcut(viewer, event);
+    expect(event.defaultPrevented).toBe(false);
+  });
+});
+
+describe("handing the keys back to the reading pane", () => {
+  it("focuses the reading pane without scrolling it", () => {
+    expect(focusReadingPane()).toBe(false);
+    const pane = fakePane("main", "content");
+    pane.scrollTop = 300;
+    expect(focusReadingPane()).toBe(true);
+    expect(document.activeElement).toBe(pane);
+    expect(pane.scrollTop).toBe(300);
+  });
+
+  it("moves the focus from a toolbar or side-bar control to the pane on Escape", () => {
+    const viewer = makeViewer(undefined, { doc });
+    const pane = fakePane("main", "content");
+    const bar = document.body.appendChild(document.createElement("header"));
+    bar.className = "topbar";
+    const side = document.body.appendChild(document.createElement("aside"));
+    side.className = "sidebar";
+    const controls = [
+      bar.appendChild(document.createElement("select")),
+      bar.appendChild(Object.assign(document.createElement("input"), { type: "checkbox" })),
+      bar.appendChild(Object.assign(document.createElement("input"), { className: "search" })),
+      bar.appendChild(document.createElement("button")),
+      side.appendChild(document.createElement("button")),
+    ];
+    for (const control of controls) {
+      control.focus();
+      handleShortcut(viewer, press("Escape", control));
+      expect(document.activeElement).toBe(pane);
+    }
+    // Then a single letter acts again.
+    handleShortcut(viewer, press("t", pane));
+    expect(viewer.store.get().theme).toBe("dark");
+  });
+
+  it("leaves the focus where it is on Escape elsewhere, and an open lightbox closes first", () => {
+    const pane = fakePane("main", "content");
+    const other = document.body.appendChild(document.createElement("button"));
+    other.focus();
+    handleShortcut(makeViewer(undefined, { doc }), press("Escape", other));
+    expect(document.activeElement).toBe(other);
+    const bar = document.body.appendChild(document.createElement("header"));
+    bar.className = "topbar";
+    const select = bar.appendChild(document.createElement("select"));
+    select.focus();
+    const viewer = makeViewer(undefined, { doc, lightboxSrc: "data:x" });
+    handleShortcut(viewer, press("Escape", select));
+    expect(viewer.store.get().lightboxSrc).toBeNull();
+    expect(document.activeElement).toBe(select);
+    expect(pane.scrollTop).toBe(0);
   });
 });

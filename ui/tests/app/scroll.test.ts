@@ -1,14 +1,24 @@
-// The heading at the top of the reading area and the progress of a scrolled pane.
-import { afterEach, describe, expect, it } from "vitest";
-import { headingNearTop, paneProgress } from "../../src/app/scroll";
+// The heading at the top of the reading pane, the progress of a scrolled pane, and the reader's
+// place kept across re-insertions and reflows of the article.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { PlaceKeeper, SCROLL_REST_MS, headingNearTop, paneProgress, scrollTargetOf } from "../../src/app/scroll";
+import { INSERTION_ATTR } from "../../src/app/insertion";
+import { fakeLayout } from "./layout";
 
 afterEach(() => {
   document.body.innerHTML = "";
+  document.head.innerHTML = "";
+  vi.useRealTimers();
 });
 
-// jsdom lays nothing out, so each heading gets the top its test gives it.
-function article(headings: [string, string, number][]): void {
-  const el = document.body.appendChild(document.createElement("article"));
+// jsdom lays nothing out: the pane gets the top `paneTop`, each heading the top its test gives it.
+// Headings have the stylesheet's 64 px scroll margin.
+function article(headings: [string, string, number][], paneTop = 100): void {
+  document.head.innerHTML = "<style>.qx-content [id] { scroll-margin-top: 64px }</style>";
+  const pane = document.body.appendChild(document.createElement("main"));
+  pane.className = "content";
+  pane.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: paneTop, width: 600, height: 400 });
+  const el = pane.appendChild(document.createElement("article"));
   el.className = "qx-content";
   for (const [tag, id, top] of headings) {
     const h = el.appendChild(document.createElement(tag));
@@ -18,14 +28,16 @@ function article(headings: [string, string, number][]): void {
 }
 
 describe("headingNearTop", () => {
+  // The pane's top is at 100: a heading counts up to 100 + 64 (scroll margin) + 8 = 172.
   const cases: [string, [string, string, number][], string | null][] = [
-    ["the lowest heading at most 80 px down", [["h1", "a", -300], ["h2", "b", -20], ["h2", "c", 200]], "b"],
-    ["80 px exactly still counts", [["h1", "a", -10], ["h2", "b", 80]], "b"],
-    ["81 px does not", [["h1", "a", -10], ["h2", "b", 81]], "a"],
-    ["none above the limit", [["h1", "a", 100], ["h2", "b", 400]], null],
-    ["the first of equal tops", [["h2", "x", 10], ["h3", "y", 10]], "x"],
-    ["levels 4 to 6 never", [["h1", "a", -500], ["h4", "d", 0], ["h5", "e", 5], ["h6", "f", 6]], "a"],
-    ["a heading without id gives none", [["h1", "a", -500], ["h2", "", 0]], null],
+    ["the lowest heading at or above the pane's top", [["h1", "a", -300], ["h2", "b", 90], ["h2", "c", 400]], "b"],
+    ["a heading where an outline jump puts it (the scroll margin below the top)", [["h1", "a", -10], ["h2", "b", 164]], "b"],
+    ["8 px further still counts", [["h1", "a", -10], ["h2", "b", 172]], "b"],
+    ["9 px further does not", [["h1", "a", -10], ["h2", "b", 173]], "a"],
+    ["none above the limit", [["h1", "a", 200], ["h2", "b", 400]], null],
+    ["the first of equal tops", [["h2", "x", 110], ["h3", "y", 110]], "x"],
+    ["levels 4 to 6 never", [["h1", "a", -500], ["h4", "d", 100], ["h5", "e", 105], ["h6", "f", 106]], "a"],
+    ["a heading without id gives none", [["h1", "a", -500], ["h2", "", 100]], null],
   ];
   for (const [name, headings, id] of cases) {
     it(name, () => {
@@ -33,11 +45,29 @@ describe("headingNearTop", () => {
       expect(headingNearTop()).toBe(id);
     });
   }
+  it("measures from the pane's top, not the window's", () => {
+    // A tall top bar: the pane starts 300 px down, and a heading 50 px into it is at the top.
+    article([["h1", "a", 0], ["h2", "b", 350]], 300);
+    expect(headingNearTop()).toBe("b");
+  });
   it("looks only inside the article", () => {
     const outside = document.body.appendChild(document.createElement("h1"));
     outside.id = "outside";
     outside.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: 1, height: 1 });
     expect(headingNearTop()).toBeNull();
+  });
+});
+
+describe("scrollTargetOf", () => {
+  it("is the offset that puts the heading its scroll margin below the pane's top, within the scrollable height", () => {
+    const p = '<p data-h="300">Text.</p>';
+    const layout = fakeLayout(`${p}<h2 id="mid" data-h="40">Mid</h2>${p}${p}<h2 id="end" data-h="40">End</h2><p data-h="50">Last.</p>`);
+    document.head.innerHTML = "<style>.qx-content [id] { scroll-margin-top: 64px }</style>";
+    expect(scrollTargetOf("mid")).toBe(300 - 64);
+    // 1030 px of content in a 400 px pane scroll at most 630 px.
+    expect(scrollTargetOf("end")).toBe(630);
+    expect(scrollTargetOf("nothing")).toBeNull();
+    expect(layout.pane.scrollTop).toBe(0);
   });
 });
 
@@ -61,4 +91,108 @@ describe("paneProgress", () => {
   for (const [name, el, progress] of cases) {
     it(name, () => expect(paneProgress(el)).toBe(progress));
   }
+});
+
+describe("PlaceKeeper", () => {
+  const para = (n: number, h = 100) => `<p data-h="${h}" data-gap="16">Paragraph ${n}.</p>`;
+  const doc = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => para(from + i)).join("");
+
+  // Replaces the article's content as an insertion does, with the keeper around it.
+  function insert(keeper: PlaceKeeper, article: HTMLElement, html: string, key = "/a.md"): void {
+    const count = Number(article.getAttribute(INSERTION_ATTR) ?? 0);
+    const putBack = keeper.acrossInsertion(article, key, count > 0);
+    article.setAttribute(INSERTION_ATTR, String(count + 1));
+    article.innerHTML = html;
+    putBack();
+  }
+
+  it("puts the first visible block back at its offset when the same document is inserted again", () => {
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 20));
+    layout.scrollTo(116 * 9 + 40);
+    insert(keeper, layout.article, `<p data-h="500">A new long paragraph above.</p>${doc(1, 20)}`);
+    expect(layout.topOf("p:nth-child(11)")).toBe(-40);
+    expect(layout.article.children[10].textContent).toBe("Paragraph 10.");
+  });
+
+  it("leaves another document where the pane is", () => {
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 20));
+    layout.scrollTo(500);
+    insert(keeper, layout.article, `<p data-h="500">Other.</p>${doc(1, 20)}`, "/b.md");
+    expect(layout.pane.scrollTop).toBe(500);
+    expect(keeper.holding).toBe(false);
+  });
+
+  it("goes the same share of the way down when nothing of the text is left", () => {
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 10));
+    // 1160 px of content (the last gap included) in a 400 px pane: 760 px scrollable, 380 is half.
+    layout.scrollTo(380);
+    insert(keeper, layout.article, Array.from({ length: 30 }, (_, i) => `<p data-h="100" data-gap="16">Other ${i}.</p>`).join(""));
+    expect(layout.pane.scrollTop).toBe(Math.round((116 * 30 - 400) / 2));
+    expect(keeper.holding).toBe(false);
+  });
+
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
+  it("keeps the place while the content grows above it", async () => {
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 20));
+    layout.scrollTo(116 * 9 + 40);
+    insert(keeper, layout.article, `<div class="mermaid-block" data-src="x" data-h="30"></div>${doc(1, 20)}`);
+    expect(layout.topOf("p:nth-child(11)")).toBe(-40);
+    // The diagram is drawn (jsdom has no resize observer: the next frame corrects).
+    layout.article.firstElementChild?.setAttribute("data-h", "330");
+    await nextFrame();
+    expect(layout.topOf("p:nth-child(11)")).toBe(-40);
+    expect(keeper.holding).toBe(true);
+  });
+
+  it("lets the place go while someone else scrolls, and takes the new one once scrolling stops", () => {
+    vi.useFakeTimers();
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 20));
+    layout.scrollTo(116 * 9 + 40);
+    insert(keeper, layout.article, doc(1, 21));
+    expect(keeper.holding).toBe(true);
+    layout.scrollTo(116 * 3 + 10);
+    layout.pane.dispatchEvent(new Event("scroll"));
+    expect(keeper.holding).toBe(false);
+    vi.advanceTimersByTime(SCROLL_REST_MS);
+    expect(keeper.holding).toBe(true);
+    // The next insertion keeps the new place.
+    insert(keeper, layout.article, `<p data-h="300">Above.</p>${doc(1, 21)}`);
+    expect(layout.topOf("p:nth-child(5)")).toBe(-10);
+  });
+
+  it("holds nothing at the very top, so that the top stays in view", () => {
+    vi.useFakeTimers();
+    const layout = fakeLayout("");
+    const keeper = new PlaceKeeper();
+    insert(keeper, layout.article, doc(1, 20));
+    layout.scrollTo(300);
+    layout.pane.dispatchEvent(new Event("scroll"));
+    layout.scrollTo(0);
+    layout.pane.dispatchEvent(new Event("scroll"));
+    vi.advanceTimersByTime(SCROLL_REST_MS);
+    expect(keeper.holding).toBe(false);
+  });
+
+  it("keeps the same block first through a reflow, with the same share of it above the top", async () => {
+    const layout = fakeLayout(doc(1, 20));
+    const keeper = new PlaceKeeper();
+    layout.scrollTo(116 * 9 + 40);
+    keeper.aroundReflow(() => {
+      // A bigger font: every paragraph 150 px high.
+      for (const p of layout.article.querySelectorAll("p")) p.setAttribute("data-h", "150");
+    });
+    await nextFrame();
+    expect(layout.topOf("p:nth-child(10)")).toBe(-60);
+  });
 });

@@ -62,13 +62,17 @@ function recordingStages(rec: Recorded): ViewerStages {
   };
 }
 
-async function mount(bridge: FakeBridge, rec: Recorded): Promise<void> {
+async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null): Promise<void> {
   const deps: ViewerModel["deps"] = {
     shell: createShellClient(bridge),
     // Images make the lightbox reachable; the fake renderer wraps text in a paragraph.
     renderMarkdown: async (text) => {
       const result = await fakeRender(text);
-      return { ...result, html: `${result.html}<img src="data:image/png;base64,AAAA">` };
+      return {
+        ...result,
+        html: `${result.html}<img src="data:image/png;base64,AAAA">`,
+        frontMatter: { data: frontMatter, raw: "" },
+      };
     },
     stages: recordingStages(rec),
   };
@@ -87,6 +91,11 @@ function typeInto(input: HTMLInputElement, value: string): void {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
   setter?.call(input, value);
   input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+function choose(select: HTMLSelectElement, value: string): void {
+  select.value = value;
+  select.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
 function fresh(): Recorded {
@@ -196,5 +205,52 @@ describe("the viewer's hooks into later stages", () => {
     const click = new MouseEvent("click", { bubbles: true, cancelable: true });
     link?.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
+  });
+
+  it("puts the panes first in the tab order and hands the reading pane the focus after a menu or the check box", async () => {
+    const bridge = filesBridge({ "/a.md": "text" });
+    await mount(bridge, fresh());
+    await drop(bridge, "/a.md");
+    const parts = () => [...container.querySelectorAll(".body > *")].map((el) => `${el.tagName.toLowerCase()}.${el.className}`);
+    expect(parts()).toEqual(["main.content", "aside.sidebar no-print"]);
+    const pane = container.querySelector<HTMLElement>("main.content");
+    expect([pane?.tabIndex, pane?.getAttribute("aria-label")]).toEqual([0, "Document text"]);
+    const view = container.querySelector<HTMLSelectElement>(".actions select.view");
+    view?.focus();
+    await act(async () => view && choose(view, "split"));
+    expect(parts()).toEqual(["main.content", "pre.source pane", "aside.sidebar no-print"]);
+    expect(container.querySelector<HTMLElement>("pre.source.pane")?.tabIndex).toBe(0);
+    expect(document.activeElement).toBe(pane);
+    const lang = container.querySelector<HTMLSelectElement>(".actions select.lang");
+    lang?.focus();
+    await act(async () => lang && choose(lang, "de"));
+    expect(document.activeElement).toBe(pane);
+    const box = container.querySelector<HTMLInputElement>("label.chk input");
+    box?.focus();
+    await act(async () => box?.click());
+    expect(box?.checked).toBe(true);
+    expect(document.activeElement).toBe(pane);
+    // The check box keeps its long text as its name and its tooltip.
+    expect(box?.getAttribute("aria-label")).toBe("Remote-Bilder");
+    expect(container.querySelector("label.chk")?.getAttribute("title")).toBe("Remote-Bilder erlauben (kann Ihre IP preisgeben)");
+  });
+
+  it("shows the front matter behind a button that says whether it is open", async () => {
+    const bridge = filesBridge({ "/a.md": "text" });
+    await mount(bridge, fresh(), { title: "Demo" });
+    await drop(bridge, "/a.md");
+    const toggle = container.querySelector<HTMLButtonElement>(".sidebar h3 button.fm-toggle");
+    expect(toggle?.type).toBe("button");
+    expect([toggle?.textContent, toggle?.getAttribute("aria-expanded")]).toEqual(["Front Matter ▸", "false"]);
+    expect(container.querySelector("pre.fm")).toBeNull();
+    await act(async () => toggle?.click());
+    expect([toggle?.textContent, toggle?.getAttribute("aria-expanded"), toggle?.getAttribute("aria-controls")]).toEqual([
+      "Front Matter ▾",
+      "true",
+      "qx-front-matter",
+    ]);
+    expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe('{\n  "title": "Demo"\n}');
+    await act(async () => toggle?.click());
+    expect(toggle?.getAttribute("aria-expanded")).toBe("false");
   });
 });
