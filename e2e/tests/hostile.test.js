@@ -216,7 +216,14 @@ describe("hostile documents in the real window", () => {
           await app.waitForPage(
             (t) => {
               const marker = [...document.querySelectorAll(".qx-content table")].find((table) => table.textContent.includes(`run-${t}`));
-              return marker?.parentElement?.classList.contains("table-wrap") === true;
+              if (marker?.parentElement?.classList.contains("table-wrap") === true) return true;
+              // A document past the parser's limits is shown as its own text, marker included.
+              const fallback = document.querySelector(".qx-content pre.plain-text-fallback");
+              const article = document.querySelector(".qx-content");
+              return (
+                fallback?.textContent.includes(`run-${t}`) === true &&
+                article.getAttribute("data-settled") === article.getAttribute("data-insertion")
+              );
             },
             [tag],
             { timeout: 60_000, what: `the run of "${doc.name}" to end` },
