@@ -69,6 +69,7 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
     settled.current = null;
     const inserted = insertArticle(article, {
       html: renderResult.html,
+      parts: renderResult.parts,
       searchText,
       prepare: (html) => stages.prepareContent(html, allowRemoteImages),
       enhance: (el, isCurrent) =>

@@ -1,4 +1,5 @@
 // Fills the article with rendered HTML, then chains enhancement and highlighting to that insertion.
+import { pauser } from "../render";
 
 /** Attribute on the article counting its insertions, so overtaken work can tell it is stale. */
 export const INSERTION_ATTR = "data-insertion";
@@ -21,6 +22,11 @@ export function insertionCount(article: Element): number {
 /** What one insertion runs after filling the article. */
 export interface InsertionRun {
   html: string;
+  /**
+   * `html` cut between top-level blocks; with more than one piece (and `prepare`), the pieces
+   * are readied with pauses between them, so a long document does not hold the page's thread.
+   */
+  parts?: readonly string[];
   searchText: string;
   /**
    * Parses the HTML away from the page and readies it, so that nothing in it is fetched before
@@ -44,12 +50,19 @@ export interface InsertionRun {
  */
 export async function insertArticle(article: HTMLElement, run: InsertionRun): Promise<boolean> {
   const mine = insertionCount(article) + 1;
-  const putBack = run.keepPlace?.(article, mine > 1);
-  article.setAttribute(INSERTION_ATTR, String(mine));
-  if (run.prepare) article.replaceChildren(run.prepare(run.html));
-  else article.innerHTML = run.html;
-  putBack?.();
   const isCurrent = () => insertionCount(article) === mine;
+  const hadContent = mine > 1;
+  const { parts, prepare } = run;
+  if (parts && parts.length > 1 && prepare) {
+    article.setAttribute(INSERTION_ATTR, String(mine));
+    if (!(await fillInPieces(article, parts, prepare, hadContent, run.keepPlace, isCurrent))) return false;
+  } else {
+    const putBack = run.keepPlace?.(article, hadContent);
+    article.setAttribute(INSERTION_ATTR, String(mine));
+    if (prepare) article.replaceChildren(prepare(run.html));
+    else article.innerHTML = run.html;
+    putBack?.();
+  }
   try {
     await run.enhance(article, isCurrent);
   } catch (e) {
@@ -60,6 +73,34 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   const needle = run.searchText.trim();
   if (needle !== "") run.highlight(article, needle);
   article.setAttribute(SETTLED_ATTR, String(mine));
+  return true;
+}
+
+const PIECE_WORK_MS = 40;
+
+/**
+ * Builds the new content aside, a piece at a time with pauses between, while the old content
+ * (or the empty article) stays on screen; then swaps it in whole, so the reader's place is taken
+ * and put back around one replacement. False when a newer insertion overtook this one.
+ */
+async function fillInPieces(
+  article: HTMLElement,
+  parts: readonly string[],
+  prepare: (html: string) => DocumentFragment,
+  hadContent: boolean,
+  keepPlace: InsertionRun["keepPlace"],
+  isCurrent: () => boolean,
+): Promise<boolean> {
+  const pause = pauser(PIECE_WORK_MS);
+  const whole = document.createDocumentFragment();
+  for (const part of parts) {
+    whole.append(prepare(part));
+    await pause();
+    if (!isCurrent()) return false;
+  }
+  const putBack = keepPlace?.(article, hadContent);
+  article.replaceChildren(whole);
+  putBack?.();
   return true;
 }
 

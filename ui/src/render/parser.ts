@@ -1,5 +1,5 @@
 // The parser set-up: one marked instance per page, its pieces in a fixed order.
-import { Marked, type Tokens } from "marked";
+import { Marked, type Token, type Tokens } from "marked";
 import { anchorParserRules } from "./anchoredRules";
 import { renderCode } from "./code";
 import { filterDisallowedTags } from "./escape";
@@ -59,16 +59,74 @@ function parser(): Marked {
 
 /** Parses `body` to HTML, writing its headings into `log`. Throws what the parser throws. */
 export function parseMarkdown(body: string, log: HeadingLog): string {
+  return [...parseInSlices(body, log, Infinity)].join("");
+}
+
+/**
+ * Parses `body` in slices of whole top-level blocks of about `sliceChars` characters of source
+ * each, giving each slice's HTML in document order, so that a caller can let the page breathe
+ * between them. The whole text is read first (references and footnotes are document-wide); a
+ * slice never ends inside raw HTML left open, so each slice's HTML stands on its own. Throws what
+ * the parser throws.
+ */
+export function* parseInSlices(body: string, log: HeadingLog, sliceChars: number): Generator<string, void, undefined> {
   const marked = parser();
+  let tokens: Token[];
   store.log = log;
   try {
-    return marked.parse(body, { async: false });
+    tokens = marked.lexer(body);
+    const walk = marked.defaults.walkTokens;
+    if (walk) marked.walkTokens(tokens, walk);
   } catch (error) {
     recoverAfterFailure(marked);
     throw error;
   } finally {
     store.log = null;
   }
+  for (const slice of blockSlices(marked, tokens, sliceChars)) {
+    store.log = log;
+    try {
+      yield marked.parser(slice);
+    } finally {
+      store.log = null;
+    }
+  }
+}
+
+// Top-level blocks grouped up to about `sliceChars` of source, cut only where no raw HTML is open.
+function* blockSlices(marked: Marked, tokens: Token[], sliceChars: number): Generator<Token[], void, undefined> {
+  let start = 0;
+  let size = 0;
+  let open = 0;
+  for (let i = 0; i < tokens.length; i++) {
+    const token = tokens[i] as Token;
+    size += token.raw.length;
+    if (token.raw.includes("<")) open = rawHtmlDepth(marked, token, open);
+    if (size >= sliceChars && open === 0) {
+      yield tokens.slice(start, i + 1);
+      start = i + 1;
+      size = 0;
+    }
+  }
+  if (start < tokens.length || tokens.length === 0) yield tokens.slice(start);
+}
+
+const TAG = /<(\/?)([a-zA-Z][a-zA-Z0-9-]*)\b[^>]*?(\/?)>/g;
+const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+
+// The count of raw HTML elements left open after `token`, starting from `depth`. Errs towards
+// "open" (a tag the browser would close on its own keeps the count up), which only makes a
+// slice longer; a stray closing tag never makes the count negative.
+function rawHtmlDepth(marked: Marked, token: Token, depth: number): number {
+  let open = depth;
+  marked.walkTokens([token], (t) => {
+    if (t.type !== "html") return;
+    for (const [, closing, name, selfClosing] of (t as Tokens.HTML).text.matchAll(TAG)) {
+      if (VOID.has((name ?? "").toLowerCase()) || selfClosing) continue;
+      open = closing ? Math.max(0, open - 1) : open + 1;
+    }
+  });
+  return open;
 }
 
 // marked-footnote keeps "this parse has footnotes" between its tokenizer and its walkTokens pass;

@@ -30,6 +30,11 @@ export interface Diagnostic {
 export interface RenderResult {
   /** Sanitized HTML of the document body (without the front-matter block). */
   html: string;
+  /**
+   * `html` cut between top-level blocks, each piece standing on its own, for an insertion that
+   * pauses between pieces; absent or one piece for a short document.
+   */
+  parts?: readonly string[];
   frontMatter: FrontMatter;
   headings: HeadingEntry[];
   /** Number of diagram placeholders in `html`; equals the diagram store's size after this render. */

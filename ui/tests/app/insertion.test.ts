@@ -106,3 +106,64 @@ describe("insertArticle", () => {
     expect(insertionCount(el)).toBe(0);
   });
 });
+
+describe("insertArticle with a document in pieces", () => {
+  const fragment = (html: string) => {
+    const template = document.createElement("template");
+    template.innerHTML = html;
+    return template.content;
+  };
+
+  it("keeps the old content until every piece is ready, then swaps it in whole around the place", async () => {
+    const article = document.createElement("article");
+    article.innerHTML = "<p>old</p>";
+    article.setAttribute(INSERTION_ATTR, "1");
+    const order: string[] = [];
+    const done = await insertArticle(article, {
+      html: "<p>a</p><p>b</p><p>c</p>",
+      parts: ["<p>a</p>", "<p>b</p>", "<p>c</p>"],
+      searchText: "",
+      prepare: (html) => {
+        order.push(`prepare ${html} over ${article.innerHTML}`);
+        return fragment(html);
+      },
+      keepPlace: (el, hadContent) => {
+        order.push(`before:${el.innerHTML}:${hadContent}`);
+        return () => order.push(`after:${el.innerHTML}`);
+      },
+      enhance: async (el) => void order.push(`enhance:${el.childElementCount}`),
+      highlight: () => {},
+    });
+    expect(done).toBe(true);
+    expect(order).toEqual([
+      "prepare <p>a</p> over <p>old</p>",
+      "prepare <p>b</p> over <p>old</p>",
+      "prepare <p>c</p> over <p>old</p>",
+      "before:<p>old</p>:true",
+      "after:<p>a</p><p>b</p><p>c</p>",
+      "enhance:3",
+    ]);
+    expect(insertionCount(article)).toBe(2);
+  });
+
+  it("stops building when a newer insertion arrives meanwhile, and leaves the newer content", async () => {
+    const article = document.createElement("article");
+    const enhance = vi.fn(async () => {});
+    let newer: Promise<boolean> | null = null;
+    const first = insertArticle(article, {
+      html: "<p>a</p><p>b</p>",
+      parts: ["<p>a</p>", "<p>b</p>"],
+      searchText: "",
+      prepare: (html) => {
+        newer ??= insertArticle(article, { html: "<p>new</p>", searchText: "", enhance: async () => {}, highlight: () => {} });
+        return fragment(html);
+      },
+      enhance,
+      highlight: () => {},
+    });
+    expect(await first).toBe(false);
+    expect(await newer).toBe(true);
+    expect(enhance).not.toHaveBeenCalled();
+    expect(article.innerHTML).toBe("<p>new</p>");
+  });
+});
