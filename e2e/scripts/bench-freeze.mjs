@@ -87,6 +87,8 @@ async function measure(name, text, folder) {
   writeFileSync(file, text);
   const app = await launchQuex({ profile: new Profile() });
   try {
+    // A drop before the home screen is up finds no one listening.
+    for (let i = 0; i < 100 && !(await app.evaluate(() => document.querySelector(".home") !== null)); i++) await sleep(100);
     await app.evaluate(startMeasure, file);
     const t0 = Date.now();
     let result = null;

@@ -1,5 +1,5 @@
 // The parser set-up: one marked instance per page, its pieces in a fixed order.
-import { Marked, type Token, type Tokens } from "marked";
+import { Lexer, Marked, type Token, type Tokens } from "marked";
 import { anchorParserRules } from "./anchoredRules";
 import { renderCode } from "./code";
 import { filterDisallowedTags } from "./escape";
@@ -59,29 +59,47 @@ function parser(): Marked {
 
 /** Parses `body` to HTML, writing its headings into `log`. Throws what the parser throws. */
 export function parseMarkdown(body: string, log: HeadingLog): string {
-  return [...parseInSlices(body, log, Infinity)].join("");
+  let html = "";
+  for (const slice of parseInSlices(body, log, Infinity)) if (slice !== null) html += slice;
+  return html;
 }
+
+/** What `parseInSlices` gives between slices: a point where the caller may pause. */
+export type PausePoint = null;
+
+// Paragraphs, headings and other inline runs read between two pause points.
+const INLINE_RUNS_PER_STEP = 256;
 
 /**
  * Parses `body` in slices of whole top-level blocks of about `sliceChars` characters of source
- * each, giving each slice's HTML in document order, so that a caller can let the page breathe
- * between them. The whole text is read first (references and footnotes are document-wide); a
- * slice never ends inside raw HTML left open, so each slice's HTML stands on its own. Throws what
- * the parser throws.
+ * each, giving each slice's HTML in document order, and `null` where a caller may pause while the
+ * text is being read, so that it can let the page breathe throughout. The whole text is read
+ * before the first slice (references and footnotes are document-wide); a slice never ends inside
+ * raw HTML left open, so each slice's HTML stands on its own. Throws what the parser throws.
  */
-export function* parseInSlices(body: string, log: HeadingLog, sliceChars: number): Generator<string, void, undefined> {
+export function* parseInSlices(
+  body: string,
+  log: HeadingLog,
+  sliceChars: number,
+): Generator<string | PausePoint, void, undefined> {
   const marked = parser();
   let tokens: Token[];
-  store.log = log;
   try {
-    tokens = marked.lexer(body);
+    // What the parser's own lex does, with pause points between the inline runs.
+    const lexer = new Lexer(marked.defaults);
+    tokens = lexer.blockTokens(body.replace(LINE_BREAKS, "\n"), lexer.tokens);
+    for (let i = 0; i < lexer.inlineQueue.length; i++) {
+      if (i % INLINE_RUNS_PER_STEP === INLINE_RUNS_PER_STEP - 1) yield null;
+      const run = lexer.inlineQueue[i] as Lexer["inlineQueue"][number];
+      lexer.state.inRawBlock = false;
+      lexer.inlineTokens(run.src, run.tokens);
+    }
+    lexer.inlineQueue = [];
     const walk = marked.defaults.walkTokens;
     if (walk) marked.walkTokens(tokens, walk);
   } catch (error) {
     recoverAfterFailure(marked);
     throw error;
-  } finally {
-    store.log = null;
   }
   for (const slice of blockSlices(marked, tokens, sliceChars)) {
     store.log = log;
@@ -92,6 +110,8 @@ export function* parseInSlices(body: string, log: HeadingLog, sliceChars: number
     }
   }
 }
+
+const LINE_BREAKS = /\r\n|\r/g;
 
 // Top-level blocks grouped up to about `sliceChars` of source, cut only where no raw HTML is open.
 function* blockSlices(marked: Marked, tokens: Token[], sliceChars: number): Generator<Token[], void, undefined> {
@@ -138,5 +158,7 @@ function recoverAfterFailure(marked: Marked): void {
     marked.parse("x", { async: false });
   } catch {
     // Nothing more to do: the next render reports its own failure, if any.
+  } finally {
+    store.log = null;
   }
 }

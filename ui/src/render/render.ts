@@ -54,7 +54,7 @@ async function renderParsed(text: string): Promise<RenderResult> {
   const parts: string[] = [];
   const pause = pauser(WORK_MS);
   for (const slice of parseInSlices(marked, log, SLICE_CHARS)) {
-    parts.push(restoreDiagramSources(sanitizeHtml(expandCallouts(slice))));
+    if (slice !== null) parts.push(restoreDiagramSources(sanitizeHtml(expandCallouts(slice))));
     await pause();
   }
   keep(diagramDiagnostic(diagramCount()));

@@ -24,7 +24,7 @@ describe("parseInSlices", () => {
   it.each(DOCUMENTS)("gives, slice by slice, what one parse gives: %s", (_name, text) => {
     const whole = parseMarkdown(text, newLog());
     const slicedLog = newLog();
-    const slices = [...parseInSlices(text, slicedLog, 1)];
+    const slices = [...parseInSlices(text, slicedLog, 1)].filter((s) => s !== null);
     expect(slices.join("")).toBe(whole);
     // Each slice sanitized alone adds up to the whole sanitized at once.
     expect(slices.map(sanitizeHtml).join("")).toBe(sanitizeHtml(whole));
@@ -35,11 +35,19 @@ describe("parseInSlices", () => {
 
   it("cuts between blocks, and not while raw HTML is open", () => {
     const text = "p1\n\np2\n\n<div>\n\nin\n\n</div>\n\np3\n";
-    const slices = [...parseInSlices(text, newLog(), 1)];
+    const slices = [...parseInSlices(text, newLog(), 1)].filter((s) => s !== null);
     expect(slices.length).toBeGreaterThan(3);
     const inside = slices.find((s) => s.includes("<div>"));
     expect(inside).toContain("</div>");
     expect(inside).toContain("<p>in</p>");
+  });
+
+  it("offers pause points while it reads a long text, before the first slice", () => {
+    const text = Array.from({ length: 2000 }, (_, i) => `Paragraph ${i} with *emphasis*.`).join("\n\n");
+    const items = [...parseInSlices(text, newLog(), Infinity)];
+    const firstSlice = items.findIndex((s) => s !== null);
+    expect(firstSlice).toBeGreaterThan(1);
+    expect(items.slice(firstSlice)).toEqual([parseMarkdown(text, newLog())]);
   });
 
   it("gives one slice for the empty text", () => {
