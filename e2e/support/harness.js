@@ -26,7 +26,8 @@ const MARKER_VALUE = `${process.pid}-${Date.now()}`;
 const MARKER = `${MARKER_NAME}=${MARKER_VALUE}`;
 
 // Variables of the outer shell that would steer the program or point it at the real user's folders.
-const SCRUBBED = /^(QUEX_|XDG_|HOME$|WEBKIT_|GTK_|GDK_|G_MESSAGES)/;
+// The desktop's language reaches the page, so each run starts from the same one (a test sets its own).
+const SCRUBBED = /^(QUEX_|XDG_|HOME$|WEBKIT_|GTK_|GDK_|G_MESSAGES|LANGUAGE$|LANG$|LC_ALL$|LC_MESSAGES$)/;
 
 /** Fails with a clear message when the program has not been built. */
 export function requireBinary() {
@@ -122,7 +123,7 @@ export class Profile {
 function driverEnvironment(profile, extra) {
   const env = {};
   for (const [key, value] of Object.entries(process.env)) if (!SCRUBBED.test(key)) env[key] = value;
-  return { ...env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env, ...extra, [MARKER_NAME]: MARKER_VALUE };
+  return { ...env, LANG: "C.UTF-8", GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env, ...extra, [MARKER_NAME]: MARKER_VALUE };
 }
 
 // Runs in the page: calls `fn` with the arguments and reports its settled outcome through

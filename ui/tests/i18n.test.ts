@@ -217,6 +217,18 @@ describe("detectLanguage", () => {
     { stored: "", browser: "ru-RU", expected: "ru", why: "empty stored value" },
     { stored: "xx", browser: "pt-BR", expected: "en", why: "neither usable" },
   ];
+  const lists: { stored: string | null; browser: string[]; expected: string; why: string }[] = [
+    { stored: null, browser: ["pt-BR", "ja-JP", "ja", "en"], expected: "ja", why: "the first of the desktop's languages we have" },
+    { stored: null, browser: ["de-AT", "fr"], expected: "de", why: "the first one, when we have it" },
+    { stored: null, browser: ["pt", "sv"], expected: "en", why: "none we have" },
+    { stored: null, browser: [], expected: "en", why: "an empty list" },
+    { stored: "ko", browser: ["ja", "de"], expected: "ko", why: "a stored choice still wins" },
+  ];
+  for (const c of lists) {
+    it(`${c.why}: languages ${JSON.stringify(c.browser)}`, () => {
+      expect(detectLanguage(c.stored, c.browser)).toBe(c.expected);
+    });
+  }
 
   for (const c of cases) {
     it(`${c.why}: stored ${JSON.stringify(c.stored)}, browser ${JSON.stringify(c.browser)}`, () => {

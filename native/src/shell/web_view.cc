@@ -2,10 +2,12 @@
 #include "web_view.hh"
 
 #include <string>
+#include <vector>
 
 #include "bridge.hh"
 #include "downloads.hh"
 #include "identity.hh"
+#include "languages.hh"
 #include "page_scheme.hh"
 #include "text.hh"
 
@@ -83,6 +85,19 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
+// The page starts in the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); left alone,
+// the web view reports en-US whatever the desktop says.
+void use_desktop_languages(WebKitWebContext* context) {
+  std::vector<std::string> names;
+  for (const char* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  const std::vector<std::string> tags = language_tags(names);
+  if (tags.empty()) return;
+  std::vector<const char*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 }  // namespace
 
 bool navigation_allowed(const char* uri, bool automation) {
@@ -103,6 +118,7 @@ WebKitWebView* create_web_view(Shell& shell) {
   if (!context) return nullptr;
   register_page_scheme(context);
   handle_downloads(context);
+  use_desktop_languages(context);
   if (shell.options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);

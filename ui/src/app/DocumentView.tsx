@@ -7,7 +7,6 @@ import {
   fontSmaller,
   openLightbox,
   setAllowRemoteImages,
-  setLang,
   setSearchText,
   setViewMode,
   toggleFrontMatter,
@@ -18,7 +17,7 @@ import { runExportAction, type ExportStage } from "./exporting";
 import { closeDocument, type Viewer } from "./flows";
 import { baseName, formatSize, readablePath, searchResultTexts } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
-import { LANGUAGES, isLang, translate, type TextKey } from "./i18n";
+import { translate, type TextKey } from "./i18n";
 import {
   canRehighlight,
   insertArticle,
@@ -28,6 +27,7 @@ import {
   type SettledInsertion,
 } from "./insertion";
 import { focusReadingPane } from "./keyboard";
+import { LanguageMenu } from "./LanguageMenu";
 import { scrollToTop } from "./scroll";
 import type { ExportContext } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
@@ -190,22 +190,7 @@ function TopBar({ viewer, state }: ViewProps) {
             {state.theme === "dark" ? "☀️" : "🌙"}
           </button>
         </div>
-        <select
-          className="lang"
-          title={t("langTitle")}
-          value={state.lang}
-          onChange={(e) => {
-            const lang = e.target.value;
-            if (isLang(lang)) setLang(viewer, lang);
-            focusReadingPane();
-          }}
-        >
-          {LANGUAGES.map((l) => (
-            <option key={l.code} value={l.code}>
-              {l.name}
-            </option>
-          ))}
-        </select>
+        <LanguageMenu viewer={viewer} state={state} onChosen={focusReadingPane} />
         {/* The long label is the tooltip and the accessible name; the bar shows a picture. */}
         <label className="chk" title={t("allowRemoteTitle")}>
           <input

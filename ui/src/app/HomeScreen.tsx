@@ -4,6 +4,7 @@ import { removeRecentFile } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type Viewer } from "./flows";
 import { baseName } from "./format";
 import { translate, type TextKey } from "./i18n";
+import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
 
 interface ScreenProps {
@@ -24,6 +25,9 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
   const t = (key: TextKey) => translate(state.lang, key);
   return (
     <div className="home">
+      <div className="home-lang">
+        <LanguageMenu viewer={viewer} state={state} />
+      </div>
       <div className="home-card">
         <div className="logo">📄</div>
         <h1>QUEX</h1>

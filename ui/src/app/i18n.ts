@@ -73,16 +73,20 @@ export function translate(lang: string, key: string): string {
 }
 
 /**
- * The language to start with: a valid stored code wins, then the browser's language cut to
- * two letters, then English. Both inputs default to what the page itself would read.
+ * The language to start with: a valid stored code wins, then the first of the browser's
+ * languages (the desktop's, in the shell) that is one of ours once cut to two letters, then English. Both inputs default to what the page itself would read.
  */
 export function detectLanguage(
   stored: string | null = readStoredLanguage(),
-  browserLanguage: string | null = readBrowserLanguage(),
+  browserLanguages: string | readonly string[] | null = readBrowserLanguages(),
 ): Lang {
   if (isLang(stored)) return stored;
-  const browser = (browserLanguage || FALLBACK_LANG).toLowerCase().slice(0, 2);
-  return isLang(browser) ? browser : FALLBACK_LANG;
+  const wanted = typeof browserLanguages === "string" ? [browserLanguages] : (browserLanguages ?? []);
+  for (const language of wanted) {
+    const code = language.toLowerCase().slice(0, 2);
+    if (isLang(code)) return code;
+  }
+  return FALLBACK_LANG;
 }
 
 /** The raw stored language value, or null when there is none or storage is unavailable. */
@@ -120,6 +124,8 @@ function pageStorage(): LanguageStore | null {
   }
 }
 
-function readBrowserLanguage(): string | null {
-  return typeof navigator === "undefined" ? null : navigator.language;
+// The host hands the desktop's languages to the web view, in the user's order.
+function readBrowserLanguages(): readonly string[] | null {
+  if (typeof navigator === "undefined") return null;
+  return navigator.languages?.length ? navigator.languages : [navigator.language];
 }

@@ -1,4 +1,5 @@
 // Keeps rendered content from reaching remote addresses before the enhancement decides about its images.
+import { setTextDirections } from "./direction";
 
 /**
  * Where an `img` reference waits until the enhancement reads it: a live `img` with a `src` is
@@ -164,12 +165,13 @@ export function neutralizeRemoteContent(root: ParentNode, policy: RemotePolicy):
 }
 
 /**
- * Parses `html` in an inert template, so nothing in it is fetched yet, and neutralises it.
- * The fragment is ready to be put into the page.
+ * Parses `html` in an inert template, so nothing in it is fetched yet, neutralises it and lets
+ * each text block take its own direction. The fragment is ready to be put into the page.
  */
 export function prepareContent(html: string, policy: RemotePolicy, doc: Document = document): DocumentFragment {
   const template = doc.createElement("template");
   template.innerHTML = html;
   neutralizeRemoteContent(template.content, policy);
+  setTextDirections(template.content);
   return template.content;
 }

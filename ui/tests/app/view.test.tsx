@@ -111,7 +111,7 @@ describe("the viewer's hooks into later stages", () => {
     expect(rec.enhanced.at(-1)).toEqual({
       path: "/d/a.md",
       options: { allowRemoteImages: false, theme: "light", lang: "en" },
-      html: expect.stringContaining("<p>alpha\nbeta alpha\ngamma</p>"),
+      html: expect.stringContaining('<p dir="auto">alpha\nbeta alpha\ngamma</p>'),
     });
     const search = container.querySelector<HTMLInputElement>("input.search");
     expect(search).not.toBeNull();

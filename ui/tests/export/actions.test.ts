@@ -125,7 +125,7 @@ describe("exportToHtml", () => {
     const h = harness({ file: null, pasted: "# P", article: false, html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>' });
     await exportToHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html" }]);
-    const body = '<h1>P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
+    const body = '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
     expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body) }]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
