@@ -16,7 +16,6 @@ export function LanguageMenu({ viewer, state, onChosen }: LanguageMenuProps) {
     <select
       className="lang"
       title={translate(state.lang, "langTitle")}
-      aria-label={translate(state.lang, "langTitle")}
       value={state.lang}
       onChange={(e) => {
         const lang = e.target.value;
