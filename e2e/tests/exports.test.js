@@ -83,7 +83,7 @@ describe("exports in the real window", () => {
     const text = (await exportTo(BUTTONS.html)).toString("utf8");
     assert.ok(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>'), text.slice(0, 120));
     assert.ok(text.endsWith("</article></body></html>"));
-    assert.match(text, /<h1 id="exported-heading">Exported heading<\/h1>/);
+    assert.match(text, /<h1 id="exported-heading" dir="auto">Exported heading<\/h1>/);
     assert.match(text, /中文/);
   });
 
