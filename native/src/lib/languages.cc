@@ -1,5 +1,7 @@
 #include "languages.hh"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace quex {
@@ -24,6 +26,12 @@ std::vector<std::string> language_tags(const std::vector<std::string>& locale_na
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
   }
   return tags;
+}
+
+std::vector<std::string> desktop_language_tags() {
+  std::vector<std::string> names;
+  for (const char* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  return language_tags(names);
 }
 
 }  // namespace quex

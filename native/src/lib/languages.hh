@@ -11,4 +11,7 @@ namespace quex {
 /// modifiers are dropped, "_" becomes "-", "C" and "POSIX" are left out, and each tag comes once.
 std::vector<std::string> language_tags(const std::vector<std::string>& locale_names);
 
+/// The desktop's language tags: `language_tags` of GLib's language names for messages.
+std::vector<std::string> desktop_language_tags();
+
 }  // namespace quex

@@ -3,7 +3,9 @@
 
 #include "drag_drop.hh"
 #include "events.hh"
+#include "host_texts.hh"
 #include "identity.hh"
+#include "languages.hh"
 #include "shell.hh"
 #include "url_opener.hh"
 #include "web_view.hh"
@@ -55,9 +57,12 @@ gboolean on_view_close(WebKitWebView*, gpointer data) {
 // How long an export from the command line may take before it is given up.
 constexpr guint kExportTimeoutSeconds = 300;
 
+// The host's own messages, in the desktop's language.
+const HostTexts& texts() { return host_texts(ui_language(desktop_language_tags())); }
+
 gboolean on_export_timeout(gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  std::fprintf(stderr, "quex: the export did not finish within %u s\n", kExportTimeoutSeconds);
+  std::fprintf(stderr, "quex: %s\n", with_seconds(texts().export_timeout, kExportTimeoutSeconds).c_str());
   shell->exit_status = 1;
   gtk_main_quit();
   return G_SOURCE_REMOVE;
@@ -83,7 +88,7 @@ int run_export(Shell* shell) {
 
 int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "[QUEX] fatal: cannot open a display for the window\n");
+    std::fprintf(stderr, "[QUEX] fatal: %s\n", texts().no_display);
     return 1;
   }
   g_set_prgname(identity::kIdentifier);
@@ -93,7 +98,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   auto* shell = new Shell(std::move(pending_paths), options);
   shell->view = create_web_view(*shell);
   if (!shell->view) {
-    std::fprintf(stderr, "[QUEX] fatal: the web view cannot be created\n");
+    std::fprintf(stderr, "[QUEX] fatal: %s\n", texts().no_web_view);
     return 1;
   }
   g_weak_ref_set(&shell->view_ref, shell->view);

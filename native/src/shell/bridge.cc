@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "command_args.hh"
 #include "dialogs.hh"
 #include "identity.hh"
 #include "page_scheme.hh"
@@ -45,11 +46,6 @@ class Reply {
 
 using ReplyPtr = std::shared_ptr<Reply>;
 
-std::string argument_error(const std::string& arg, const std::string& command,
-                           const char* expected = "a string") {
-  return "invalid argument `" + arg + "` for command `" + command + "`: expected " + expected;
-}
-
 const std::string* string_arg(const Json& args, const char* name) {
   if (!args.is_object()) return nullptr;
   const auto it = args.find(name);
@@ -79,19 +75,20 @@ void dialog_open(Shell& shell, const Json& args, ReplyPtr reply) {
     if (!ok)
       return reply->error(argument_error("filters", "dialog_open", "a list of {name, extensions}"));
   }
-  show_open_dialog(shell, filters, [reply](std::optional<std::string> path) {
+  Result<std::optional<std::string>> title = optional_string_arg(args, "title", "dialog_open");
+  if (!title.ok()) return reply->error(title.error());
+  show_open_dialog(shell, filters, title.value(), [reply](std::optional<std::string> path) {
     reply->value(path ? Json(path_to_page(*path)) : Json(nullptr));
   });
 }
 
 void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
-  std::string default_path;
-  if (args.is_object() && args.contains("defaultPath") && !args["defaultPath"].is_null()) {
-    const std::string* p = string_arg(args, "defaultPath");
-    if (!p) return reply->error(argument_error("defaultPath", "dialog_save"));
-    default_path = path_from_page(*p);
-  }
-  show_save_dialog(shell, default_path, [&shell, reply](std::optional<std::string> path) {
+  Result<std::optional<std::string>> default_path = optional_string_arg(args, "defaultPath", "dialog_save");
+  if (!default_path.ok()) return reply->error(default_path.error());
+  Result<std::optional<std::string>> title = optional_string_arg(args, "title", "dialog_save");
+  if (!title.ok()) return reply->error(title.error());
+  const std::string proposed = default_path.value() ? path_from_page(*default_path.value()) : std::string();
+  show_save_dialog(shell, proposed, title.value(), [&shell, reply](std::optional<std::string> path) {
     if (!path) return reply->value(Json(nullptr));
     // Remember the exact path handed to the page: it may write there and nowhere else.
     shell.save_paths.insert(*path);

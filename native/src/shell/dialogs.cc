@@ -57,10 +57,11 @@ void run(GtkFileChooserNative* dialog, DialogDone done) {
 
 }  // namespace
 
-void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, DialogDone done) {
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
+                      const std::optional<std::string>& title, DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_OPEN_DIALOG")) return done(*answer);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      title ? title->c_str() : nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
@@ -70,10 +71,11 @@ void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, Di
   run(dialog, std::move(done));
 }
 
-void show_save_dialog(Shell& shell, const std::string& default_path, DialogDone done) {
+void show_save_dialog(Shell& shell, const std::string& default_path,
+                      const std::optional<std::string>& title, DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_SAVE_DIALOG")) return done(*answer);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      title ? title->c_str() : nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   if (!default_path.empty()) {
     g_autofree char* base = g_path_get_basename(default_path.c_str());

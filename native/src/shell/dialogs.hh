@@ -19,10 +19,13 @@ struct DialogFilter {
 /// The chosen path, or nullopt when the user cancelled.
 using DialogDone = std::function<void(std::optional<std::string>)>;
 
-/// Shows the open dialog over the shell's window.
-void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, DialogDone done);
+/// Shows the open dialog over the shell's window, titled `title` (the toolkit's own title
+/// without one).
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
+                      const std::optional<std::string>& title, DialogDone done);
 
-/// Shows the save dialog (it asks before overwriting) proposing `default_path`.
-void show_save_dialog(Shell& shell, const std::string& default_path, DialogDone done);
+/// Shows the save dialog (it asks before overwriting) proposing `default_path`, titled as above.
+void show_save_dialog(Shell& shell, const std::string& default_path,
+                      const std::optional<std::string>& title, DialogDone done);
 
 }  // namespace quex

@@ -88,9 +88,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // The page starts in the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG); left alone,
 // the web view reports en-US whatever the desktop says.
 void use_desktop_languages(WebKitWebContext* context) {
-  std::vector<std::string> names;
-  for (const char* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
-  const std::vector<std::string> tags = language_tags(names);
+  const std::vector<std::string> tags = desktop_language_tags();
   if (tags.empty()) return;
   std::vector<const char*> list;
   for (const std::string& tag : tags) list.push_back(tag.c_str());
