@@ -61,8 +61,8 @@ export interface Commands {
   watch_file: { args: { path: string }; result: null };
   open_external: { args: { url: string }; result: null };
   take_pending_open: { args: Record<string, never>; result: string[] };
-  dialog_open: { args: { filters: FileFilter[] }; result: string | null };
-  dialog_save: { args: { defaultPath: string }; result: string | null };
+  dialog_open: { args: { filters: FileFilter[]; title?: string }; result: string | null };
+  dialog_save: { args: { defaultPath: string; title?: string }; result: string | null };
   write_text_file: { args: { path: string; contents: string }; result: null };
   write_binary_file: { args: { path: string; base64: string }; result: null };
   set_title: { args: { title: string }; result: null };

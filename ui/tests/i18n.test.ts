@@ -8,12 +8,25 @@ import {
   TEXTS,
   detectLanguage,
   isLang,
+  isTemplateKey,
+  message,
+  say,
+  shortcutLabel,
   readStoredLanguage,
   rememberLanguage,
   translate,
   type LanguageGlobal,
   type LanguageStore,
-} from "../src/app/i18n";
+  type Message,
+  type PluralForms,
+} from "../src/i18n";
+
+/** The `{name}` placeholders of a template, or of all its plural forms, sorted. */
+function placeholders(entry: string | PluralForms): string[] {
+  const forms = typeof entry === "string" ? [entry] : Object.values(entry);
+  const names = new Set(forms.flatMap((form) => [...form.matchAll(/\{(\w+)\}/g)].map((m) => m[1])));
+  return [...names].sort();
+}
 
 /** An in-memory store; `failing` makes every call throw like denied storage. */
 function memoryStore(initial: Record<string, string> = {}, failing = false) {
@@ -56,31 +69,47 @@ describe("language list", () => {
 });
 
 describe("text table completeness", () => {
-  it("has 83 distinct keys starting with title and ending with hk_close", () => {
-    expect(new Set(TEXT_KEYS).size).toBe(83);
+  it("has distinct keys starting with title and ending with hk_close", () => {
+    expect(new Set(TEXT_KEYS).size).toBe(TEXT_KEYS.length);
     expect(TEXT_KEYS[0]).toBe("title");
     expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });
 
   for (const { code } of LANGUAGES) {
-    it(`${code}: carries exactly the table's keys, each a non-empty text or the count template`, () => {
+    it(`${code}: carries exactly the table's keys, each a non-empty text, template or set of plural forms`, () => {
       const table = TEXTS[code];
       expect(Object.keys(table).sort()).toEqual([...TEXT_KEYS].sort());
+      const categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories;
       for (const key of TEXT_KEYS) {
-        const entry = table[key];
-        if (key === "mermaidInfo") {
-          expect(typeof entry, `${code}.${key}`).toBe("function");
-        } else {
-          expect(typeof entry, `${code}.${key}`).toBe("string");
-          expect(String(entry).trim(), `${code}.${key}`).not.toBe("");
+        const entry: string | PluralForms = table[key];
+        const forms = typeof entry === "string" ? [entry] : Object.values(entry);
+        for (const form of forms) expect(form.trim(), `${code}.${key}`).not.toBe("");
+        if (typeof entry !== "string") {
+          expect(isTemplateKey(key), `${code}.${key} has plural forms but takes no count`).toBe(true);
+          // Only the language's own categories: another one would never be chosen.
+          for (const category of Object.keys(entry)) expect(categories, `${code}.${key}.${category}`).toContain(category);
         }
       }
     });
   }
 
+  it("gives every translation of a template the same placeholders, and plain texts none", () => {
+    for (const key of TEXT_KEYS) {
+      const english = placeholders(TEXTS.en[key]);
+      if (isTemplateKey(key)) expect(english.length, key).toBeGreaterThan(0);
+      else expect(english, key).toEqual([]);
+      for (const { code } of LANGUAGES) {
+        const entry: string | PluralForms = TEXTS[code][key];
+        const forms = typeof entry === "string" ? [entry] : Object.values(entry);
+        // Each plural form on its own carries them all: none may drop the count or a name.
+        for (const form of forms) expect(placeholders(form), `${code}.${key}: ${form}`).toEqual(english);
+      }
+    }
+  });
+
   it("puts the diagram count into every language's template", () => {
     for (const { code } of LANGUAGES) {
-      const text = TEXTS[code].mermaidInfo(7);
+      const text = say(code, message("mermaidInfo", { n: 7 }));
       expect(text, code).toContain("7");
       expect(text, code).toContain("Mermaid");
     }
@@ -106,18 +135,20 @@ describe("text table completeness", () => {
   });
 
   it("translates every English text, except words the other language spells alike", () => {
-    // Same spelling on purpose: the front-matter term, and three French words.
-    const alike = new Set(["zh.fm", "de.fm", "es.fm", "fr.fm", "ru.fm", "fr.source", "fr.diag", "fr.calloutImportant"]);
+    // Same spelling on purpose: the front-matter term, three French words, the size units, the
+    // joins made of signs only, and the four English button words the Chinese screens always had.
+    const alike = new Set([
+      ...["zh", "de", "es", "fr", "ru"].map((code) => `${code}.fm`),
+      ...["fr.source", "fr.diag", "fr.calloutImportant"],
+      ...["zh", "de", "es", "ja", "ko"].flatMap((code) => [`${code}.sizeKB`, `${code}.sizeMB`]),
+      ...LANGUAGES.flatMap(({ code }) => [`${code}.statusPair`, `${code}.fallbackReason`]),
+      ...["zh.open", "zh.paste", "zh.renderBtn", "zh.cancel"],
+    ]);
     for (const { code } of LANGUAGES) {
       if (code === "en") continue;
       for (const key of TEXT_KEYS) {
-        if (key === "mermaidInfo") {
-          expect(TEXTS[code].mermaidInfo(3), code).not.toBe(TEXTS.en.mermaidInfo(3));
-        } else if (alike.has(`${code}.${key}`)) {
-          expect(TEXTS[code][key], `${code}.${key}`).toBe(TEXTS.en[key]);
-        } else {
-          expect(TEXTS[code][key], `${code}.${key}`).not.toBe(TEXTS.en[key]);
-        }
+        const same = JSON.stringify(TEXTS[code][key]) === JSON.stringify(TEXTS.en[key]);
+        expect(same, `${code}.${key}`).toBe(alike.has(`${code}.${key}`));
       }
     }
   });
@@ -186,14 +217,68 @@ describe("translate", () => {
     });
   }
 
-  it("returns a plain text for every key but the template in every language", () => {
+  it("returns a plain text for every key but the templates in every language", () => {
     for (const { code } of LANGUAGES) {
       for (const key of TEXT_KEYS) {
         const text = translate(code, key);
-        if (key === "mermaidInfo") expect(text).toBe(key);
+        if (isTemplateKey(key)) expect(text).toBe(key);
         else expect(text, `${code}.${key}`).toBe(TEXTS[code][key]);
       }
     }
+  });
+});
+
+describe("say", () => {
+  // Chinese reads exactly as the viewer has always shown it.
+  const chinese: [Message, string][] = [
+    [message("fileOpened", { name: "a.md", encoding: "UTF-8", size: message("sizeKB", { n: { decimal: 0.05, digits: 1 } }) }), "已打开 a.md（UTF-8，0.1 KB）"],
+    [message("openFailed", { error: "Desktop only" }), "打开失败：Desktop only"],
+    [message("render_done", { ms: 62, words: message("stats_words", { n: 506 }) }), "渲染完成 62ms · 506 字"],
+    [message("searchLine", { n: 22, text: "x" }), "第 22 行：x"],
+    [message("unclosedFence"), "检测到未闭合的代码围栏（```），已按文档末尾闭合处理"],
+    [message("mermaidInfo", { n: 2 }), "包含 2 个 Mermaid 图表，将异步渲染"],
+    [message("fmDetected"), "检测到 Front Matter，已折叠显示"],
+    [message("home_subtitle"), "像打开 PDF 一样打开 Markdown"],
+    [message("home_hint"), "把 .md 文件拖到窗口任意位置"],
+    [message("home_or"), "或"],
+    [message("open"), "Open"],
+    [message("paste"), "Paste Markdown"],
+    [message("pasteHere"), "把 Markdown 粘贴到这里…"],
+    [message("renderBtn"), "Preview"],
+    [message("cancel"), "Cancel"],
+    [message("webPreviewOpen"), "网页预览模式请使用「Paste Markdown」；桌面版支持Open。"],
+    [message("statusLocal"), "本地渲染 · 默认阻止脚本与远程资源"],
+    [message("toTop"), "回到顶部"],
+    [message("lightboxTip"), "点击任意处或按 Esc 关闭"],
+    [message("openLink"), "打开外部链接？"],
+    [message("targetDomain"), "目标域名："],
+    [message("relLinkHint"), "相对链接（文件夹模式为 P1 功能）："],
+    [message("copy"), "复制"],
+    [message("diagramLoading"), "图表渲染中…"],
+    [message("diagramFailed"), "⚠️ 图表渲染失败（点击查看源码）"],
+  ];
+  it.each(chinese)("zh: %j", (m, text) => expect(say("zh", m)).toBe(text));
+
+  it("formats figures and plural forms with the language's own rules", () => {
+    const words = (lang: string, n: number) => say(lang, message("stats_words", { n }));
+    expect([1, 2, 5, 21, 1000].map((n) => words("ru", n))).toEqual(["1 слово", "2 слова", "5 слов", "21 слово", "1\u00a0000 слов"]);
+    expect([1, 2, 1000].map((n) => words("en", n))).toEqual(["1 word", "2 words", "1,000 words"]);
+    expect(words("de", 12345)).toBe("12.345 Wörter");
+    expect(words("zh", 12345)).toBe("12345 字");
+    expect(say("xx", message("stats_words", { n: 1 }))).toBe("1 word");
+  });
+
+  it("puts values in once: a placeholder inside a value stays as written", () => {
+    expect(say("en", message("openFailed", { error: "{error} {n}" }))).toBe("Failed to open: {error} {n}");
+  });
+});
+
+describe("shortcutLabel", () => {
+  it("names Ctrl on Linux and Windows and ⌘ on macOS", () => {
+    expect(shortcutLabel("F", "Linux x86_64")).toBe("Ctrl+F");
+    expect(shortcutLabel("F", "Win32")).toBe("Ctrl+F");
+    expect(shortcutLabel("F", "MacIntel")).toBe("⌘F");
+    expect(shortcutLabel("F", "macOS")).toBe("⌘F");
   });
 });
 

@@ -15,9 +15,9 @@ import {
 } from "./controls";
 import { runExportAction, type ExportStage } from "./exporting";
 import { closeDocument, type Viewer } from "./flows";
-import { baseName, formatSize, readablePath, searchResultTexts } from "./format";
+import { baseName, readablePath, searchResultMessages } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
-import { translate, type TextKey } from "./i18n";
+import { say, sizeMessage, translate, type Lang, type PlainKey } from "../i18n";
 import {
   canRehighlight,
   insertArticle,
@@ -37,11 +37,11 @@ interface ViewProps {
   state: ViewerState;
 }
 
+/** The product and version, first in the status bar's last segment. */
+export const PRODUCT_LABEL = "QUEX 0.1 · Folioscope";
+
 /** Results the side bar lists at most. */
 export const RESULTS_SHOWN = 50;
-
-/** The last status-bar segment. */
-export const STATUS_TAGLINE = "QUEX 0.1 · Folioscope · 本地渲染 · 默认阻止脚本与远程资源";
 
 /**
  * Fills the article whenever the result, a setting it depends on or the article element itself
@@ -71,7 +71,7 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
       html: renderResult.html,
       parts: renderResult.parts,
       searchText,
-      prepare: (html) => stages.prepareContent(html, allowRemoteImages),
+      prepare: (html) => stages.prepareContent(html, allowRemoteImages, lang),
       enhance: (el, isCurrent) =>
         stages.enhanceContent(el, path, {
           allowRemoteImages,
@@ -100,7 +100,7 @@ function exportContext(viewer: Viewer): ExportContext {
   };
 }
 
-const EXPORT_BUTTONS: readonly { icon: string; title: TextKey; stage: ExportStage }[] = [
+const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; stage: ExportStage }[] = [
   { icon: "📋", title: "copyRich", stage: "copyAsRichText" },
   { icon: "🌐", title: "exportHtml", stage: "exportToHtml" },
   { icon: "📄", title: "exportWord", stage: "runWordExport" },
@@ -108,7 +108,7 @@ const EXPORT_BUTTONS: readonly { icon: string; title: TextKey; stage: ExportStag
 ];
 
 function TopBar({ viewer, state }: ViewProps) {
-  const t = (key: TextKey) => translate(state.lang, key);
+  const t = (key: PlainKey) => translate(state.lang, key);
   const { doc } = state;
   const warn = state.diagnostics.some((d) => d.severity === "warn" || d.severity === "error");
   return (
@@ -228,7 +228,7 @@ function FrontMatterPanel({ viewer, state, data }: ViewProps & { data: unknown }
           aria-controls="qx-front-matter"
           onClick={() => toggleFrontMatter(viewer)}
         >
-          {`Front Matter ${open ? "▾" : "▸"}`}
+          {`${translate(state.lang, "fm")} ${open ? "▾" : "▸"}`}
         </button>
       </h3>
       {open && (
@@ -272,8 +272,21 @@ const Outline = memo(function Outline({
   );
 });
 
-function SearchResults({ viewer, text, hitLines }: { viewer: Viewer; text: string; hitLines: readonly number[] }) {
-  const entries = useMemo(() => searchResultTexts(text, hitLines.slice(0, RESULTS_SHOWN)), [text, hitLines]);
+function SearchResults({
+  viewer,
+  lang,
+  text,
+  hitLines,
+}: {
+  viewer: Viewer;
+  lang: Lang;
+  text: string;
+  hitLines: readonly number[];
+}) {
+  const entries = useMemo(
+    () => searchResultMessages(text, hitLines.slice(0, RESULTS_SHOWN)).map((m) => say(lang, m)),
+    [lang, text, hitLines],
+  );
   return (
     <ul className="diags">
       {entries.map((entry, i) => (
@@ -288,7 +301,7 @@ function SearchResults({ viewer, text, hitLines }: { viewer: Viewer; text: strin
 }
 
 function Sidebar({ viewer, state }: ViewProps) {
-  const t = (key: TextKey) => translate(state.lang, key);
+  const t = (key: PlainKey) => translate(state.lang, key);
   const headings = state.renderResult?.headings ?? [];
   const fmData: unknown = state.renderResult?.frontMatter.data;
   return (
@@ -306,7 +319,7 @@ function Sidebar({ viewer, state }: ViewProps) {
           <ul className="diags">
             {state.diagnostics.map((d, i) => (
               <li key={i} className={d.severity}>
-                {d.message}
+                {say(state.lang, d.message)}
               </li>
             ))}
           </ul>
@@ -315,7 +328,7 @@ function Sidebar({ viewer, state }: ViewProps) {
       {state.hitLines.length > 0 && (
         <>
           <h3>{t("searchResults")}</h3>
-          <SearchResults viewer={viewer} text={displayedText(state)} hitLines={state.hitLines} />
+          <SearchResults viewer={viewer} lang={state.lang} text={displayedText(state)} hitLines={state.hitLines} />
         </>
       )}
     </aside>
@@ -326,12 +339,12 @@ function StatusBar({ state }: Pick<ViewProps, "state">) {
   const { doc } = state;
   return (
     <footer className="statusbar no-print">
-      <span>{state.status}</span>
+      <span>{say(state.lang, state.status)}</span>
       <span>{`📖 ${Math.round(state.scrollProgress * 100)}%`}</span>
-      {doc && <span>{`📄 ${formatSize(doc.size)}`}</span>}
-      <span>{formatSize(doc ? doc.size : 0)}</span>
+      {doc && <span>{`📄 ${say(state.lang, sizeMessage(doc.size))}`}</span>}
+      <span>{say(state.lang, sizeMessage(doc ? doc.size : 0))}</span>
       <span className="spacer" />
-      <span>{STATUS_TAGLINE}</span>
+      <span>{`${PRODUCT_LABEL} · ${translate(state.lang, "statusLocal")}`}</span>
     </footer>
   );
 }
@@ -354,9 +367,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
               id="qx-content"
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
-              onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent)}
+              onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang)}
               // A middle click would open the link in a new window: it takes the same gate.
-              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent)}
+              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang)}
             />
           )}
           {viewMode === "source" && <pre className="source">{displayedText(state)}</pre>}
@@ -369,14 +382,14 @@ export function DocumentView({ viewer, state }: ViewProps) {
         <Sidebar viewer={viewer} state={state} />
       </div>
       {state.scrollProgress > 0.25 && (
-        <button className="to-top no-print" title="回到顶部" onClick={() => scrollToTop()}>
+        <button className="to-top no-print" title={translate(state.lang, "toTop")} onClick={() => scrollToTop()}>
           ↑
         </button>
       )}
       {state.lightboxSrc !== null && (
         <div className="lightbox no-print" onClick={() => closeLightbox(viewer)}>
           <img src={state.lightboxSrc} alt="" />
-          <span className="lightbox-tip">点击任意处或按 Esc 关闭</span>
+          <span className="lightbox-tip">{translate(state.lang, "lightboxTip")}</span>
         </div>
       )}
       <StatusBar state={state} />

@@ -3,7 +3,7 @@ import { useRef } from "react";
 import { removeRecentFile } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type Viewer } from "./flows";
 import { baseName } from "./format";
-import { translate, type TextKey } from "./i18n";
+import { shortcutLabel, translate, type PlainKey } from "../i18n";
 import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
 
@@ -12,8 +12,8 @@ interface ScreenProps {
   state: ViewerState;
 }
 
-const KEY_HINTS: readonly { keys: readonly string[]; text: TextKey }[] = [
-  { keys: ["⌘F"], text: "hk_search" },
+const KEY_HINTS: readonly { keys: readonly string[]; text: PlainKey }[] = [
+  { keys: [shortcutLabel("F")], text: "hk_search" },
   { keys: ["T"], text: "hk_theme" },
   { keys: ["S"], text: "hk_view" },
   { keys: ["+", "−"], text: "hk_font" },
@@ -22,7 +22,7 @@ const KEY_HINTS: readonly { keys: readonly string[]; text: TextKey }[] = [
 
 /** Logo, drop hint, Open and Paste, the recent files and the key hints. */
 export function HomeScreen({ viewer, state }: ScreenProps) {
-  const t = (key: TextKey) => translate(state.lang, key);
+  const t = (key: PlainKey) => translate(state.lang, key);
   return (
     <div className="home">
       <div className="home-lang">
@@ -31,17 +31,19 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
       <div className="home-card">
         <div className="logo">📄</div>
         <h1>QUEX</h1>
-        <p className="subtitle">像打开 PDF 一样打开 Markdown</p>
+        <p className="subtitle">{t("home_subtitle")}</p>
         <div className="dropzone">
-          <p className="drop-hint">把 .md 文件拖到窗口任意位置</p>
+          <p className="drop-hint">{t("home_hint")}</p>
           <div className="drop-or">
-            <span />或<span />
+            <span />
+            {t("home_or")}
+            <span />
           </div>
           <div className="home-actions">
             <button className="primary" onClick={() => void runOpenDialog(viewer)}>
-              Open
+              {t("open")}
             </button>
-            <button onClick={() => startPaste(viewer)}>Paste Markdown</button>
+            <button onClick={() => startPaste(viewer)}>{t("paste")}</button>
           </div>
         </div>
         {state.recentFiles.length > 0 && (
@@ -77,20 +79,21 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
 }
 
 /** The text area whose content Preview shows as pasted Markdown. */
-export function PasteScreen({ viewer }: Pick<ScreenProps, "viewer">) {
+export function PasteScreen({ viewer, state }: ScreenProps) {
   // The one control with state of its own: what is typed stays here until Preview.
   const area = useRef<HTMLTextAreaElement>(null);
+  const t = (key: PlainKey) => translate(state.lang, key);
   return (
     <div className="home">
       <div className="home-card">
-        <h1>📋 Paste Markdown</h1>
-        <textarea className="paste-area" rows={14} placeholder="把 Markdown 粘贴到这里…" ref={area} />
+        <h1>{`📋 ${t("paste")}`}</h1>
+        <textarea className="paste-area" rows={14} placeholder={t("pasteHere")} ref={area} />
         <div className="home-actions">
           <button className="primary" onClick={() => void previewPaste(viewer, area.current?.value ?? "")}>
-            Preview
+            {t("renderBtn")}
           </button>
           <button className="ghost" onClick={() => cancelPaste(viewer)}>
-            Cancel
+            {t("cancel")}
           </button>
         </div>
       </div>

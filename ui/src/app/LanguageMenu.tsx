@@ -1,7 +1,7 @@
 // The interface language menu, in the top bar and on the home screen.
 import { setLang } from "./controls";
 import type { Viewer } from "./flows";
-import { LANGUAGES, isLang, translate } from "./i18n";
+import { LANGUAGES, isLang, translate } from "../i18n";
 import type { ViewerState } from "./state";
 
 interface LanguageMenuProps {

@@ -23,7 +23,7 @@ export function Viewer({ deps }: { deps?: ViewerDeps }) {
     case "home":
       return <HomeScreen viewer={viewer} state={state} />;
     case "paste":
-      return <PasteScreen viewer={viewer} />;
+      return <PasteScreen viewer={viewer} state={state} />;
     case "document":
       return <DocumentView viewer={viewer} state={state} />;
   }

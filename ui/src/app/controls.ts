@@ -1,5 +1,5 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
-import type { Lang } from "./i18n";
+import type { Lang } from "../i18n";
 import type { Viewer } from "./flows";
 import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type ViewMode } from "./state";

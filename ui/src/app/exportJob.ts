@@ -4,6 +4,7 @@ import { makeHtmlExport, makePdfExport, makeWordExport, type ExportSource } from
 import { errorText, type ExportJob } from "../shell";
 import { openFile, type Viewer } from "./flows";
 import { isSettled } from "./insertion";
+import { say } from "../i18n";
 
 /** How often, and how long at most, the article is checked for the end of its enhancement. */
 const SETTLE_POLL_MS = 50;
@@ -28,7 +29,7 @@ export async function runExportJob(viewer: Viewer, job: ExportJob): Promise<void
   const t0 = performance.now();
   const lap = (what: string) => console.info(`[QUEX] export: ${what} at ${Math.round(performance.now() - t0)} ms`);
   await openFile(viewer, job.input);
-  if (!store.get().doc) throw new Error(store.get().status);
+  if (!store.get().doc) throw new Error(say(store.get().lang, store.get().status));
   if (viewer.pendingRender) await viewer.pendingRender;
   if (!store.get().renderResult) throw new Error("the document cannot be rendered");
   lap("rendered");

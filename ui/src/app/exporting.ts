@@ -1,5 +1,5 @@
 // The export buttons: one export at a time, with a busy button and a status line saying what is made.
-import { translate, type TextKey } from "./i18n";
+import { message, type PlainKey } from "../i18n";
 import type { Viewer } from "./flows";
 import type { ExportContext, ViewerStages } from "./stages";
 
@@ -7,7 +7,7 @@ import type { ExportContext, ViewerStages } from "./stages";
 export type ExportStage = keyof Pick<ViewerStages, "copyAsRichText" | "exportToHtml" | "runWordExport" | "runPdfExport">;
 
 // What the status line says while a file is made; the rich copy is over too soon to say anything.
-const BUSY_TEXT: Partial<Record<ExportStage, TextKey>> = {
+const BUSY_TEXT: Partial<Record<ExportStage, PlainKey>> = {
   exportToHtml: "exportingHtml",
   runWordExport: "exportingWord",
   runPdfExport: "exportingPdf",
@@ -23,7 +23,7 @@ export async function runExportAction(viewer: Viewer, stage: ExportStage, ctx: (
   const before = store.get();
   if (before.exporting !== null) return;
   const key = BUSY_TEXT[stage];
-  const busy = key ? translate(before.lang, key) : null;
+  const busy = key ? message(key) : null;
   store.set(busy ? { exporting: stage, status: busy } : { exporting: stage });
   try {
     await viewer.deps.stages[stage](ctx());

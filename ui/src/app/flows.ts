@@ -2,7 +2,7 @@
 import { plainTextResult, type RenderFallback, type RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
-import { translate } from "./i18n";
+import { message, translate, type Message } from "../i18n";
 import type { PlaceKeeper } from "./scroll";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerStages } from "./stages";
@@ -27,7 +27,7 @@ export interface Viewer {
    * A notice the next render keeps in front of its own status (the changed-on-disk text), so it
    * stays on the status line instead of being replaced the moment the render ends.
    */
-  statusNotice: string | null;
+  statusNotice: Message | null;
   /** Keeps the reader's place across re-insertions and reflows of the article. */
   readonly place: PlaceKeeper;
   /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
@@ -46,9 +46,6 @@ export const MARKDOWN_FILTER: FileFilter = {
   name: "Markdown",
   extensions: ["md", "markdown", "mdown", "mkd", "txt"],
 };
-
-/** The alert of the Open button outside the desktop shell. */
-export const WEB_PREVIEW_OPEN_ALERT = "网页预览模式请使用「Paste Markdown」；桌面版支持Open。";
 
 /** Calls to `take_pending_open` at most, and the pause before a retry. */
 export const PENDING_OPEN_MAX_CALLS = 10;
@@ -119,19 +116,20 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
   viewer.store.set({
     renderResult: result,
     diagnostics: result.diagnostics,
-    status: notice === null ? done : `${notice} · ${done}`,
+    status: notice === null ? done : message("statusPair", { first: notice, second: done }),
   });
 }
 
 const FALLBACK_TEXT = { nesting: "nestingTooDeep", marks: "tooManyMarks", inline: "tooManyInlineMarks" } as const;
 
-// "Render failed: name (reason) · shown as plain text", in the reader's language.
-function fallbackStatus(state: Pick<ViewerState, "lang" | "doc">, reason: RenderFallback): string {
-  const text = (key: string): string => translate(state.lang, key);
-  const name = state.doc ? state.doc.name : text("paste");
+// "Render failed: name (reason) · shown as plain text", worded when shown.
+function fallbackStatus(state: Pick<ViewerState, "doc">, reason: RenderFallback): Message {
+  const name = state.doc ? state.doc.name : message("pasted");
   const why =
-    reason.kind === "error" ? reason.message : `${text(FALLBACK_TEXT[reason.kind])} ${reason.found} > ${reason.limit}`;
-  return `${text("renderFailed")}${name} (${why}) · ${text("shownAsText")}`;
+    reason.kind === "error"
+      ? reason.message
+      : message("fallbackReason", { reason: message(FALLBACK_TEXT[reason.kind]), found: reason.found, limit: reason.limit });
+  return message("renderFallback", { name, why });
 }
 
 /** Back to the home screen; settings, search text, status and the watch stay as they are. */
@@ -160,7 +158,7 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
   }
   // Another document was opened (or this one closed) while reading: the re-read is stale.
   if (store.get().doc !== before) return;
-  const notice = translate(store.get().lang, "extRefresh");
+  const notice = message("extRefresh");
   // The render that the new record starts takes the notice over; a failed re-read renders nothing.
   viewer.statusNotice = next !== before ? notice : null;
   store.set({ doc: next, status: notice });
@@ -173,12 +171,15 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
 export async function runOpenDialog(viewer: Viewer): Promise<void> {
   const { store, deps } = viewer;
   if (!deps.shell.isDesktop) {
-    window.alert(WEB_PREVIEW_OPEN_ALERT);
+    window.alert(translate(store.get().lang, "webPreviewOpen"));
     return;
   }
   let path: string | null;
   try {
-    path = await deps.shell.invoke("dialog_open", { filters: [MARKDOWN_FILTER] });
+    path = await deps.shell.invoke("dialog_open", {
+      filters: [MARKDOWN_FILTER],
+      title: translate(store.get().lang, "dialogOpen"),
+    });
   } catch (e) {
     store.set({ status: openFailedStatus(errorText(e)) });
     return;

@@ -1,4 +1,5 @@
-// Small text helpers of the viewer: word count, sizes, names and the status and title texts.
+// Small text helpers of the viewer: word count, names and the status and title messages.
+import { message, sizeMessage, type Message } from "../i18n";
 import type { MarkdownFile } from "../shell";
 
 /** Counts CJK ideographs one by one and ASCII letter-and-digit runs as one each. */
@@ -9,14 +10,6 @@ export function countWords(text: string): number {
   let n = 0;
   while (word.exec(text) !== null) n++;
   return n;
-}
-
-const MB = 1_048_576;
-
-/** A byte count with one decimal: MB above 1 MiB, else KB. */
-export function formatSize(bytes: number): string {
-  if (bytes > MB) return `${(bytes / MB).toFixed(1)} MB`;
-  return `${(bytes / 1024).toFixed(1)} KB`;
 }
 
 /**
@@ -46,18 +39,18 @@ export function firstChars(text: string, n: number): string {
 }
 
 /** Status after a successful open. */
-export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): string {
-  return `已打开 ${readablePath(doc.name)}（${doc.encoding}，${formatSize(doc.size)}）`;
+export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): Message {
+  return message("fileOpened", { name: readablePath(doc.name), encoding: doc.encoding, size: sizeMessage(doc.size) });
 }
 
 /** Status after a failed open. */
-export function openFailedStatus(error: string): string {
-  return `打开失败：${error}`;
+export function openFailedStatus(error: string): Message {
+  return message("openFailed", { error });
 }
 
 /** Status after a completed render. */
-export function renderDoneStatus(ms: number, words: number): string {
-  return `渲染完成 ${Math.round(ms)}ms · ${words} 字`;
+export function renderDoneStatus(ms: number, words: number): Message {
+  return message("render_done", { ms: Math.round(ms), words: message("stats_words", { n: words }) });
 }
 
 /** The page and window title for the open document (or none). */
@@ -66,10 +59,10 @@ export function windowTitle(doc: Pick<MarkdownFile, "name"> | null): string {
 }
 
 /**
- * The texts of the search results for the 1-based line numbers `lines` of `text`: "第 n 行：" and
- * the line's first 40 characters. One pass over the text for ascending numbers.
+ * The search results for the 1-based line numbers `lines` of `text`: the line number and the
+ * line's first 40 characters. One pass over the text for ascending numbers.
  */
-export function searchResultTexts(text: string, lines: readonly number[]): string[] {
+export function searchResultMessages(text: string, lines: readonly number[]): Message[] {
   let lineNo = 1;
   let start = 0;
   return lines.map((n) => {
@@ -87,6 +80,6 @@ export function searchResultTexts(text: string, lines: readonly number[]): strin
       const end = text.indexOf("\n", start);
       line = end < 0 ? text.slice(start) : text.slice(start, end);
     }
-    return `第 ${n} 行：${firstChars(line, 40)}`;
+    return message("searchLine", { n, text: firstChars(line, 40) });
   });
 }

@@ -5,7 +5,7 @@ import { enhanceContent } from "../render/enhance";
 import { handleContentClick } from "../render/links";
 import { prepareContent } from "../render/remoteContent";
 import { clearHits, findHitLines, highlightHits, scrollToHit } from "../render/search";
-import type { Lang } from "./i18n";
+import { wording, type Lang, type Message } from "../i18n";
 import type { Theme, ViewerState } from "./state";
 
 /** What one enhancement run reads from the viewer, and how it reaches back. */
@@ -25,19 +25,19 @@ export interface ExportContext {
   article: HTMLElement | null;
   /** The viewer's bridge client, which the exports save through. */
   shell: ShellClient;
-  setStatus(text: string): void;
+  setStatus(status: Message): void;
 }
 
 /** The work that follows an insertion, the search and the exports. */
 export interface ViewerStages {
   /** Parses rendered HTML away from the page, holding back what would fetch before the enhancement. */
-  prepareContent(html: string, allowRemoteImages: boolean): DocumentFragment;
+  prepareContent(html: string, allowRemoteImages: boolean, lang: Lang): DocumentFragment;
   enhanceContent(article: HTMLElement, path: string, options: EnhanceOptions): Promise<void>;
   highlightHits(article: HTMLElement, text: string): void;
   clearHits(article: HTMLElement): void;
   findHitLines(searchText: string, doc: MarkdownFile | null): number[];
   scrollToHit(k: number): void;
-  handleContentClick(event: MouseEvent): void;
+  handleContentClick(event: MouseEvent, lang: Lang): void;
   copyAsRichText(ctx: ExportContext): Promise<void> | void;
   exportToHtml(ctx: ExportContext): Promise<void> | void;
   runWordExport(ctx: ExportContext): Promise<void> | void;
@@ -46,13 +46,14 @@ export interface ViewerStages {
 
 /** The page's stages: the rendering side's enhancement, search and link handling, and the exports. */
 export const defaultStages: ViewerStages = {
-  prepareContent: (html, allowRemoteImages) => prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }),
+  prepareContent: (html, allowRemoteImages, lang) =>
+    prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }, document, wording(lang)),
   enhanceContent: (article, path, options) => enhanceContent(article, path, options),
   highlightHits: (article, text) => highlightHits(article, text),
   clearHits: (article) => clearHits(article),
   findHitLines: (searchText, doc) => findHitLines(searchText, doc),
   scrollToHit: (k) => scrollToHit(k),
-  handleContentClick: (event) => handleContentClick(event),
+  handleContentClick: (event, lang) => handleContentClick(event, wording(lang)),
   copyAsRichText: (ctx) => copyAsRichText(ctx),
   exportToHtml: (ctx) => exportToHtml(ctx),
   runWordExport: (ctx) => runWordExport(ctx),

@@ -1,7 +1,7 @@
 // The viewer's one state record, its start values from local storage, and the pure updates on it.
 import type { Diagnostic, RenderResult } from "../render";
 import type { MarkdownFile } from "../shell";
-import { translate, type Lang } from "./i18n";
+import { message, type Lang, type Message } from "../i18n";
 
 /** The colour theme, written to the root element's `data-theme`. */
 export type Theme = "light" | "dark";
@@ -20,7 +20,8 @@ export interface ViewerState {
   frontMatterOpen: boolean;
   diagnostics: Diagnostic[];
   lang: Lang;
-  status: string;
+  /** The status line, worded in the current language when shown. */
+  status: Message;
   /** null: no pasted text in use; "": the paste screen shows; other text: pasted Markdown shown. */
   pastedText: string | null;
   recentFiles: string[];
@@ -109,7 +110,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     frontMatterOpen: false,
     diagnostics: [],
     lang: env.lang,
-    status: translate(env.lang, "ready"),
+    status: message("ready"),
     pastedText: null,
     recentFiles: startRecentFiles(readItem(env.storage, STORAGE_KEYS.recent)),
     lightboxSrc: null,

@@ -9,7 +9,7 @@ import {
   type ViewerDeps,
 } from "./flows";
 import { windowTitle } from "./format";
-import { detectLanguage, rememberLanguage } from "./i18n";
+import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";

@@ -1,5 +1,5 @@
 // The four toolbar actions: what they read from the viewer, their status texts and failure paths.
-import { translate } from "../app/i18n";
+import { message, translate, type Message } from "../i18n";
 import type { MarkdownFile, PdfPrinted, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
 import { pageHtmlFacilities, saveHtmlExport, type HtmlFacilities } from "./html";
@@ -23,7 +23,8 @@ export interface ExportSource {
   /** The reading pane's article; none in the source view. */
   article: HTMLElement | null;
   shell: Pick<ShellClient, "invoke"> & Partial<Pick<ShellClient, "isDesktop">>;
-  setStatus(text: string): void;
+  /** Writes the status line; the viewer words the message in its language. */
+  setStatus(status: Message): void;
   /** Where to write without asking (an export from the command line). */
   target?: string | null;
 }
@@ -53,7 +54,13 @@ export const pageFacilities: ExportFacilities = {
 };
 
 function channelOf(src: ExportSource, page: ExportFacilities): OutputChannel {
-  return { shell: src.shell, download: page.download, folder: src.state.doc?.dir ?? null, target: src.target ?? null };
+  return {
+    shell: src.shell,
+    download: page.download,
+    folder: src.state.doc?.dir ?? null,
+    target: src.target ?? null,
+    dialogTitle: translate(src.state.lang, "dialogSave"),
+  };
 }
 
 function fileNameOf(src: ExportSource): string | null {
@@ -61,7 +68,7 @@ function fileNameOf(src: ExportSource): string | null {
 }
 
 function reportExported(src: ExportSource): void {
-  src.setStatus(translate(src.state.lang, "exported"));
+  src.setStatus(message("exported"));
 }
 
 /** Writes the HTML file; false when the dialog was cancelled or there is nothing rendered. Rejects on any failure. */
@@ -99,7 +106,7 @@ export async function copyAsRichText(src: ExportSource, page: ExportFacilities =
     const clipboard = page.clipboard();
     if (!clipboard) throw new Error("no clipboard");
     await writeRichClipboard(clipboard, richCopyHtml(src.article), text);
-    src.setStatus(translate(src.state.lang, "copied_rich"));
+    src.setStatus(message("copied_rich"));
   } catch (e) {
     // The status keeps its text: a refused clipboard is not reported.
     console.warn("[QUEX] rich copy failed", e);
@@ -157,6 +164,6 @@ export async function runWordExport(src: ExportSource, page: ExportFacilities = 
     if (await makeWordExport(src, article, page)) reportExported(src);
   } catch (e) {
     console.error("[QUEX] Word export failed", e);
-    src.setStatus(translate(src.state.lang, "openFail"));
+    src.setStatus(message("openFail"));
   }
 }

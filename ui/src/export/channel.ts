@@ -15,6 +15,8 @@ export interface OutputChannel {
   folder?: string | null;
   /** A destination chosen already (an export from the command line): no dialog is shown. */
   target?: string | null;
+  /** The save dialog's title, in the reader's language. */
+  dialogTitle?: string;
 }
 
 /** Writes bytes under a proposed name; resolves true when written or downloaded, false when cancelled. */
@@ -54,7 +56,8 @@ export function defaultSavePath(folder: string | null | undefined, fileName: str
 /** The destination: the one given already, else the save dialog's answer (null when cancelled). */
 export async function choosePath(channel: OutputChannel, fileName: string): Promise<string | null> {
   if (channel.target) return channel.target;
-  return channel.shell.invoke("dialog_save", { defaultPath: defaultSavePath(channel.folder, fileName) });
+  const defaultPath = defaultSavePath(channel.folder, fileName);
+  return channel.shell.invoke("dialog_save", channel.dialogTitle ? { defaultPath, title: channel.dialogTitle } : { defaultPath });
 }
 
 async function throughShell(

@@ -1,5 +1,5 @@
 // The clean light copy of the live article that the exports save or print.
-import { translate } from "../app/i18n";
+import { translate } from "../i18n";
 import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../render/diagramEngine";
 import { diagramFailure, diagramIndex, drawDiagramContent } from "../render/drawDiagrams";
@@ -63,7 +63,7 @@ async function lightDiagrams(copy: HTMLElement, options: ExportCopyOptions): Pro
       block.replaceChildren(box);
     } catch (e) {
       console.warn("[QUEX] diagram not drawn for the export:", e instanceof Error ? e.message : String(e));
-      block.replaceChildren(diagramFailure(doc, source));
+      block.replaceChildren(diagramFailure(doc, source, translate(options.lang, "diagramFailed")));
     }
   }
 }

@@ -4,21 +4,18 @@ import { diagramSource } from "./diagrams";
 import type { RunContext } from "./enhanceTypes";
 import { isRemoteAddress, prepareContent } from "./remoteContent";
 
-/** The summary of a diagram that could not be drawn. */
-export const DIAGRAM_FAILED = "⚠️ 图表渲染失败（点击查看源码）";
-
 /** The store index an element names in `data-mermaid`, or null when it is not a plain decimal. */
 export function diagramIndex(el: Element): number | null {
   const text = el.getAttribute("data-mermaid") ?? "";
   return /^\d+$/.test(text) ? Number(text) : null;
 }
 
-/** The closed details block showing the source of a diagram that failed. */
-export function diagramFailure(doc: Document, source: string): HTMLDetailsElement {
+/** The closed details block showing the source of a diagram that failed, under `summaryText`. */
+export function diagramFailure(doc: Document, source: string, summaryText: string): HTMLDetailsElement {
   const details = doc.createElement("details");
   details.className = "mermaid-error";
   const summary = doc.createElement("summary");
-  summary.textContent = DIAGRAM_FAILED;
+  summary.textContent = summaryText;
   const pre = doc.createElement("pre");
   // As text, so "<" and "&" of the source show as written.
   pre.textContent = source;
@@ -89,7 +86,7 @@ export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Pro
     }
     if (!ctx.isCurrent()) return false;
     if (svg === null) {
-      el.replaceChildren(diagramFailure(doc, source));
+      el.replaceChildren(diagramFailure(doc, source, ctx.text("diagramFailed")));
       continue;
     }
     const box = doc.createElement("div");

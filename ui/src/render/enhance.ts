@@ -1,5 +1,5 @@
 // enhanceContent: brings freshly inserted HTML to life, in five steps, for one insertion only.
-import { translate } from "../app/i18n";
+import { translate } from "../i18n";
 import { invokeCommand } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";

@@ -1,8 +1,6 @@
 // handleContentClick: what a click on a link in the content does. The web view itself never navigates.
+import type { Wording } from "../i18n";
 import { errorText, invokeCommand } from "../shell";
-
-/** The alert for a link that is neither external nor in the page. */
-export const RELATIVE_LINK_NOTICE = "相对链接（文件夹模式为 P1 功能）：";
 
 /** What a link's `href` leads to. */
 export type LinkAction =
@@ -13,9 +11,6 @@ export type LinkAction =
 function firstChars(text: string, n: number): string {
   return Array.from(text).slice(0, n).join("");
 }
-
-/** The alert for an address whose site cannot be told for certain. */
-export const UNCLEAR_LINK_NOTICE = "已阻止无法确定目标站点的链接：";
 
 /** The domain a mail address shows: the text after the scheme's colon, cut at the first "/". */
 export function shownDomain(href: string): string {
@@ -79,17 +74,18 @@ export function parseExternal(href: string): ExternalAddress | null {
   return { url: url.href, domain, user };
 }
 
-/** Decides from the `href` exactly as written ("" when there is none). */
-export function linkAction(href: string): LinkAction {
+/** Decides from the `href` exactly as written ("" when there is none), with texts worded by `words`. */
+export function linkAction(href: string, words: Pick<Wording, "text">): LinkAction {
+  const t = words.text;
   if (/^(?:https?|mailto):/i.test(href)) {
     const address = parseExternal(href);
-    if (address === null) return { kind: "refused", notice: `${UNCLEAR_LINK_NOTICE}\n${JSON.stringify(firstChars(href, 100))}` };
-    const user = address.user === "" ? "" : `\n用户名：${address.user}`;
-    const prompt = `打开外部链接？\n目标域名：${address.domain}${user}\n${firstChars(address.url, 100)}`;
+    if (address === null) return { kind: "refused", notice: `${t("unclearLink")}\n${JSON.stringify(firstChars(href, 100))}` };
+    const user = address.user === "" ? "" : `\n${t("linkUser")}${address.user}`;
+    const prompt = `${t("openLink")}\n${t("targetDomain")}${address.domain}${user}\n${firstChars(address.url, 100)}`;
     return { kind: "external", url: address.url, prompt };
   }
   if (href.startsWith("#")) return { kind: "anchor", id: href.slice(1) };
-  return { kind: "refused", notice: `${RELATIVE_LINK_NOTICE}\n${href}` };
+  return { kind: "refused", notice: `${t("relLinkHint")}\n${href}` };
 }
 
 /** The address of a link-like element: `a` (HTML or SVG) and `area`, by href or xlink:href. */
@@ -118,14 +114,18 @@ export const pageLinkServices: LinkServices = {
  * confirmation, "#" links scroll, every other link is refused with a notice. Clicks outside
  * links are left alone.
  */
-export function handleContentClick(event: MouseEvent, services: LinkServices = pageLinkServices): void {
+export function handleContentClick(
+  event: MouseEvent,
+  words: Pick<Wording, "text">,
+  services: LinkServices = pageLinkServices,
+): void {
   const target = event.target;
   // Every link-like element goes through the same gate: an image map's area, or an SVG link,
   // left to the web view would start a connection before anyone confirmed it.
   const link = target instanceof Element ? target.closest("a, area") : null;
   if (link === null) return;
   event.preventDefault();
-  const action = linkAction(linkHref(link));
+  const action = linkAction(linkHref(link), words);
   switch (action.kind) {
     case "external":
       if (!services.confirm(action.prompt)) return;

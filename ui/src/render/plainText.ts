@@ -1,4 +1,5 @@
 // Plain-text fallback: the document's own text, escaped, for what the parser cannot take.
+import { message } from "../i18n";
 import { clearDiagrams } from "./diagrams";
 import { escapeHtml } from "./escape";
 import type { Diagnostic, RenderFallback, RenderResult } from "./types";
@@ -7,16 +8,16 @@ import type { Diagnostic, RenderFallback, RenderResult } from "./types";
 // hundred kilobytes stays readable without sideways scrolling.
 const WRAP = "white-space: pre-wrap; overflow-wrap: anywhere";
 
+const LIMIT_TEXT = { nesting: "diagNesting", marks: "diagMarks", inline: "diagInline" } as const;
+
 function fallbackDiagnostic(reason: RenderFallback): Diagnostic {
-  const why =
-    reason.kind === "error"
-      ? `渲染失败（${reason.message}）`
-      : reason.kind === "nesting"
-        ? `文档嵌套过深（${reason.found} 层，上限 ${reason.limit}）`
-        : reason.kind === "marks"
-          ? `单个段落中的强调符号过多（${reason.found} 个，上限 ${reason.limit}）`
-          : `长段落中的行内标记过多（${reason.found} 个，上限 ${reason.limit}）`;
-  return { severity: "error", message: `${why}，已按纯文本显示` };
+  return {
+    severity: "error",
+    message:
+      reason.kind === "error"
+        ? message("diagRenderFailed", { reason: reason.message })
+        : message(LIMIT_TEXT[reason.kind], { found: reason.found, limit: reason.limit }),
+  };
 }
 
 /** The short text of a thrown value, for the status line and the diagnostic. */

@@ -1,4 +1,6 @@
 // Keeps rendered content from reaching remote addresses before the enhancement decides about its images.
+import type { Wording } from "../i18n";
+import { labelControls } from "./code";
 import { setTextDirections } from "./direction";
 
 /**
@@ -166,12 +168,19 @@ export function neutralizeRemoteContent(root: ParentNode, policy: RemotePolicy):
 
 /**
  * Parses `html` in an inert template, so nothing in it is fetched yet, neutralises it and lets
- * each text block take its own direction. The fragment is ready to be put into the page.
+ * each text block take its own direction; with `words`, the viewer's own controls in it are
+ * worded in the reader's language. The fragment is ready to be put into the page.
  */
-export function prepareContent(html: string, policy: RemotePolicy, doc: Document = document): DocumentFragment {
+export function prepareContent(
+  html: string,
+  policy: RemotePolicy,
+  doc: Document = document,
+  words?: Pick<Wording, "text">,
+): DocumentFragment {
   const template = doc.createElement("template");
   template.innerHTML = html;
   neutralizeRemoteContent(template.content, policy);
   setTextDirections(template.content);
+  if (words) labelControls(template.content, words);
   return template.content;
 }

@@ -1,4 +1,5 @@
 // The records of one render: the result, its front matter, outline entries and diagnostics.
+import type { Message } from "../i18n";
 
 /** The front matter found at the start of a document. */
 export interface FrontMatter {
@@ -23,7 +24,8 @@ export type Severity = "info" | "warn" | "error";
 /** One entry of the render's short diagnostics list. */
 export interface Diagnostic {
   severity: Severity;
-  message: string;
+  /** Worded by the viewer in the reader's language, so it follows a change of language. */
+  message: Message;
 }
 
 /** The result of `renderMarkdown`. */

@@ -12,12 +12,13 @@ import {
   startPaste,
   cancelPaste,
   MARKDOWN_FILTER,
-  WEB_PREVIEW_OPEN_ALERT,
 } from "../../src/app/flows";
 import { trackScroll } from "../../src/app/controls";
 import type { Viewer } from "../../src/app/flows";
 import { renderMarkdown } from "../../src/render";
 import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
+import type { ViewerState } from "../../src/app/state";
+import { say } from "../../src/i18n";
 
 function fragmentText(html: string): string {
   const root = document.createElement("div");
@@ -35,13 +36,18 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** The status line as the reader sees it. */
+function shown(state: Pick<ViewerState, "lang" | "status">): string {
+  return say(state.lang, state.status);
+}
+
 describe("openFile", () => {
   it("shows, remembers and watches the file, then reports the open and the render in that order", async () => {
     const bridge = filesBridge({ "/d/a.md": "# A\n\nHello 世界" });
     const viewer = makeViewer(bridge, { recentFiles: ["/d/b.md"] });
     const statuses: string[] = [];
     viewer.store.subscribe((s, prev) => {
-      if (s.status !== prev.status) statuses.push(s.status);
+      if (s.status !== prev.status) statuses.push(shown(s));
     });
     await openFile(viewer, "/d/a.md");
     const s = viewer.store.get();
@@ -72,7 +78,7 @@ describe("openFile", () => {
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
-    expect(after.status).toBe("打开失败：打开文件失败: /gone.md");
+    expect(shown(after)).toBe("打开失败：打开文件失败: /gone.md");
     expect({ ...after, status: before.status }).toEqual(before);
   });
 
@@ -81,7 +87,7 @@ describe("openFile", () => {
     const viewer = makeViewer(bridge);
     const statuses: string[] = [];
     viewer.store.subscribe((next, prev) => {
-      if (next.status !== prev.status) statuses.push(next.status);
+      if (next.status !== prev.status) statuses.push(shown(next));
     });
     await openFile(viewer, "/a.md");
     await settle();
@@ -96,7 +102,7 @@ describe("openFile", () => {
   it("fails with Desktop only outside the shell", async () => {
     const viewer = makeViewer(undefined);
     await openFile(viewer, "/a.md");
-    expect(viewer.store.get().status).toBe("打开失败：Desktop only");
+    expect(shown(viewer.store.get())).toBe("打开失败：Desktop only");
     expect(viewer.store.get().doc).toBeNull();
   });
 
@@ -114,7 +120,7 @@ describe("renderText", () => {
     const s = viewer.store.get();
     expect(s.renderResult?.html).toBe("<p>Hello, 世界 2024</p>");
     expect(s.diagnostics).toEqual([]);
-    expect(s.status).toMatch(/^渲染完成 \d+ms · 4 字$/);
+    expect(shown(s)).toMatch(/^渲染完成 \d+ms · 4 字$/);
   });
 });
 
@@ -148,7 +154,7 @@ describe("the paste flow", () => {
     expect(viewer.store.get().pastedText).toBe("");
     await previewPaste(viewer, "");
     expect(viewer.store.get().pastedText).toBe("");
-    expect(viewer.store.get().status).toMatch(/ · 0 字$/);
+    expect(shown(viewer.store.get())).toMatch(/ · 0 字$/);
     await previewPaste(viewer, "# Hi");
     expect(viewer.store.get().pastedText).toBe("# Hi");
     expect(viewer.store.get().renderResult?.html).toBe("<p># Hi</p>");
@@ -162,14 +168,14 @@ describe("the open dialog", () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     const viewer = makeViewer(undefined);
     await runOpenDialog(viewer);
-    expect(alert).toHaveBeenCalledWith(WEB_PREVIEW_OPEN_ALERT);
+    expect(alert).toHaveBeenCalledWith("网页预览模式请使用「Paste Markdown」；桌面版支持Open。");
     expect(viewer.store.get().doc).toBeNull();
   });
   it("asks with the Markdown filter and opens the chosen path", async () => {
     const bridge = filesBridge({ "/a.md": "x" }, { dialog_open: () => "/a.md" });
     const viewer = makeViewer(bridge);
     await runOpenDialog(viewer);
-    expect(bridge.callsOf("dialog_open")).toEqual([{ filters: [MARKDOWN_FILTER] }]);
+    expect(bridge.callsOf("dialog_open")).toEqual([{ filters: [MARKDOWN_FILTER], title: "打开 Markdown 文件" }]);
     expect(MARKDOWN_FILTER).toEqual({ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] });
     expect(viewer.store.get().doc?.path).toBe("/a.md");
   });
@@ -253,7 +259,7 @@ describe("reloadFromDisk", () => {
     ["a rejecting render", "zh", false, "FAIL now", "渲染失败：a.md (parser error) · 已按纯文本显示"],
     ["ten thousand nested quotes", "zh", true, `${"> ".repeat(10_000)}deep`, "渲染失败：a.md (嵌套过深 10000 > 64) · 已按纯文本显示"],
     ["200,000 dollar signs in one line", "zh", true, "$a ".repeat(200_000), "渲染失败：a.md (长段落中的行内标记过多 200000 > 1666) · 已按纯文本显示"],
-    ["ten thousand nested quotes, in English", "en", true, `${"> ".repeat(10_000)}deep`, "Render failed: a.md (nesting too deep 10000 > 64) · shown as plain text"],
+    ["ten thousand nested quotes, in English", "en", true, `${"> ".repeat(10_000)}deep`, "Render failed: a.md (nesting too deep 10,000 > 64) · shown as plain text"],
   ] as const)("after %s, says so, names the document and shows its text", async (_, lang, real, text, status) => {
     const files = { "/d/a.md": "old" };
     const viewer = makeViewer(filesBridge(files), { lang });
@@ -263,7 +269,7 @@ describe("reloadFromDisk", () => {
     files["/d/a.md"] = text;
     await reloadFromDisk(viewer, "/d/a.md");
     const s = viewer.store.get();
-    expect(s.status).toBe(status);
+    expect(shown(s)).toBe(status);
     expect(s.renderResult?.fallback).toBeTruthy();
     expect(fragmentText(s.renderResult?.html ?? "")).toBe(text);
     expect(s.diagnostics).toEqual(s.renderResult?.diagnostics);
@@ -295,7 +301,7 @@ describe("reloadFromDisk", () => {
     const s = viewer.store.get();
     expect(s.doc?.content).toBe("new text");
     expect(s.renderResult?.html).toBe("<p>new text</p>");
-    expect(s.status).toMatch(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 \d+ms · 2 字$/);
+    expect(shown(s)).toMatch(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 \d+ms · 2 字$/);
     expect(viewer.statusNotice).toBeNull();
     expect(bridge.callsOf("watch_file")).toHaveLength(1);
     expect([s.searchText, s.viewMode, s.recentFiles]).toEqual(["q", "split", ["/a.md"]]);
@@ -312,7 +318,7 @@ describe("reloadFromDisk", () => {
     const s = viewer.store.get();
     expect(s.doc).toBe(doc);
     expect(s.renderResult).toBe(result);
-    expect(s.status).toBe("文件已在外部修改，自动刷新 ✓");
+    expect(shown(s)).toBe("文件已在外部修改，自动刷新 ✓");
   });
   it("shows the refresh text at once, and a later render of another kind without it", async () => {
     const files = { "/a.md": "old" };
@@ -321,11 +327,11 @@ describe("reloadFromDisk", () => {
     await settle();
     files["/a.md"] = "newer";
     const statuses: string[] = [];
-    viewer.store.subscribe((s, prev) => void (s.status !== prev.status && statuses.push(s.status)));
+    viewer.store.subscribe((s, prev) => void (s.status !== prev.status && statuses.push(shown(s))));
     await reloadFromDisk(viewer, "/a.md");
     expect(statuses).toEqual(["文件已在外部修改，自动刷新 ✓", expect.stringMatching(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 /)]);
     await previewPaste(viewer, "pasted");
-    expect(viewer.store.get().status).toMatch(/^渲染完成 \d+ms · 1 字$/);
+    expect(shown(viewer.store.get())).toMatch(/^渲染完成 \d+ms · 1 字$/);
   });
   it("writes the refresh text in the current language", async () => {
     const files: Record<string, string> = { "/a.md": "old" };
@@ -333,7 +339,7 @@ describe("reloadFromDisk", () => {
     await openFile(viewer, "/a.md");
     delete files["/a.md"];
     await reloadFromDisk(viewer, "/a.md");
-    expect(viewer.store.get().status).toBe("File modified externally, auto-refreshed ✓");
+    expect(shown(viewer.store.get())).toBe("File modified externally, auto-refreshed ✓");
   });
 });
 

@@ -4,13 +4,17 @@ import {
   baseName,
   countWords,
   firstChars,
-  formatSize,
   openedStatus,
   openFailedStatus,
   renderDoneStatus,
-  searchResultTexts,
+  searchResultMessages,
   windowTitle,
 } from "../../src/app/format";
+import { say, sizeMessage, type Lang } from "../../src/i18n";
+
+const formatSize = (bytes: number, lang: Lang = "zh") => say(lang, sizeMessage(bytes));
+const searchResultTexts = (text: string, lines: number[], lang: Lang = "zh") =>
+  searchResultMessages(text, lines).map((m) => say(lang, m));
 
 describe("countWords", () => {
   const cases: [string, number][] = [
@@ -52,6 +56,13 @@ describe("formatSize", () => {
   for (const [bytes, text] of cases) {
     it(`${bytes} bytes give ${text}`, () => expect(formatSize(bytes)).toBe(text));
   }
+  it("uses the language's decimal mark, grouping and unit names", () => {
+    expect(formatSize(1536, "en")).toBe("1.5 KB");
+    expect(formatSize(1536, "de")).toBe("1,5 KB");
+    expect(formatSize(1_048_576, "en")).toBe("1,024.0 KB");
+    expect(formatSize(1_572_864, "fr")).toBe("1,5 Mo");
+    expect(formatSize(1536, "ru")).toBe("1,5 КБ");
+  });
 });
 
 describe("baseName", () => {
@@ -72,16 +83,38 @@ describe("baseName", () => {
 
 describe("status and title texts", () => {
   it("writes the opened status with full-width brackets and comma", () => {
-    expect(openedStatus({ name: "a.md", encoding: "GB18030(gb18030)", size: 1536 })).toBe(
-      "已打开 a.md（GB18030(gb18030)，1.5 KB）",
-    );
+    const opened = openedStatus({ name: "a.md", encoding: "GB18030(gb18030)", size: 1536 });
+    expect(say("zh", opened)).toBe("已打开 a.md（GB18030(gb18030)，1.5 KB）");
+    expect(say("en", opened)).toBe("Opened a.md (GB18030(gb18030), 1.5 KB)");
   });
   it("writes the failure status with a full-width colon", () => {
-    expect(openFailedStatus("Desktop only")).toBe("打开失败：Desktop only");
+    expect(say("zh", openFailedStatus("Desktop only"))).toBe("打开失败：Desktop only");
+    expect(say("fr", openFailedStatus("x"))).toBe("Échec de l'ouverture : x");
+  });
+  it("keeps a brace in a file name as written", () => {
+    expect(say("en", openedStatus({ name: "{size}.md", encoding: "UTF-8", size: 0 }))).toBe(
+      "Opened {size}.md (UTF-8, 0.0 KB)",
+    );
   });
   it("rounds the render time and joins the word count with a middle dot", () => {
-    expect(renderDoneStatus(12.5, 7)).toBe("渲染完成 13ms · 7 字");
-    expect(renderDoneStatus(0.2, 0)).toBe("渲染完成 0ms · 0 字");
+    expect(say("zh", renderDoneStatus(12.5, 7))).toBe("渲染完成 13ms · 7 字");
+    expect(say("zh", renderDoneStatus(0.2, 0))).toBe("渲染完成 0ms · 0 字");
+    // Chinese figures stay ungrouped, as they always were.
+    expect(say("zh", renderDoneStatus(1234, 56789))).toBe("渲染完成 1234ms · 56789 字");
+  });
+  it("groups figures and picks the plural form of the language", () => {
+    const cases: [Lang, number, number, string][] = [
+      ["en", 62, 1, "Rendered in 62 ms · 1 word"],
+      ["en", 1234, 56789, "Rendered in 1,234 ms · 56,789 words"],
+      ["de", 1234, 56789, "Gerendert in 1.234 ms · 56.789 Wörter"],
+      ["ru", 5, 1, "Отрисовано за 5 мс · 1 слово"],
+      ["ru", 5, 3, "Отрисовано за 5 мс · 3 слова"],
+      ["ru", 5, 11, "Отрисовано за 5 мс · 11 слов"],
+      ["ru", 5, 21, "Отрисовано за 5 мс · 21 слово"],
+      ["fr", 5, 0, "Rendu en 5 ms · 0 mot"],
+      ["ja", 5, 1000, "レンダリング完了 5 ms · 1,000 文字"],
+    ];
+    for (const [lang, ms, words, text] of cases) expect(say(lang, renderDoneStatus(ms, words)), lang).toBe(text);
   });
   it("titles an open document and falls back to QUEX", () => {
     expect(windowTitle({ name: "notes.md" })).toBe("notes.md — QUEX");
@@ -103,6 +136,10 @@ describe("search result texts", () => {
   });
   it("gives an empty line for numbers past the end and handles any order", () => {
     expect(searchResultTexts("a\nb", [3, 2, 1])).toEqual(["第 3 行：", "第 2 行：b", "第 1 行：a"]);
+  });
+  it("words the line number in the reader's language", () => {
+    expect(searchResultTexts("a\nb", [2], "en")).toEqual(["Line 2: b"]);
+    expect(searchResultTexts("a\nb", [2], "ko")).toEqual(["2행: b"]);
   });
   it("counts code points, not UTF-16 units, when cutting", () => {
     expect(firstChars("😀😀😀", 2)).toBe("😀😀");

@@ -84,7 +84,7 @@ describe("inside the shell", () => {
     const stop = startViewer(viewer);
     await settle();
     expect(document.title).toBe("QUEX");
-    expect(viewer.store.get().status).toBe("就绪");
+    expect(viewer.store.get().status).toEqual({ key: "ready" });
     stop();
   });
 

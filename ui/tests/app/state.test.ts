@@ -80,7 +80,7 @@ describe("initial state", () => {
       theme: "dark",
       fontScale: 1.3,
       recentFiles: ["/x.md"],
-      status: "就绪",
+      status: { key: "ready" },
       viewMode: "rendered",
       doc: null,
       pastedText: null,
@@ -92,7 +92,7 @@ describe("initial state", () => {
   });
   it("uses the system preference and defaults without storage", () => {
     const s = initialViewerState({ storage: null, prefersDark: true, lang: "en" });
-    expect([s.theme, s.fontScale, s.recentFiles, s.status]).toEqual(["dark", 1, [], "Ready"]);
+    expect([s.theme, s.fontScale, s.recentFiles, s.status]).toEqual(["dark", 1, [], { key: "ready" }]);
   });
   it("survives a storage that throws", () => {
     const storage = {

@@ -7,6 +7,7 @@ import { defaultStages, type EnhanceOptions, type ExportContext, type ViewerStag
 import { Viewer } from "../../src/app/Viewer";
 import { createShellClient } from "../../src/shell";
 import { fakeRender, filesBridge, settle, type FakeBridge } from "./fakes";
+import { message } from "../../src/i18n";
 
 Reflect.set(globalThis, "IS_REACT_ACT_ENVIRONMENT", true);
 
@@ -128,7 +129,7 @@ describe("the viewer's hooks into later stages", () => {
     });
     expect(container.querySelector(".actions > span.meta")?.textContent).toBe("2 hits");
     const entries = [...container.querySelectorAll(".sidebar ul.diags li button.link")];
-    expect(entries.map((b) => b.textContent)).toEqual(["第 1 行：alpha", "第 2 行：beta alpha"]);
+    expect(entries.map((b) => b.textContent)).toEqual(["Line 1: alpha", "Line 2: beta alpha"]);
     await act(async () => (entries[1] as HTMLButtonElement).click());
     expect(rec.scrolledTo).toEqual([1]);
   });
@@ -143,7 +144,7 @@ describe("the viewer's hooks into later stages", () => {
     const box = container.querySelector(".lightbox.no-print");
     expect(box?.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAAA");
     expect(box?.querySelector("img")?.getAttribute("alt")).toBe("");
-    expect(box?.querySelector(".lightbox-tip")?.textContent).toBe("点击任意处或按 Esc 关闭");
+    expect(box?.querySelector(".lightbox-tip")?.textContent).toBe("Click anywhere or press Esc to close");
     await act(async () => box?.querySelector("img")?.click());
     expect(container.querySelector(".lightbox")).toBeNull();
     // Escape closes it too.
@@ -166,8 +167,8 @@ describe("the viewer's hooks into later stages", () => {
     const [, ctx] = rec.exports[0];
     expect(ctx.state.doc?.path).toBe("/a.md");
     expect(ctx.article?.id).toBe("qx-content");
-    await act(async () => ctx.setStatus("导出成功"));
-    expect(container.querySelector(".statusbar > span")?.textContent).toBe("导出成功");
+    await act(async () => ctx.setStatus(message("exported")));
+    expect(container.querySelector(".statusbar > span")?.textContent).toBe("Exported");
   });
 
   it("runs one export at a time: the busy button, the status saying what is made, the status back after a cancel", async () => {

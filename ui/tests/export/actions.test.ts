@@ -12,6 +12,7 @@ import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
 import { exportToPdf } from "../../src/export/pdf/exportPdf";
 import type { CommandName } from "../../src/shell";
+import { say } from "../../src/i18n";
 
 interface Harness {
   src: ExportSource;
@@ -65,7 +66,7 @@ function harness(options: {
         return Promise.resolve(null);
       }) as ExportSource["shell"]["invoke"],
     },
-    setStatus: (text) => h.statuses.push(text),
+    setStatus: (status) => h.statuses.push(say("zh", status)),
   };
   type Save = (name: string, bytes: Uint8Array) => Promise<boolean>;
   const elementExport = (kind: string) => async (_content: HTMLElement, baseName: string, save: Save) => {
@@ -113,7 +114,7 @@ describe("exportToHtml", () => {
   it("saves the live article's clean copy as base name .html and reports exported", async () => {
     const h = harness({ html: '<div class="mermaid-block" data-src="a">图表渲染中…</div>' });
     await exportToHtml(h.src, h.page);
-    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html" }]);
+    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html", title: "导出为" }]);
     expect(h.calls[1]).toEqual([
       "write_text_file",
       { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>') },
@@ -124,7 +125,7 @@ describe("exportToHtml", () => {
   it("works without the article (source view) from the render result, drawing its diagrams, and names pasted text 'document'", async () => {
     const h = harness({ file: null, pasted: "# P", article: false, html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>' });
     await exportToHtml(h.src, h.page);
-    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html" }]);
+    expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html", title: "导出为" }]);
     const body = '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
     expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body) }]);
     expect(h.statuses).toEqual(["导出成功"]);
@@ -224,7 +225,7 @@ describe("runPdfExport and runWordExport", () => {
         const h = harness({ file: { name: "Notes.MD", content: "", dir: "/home/r/docs" } });
         await c.run(h.src, h.page);
         expect(h.exports).toEqual([[c.kind, "Notes.MD"]]);
-        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `/home/r/docs/Notes.MD.${c.kind}` }]);
+        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `/home/r/docs/Notes.MD.${c.kind}`, title: "导出为" }]);
         expect(h.calls[1][0]).toBe(c.writes);
         expect(h.statuses).toEqual(["导出成功"]);
         expect(h.printed).toBe(0);

@@ -1,6 +1,7 @@
 // Link clicks: the decision by href, the confirmation text, and what the handler does with each.
 import { describe, expect, it } from "vitest";
 import { handleContentClick, linkAction, shownDomain, type LinkAction, type LinkServices } from "../../src/render/links";
+import { wording } from "../../src/i18n";
 
 describe("shownDomain", () => {
   const cases: [string, string][] = [
@@ -46,7 +47,15 @@ describe("linkAction", () => {
     ["leading space is not a scheme", " https://x.y", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n https://x.y" }],
   ];
   it.each(cases)("%s", (_name, href, expected) => {
-    expect(linkAction(href)).toEqual(expected);
+    expect(linkAction(href, wording("zh"))).toEqual(expected);
+  });
+  it("words the confirmation and the notices in the reader's language", () => {
+    const en = wording("en");
+    expect(linkAction("https://u@x.test/p", en)).toMatchObject({
+      prompt: "Open external link?\nTarget domain: x.test\nUser name: u\nhttps://u@x.test/p",
+    });
+    expect(linkAction("other.md", en)).toMatchObject({ notice: "Relative link (folder mode is a P1 feature): \nother.md" });
+    expect(linkAction("https://a b.test", wording("de"))).toMatchObject({ notice: expect.stringMatching(/^Link blockiert/) });
   });
 });
 
@@ -68,7 +77,7 @@ function click(html: string, selector: string, services: LinkServices): MouseEve
   const root = document.createElement("article");
   root.innerHTML = html;
   const event = new MouseEvent("click", { bubbles: true, cancelable: true });
-  root.addEventListener("click", (e) => handleContentClick(e, services));
+  root.addEventListener("click", (e) => handleContentClick(e, wording("zh"), services));
   root.querySelector(selector)?.dispatchEvent(event);
   return event;
 }

@@ -5,6 +5,7 @@ import { renderMarkdown } from "../../src/render";
 import { findOverload, LIMITS } from "../../src/render/overload";
 import { mayBeSetextHeading } from "../../src/render/setext";
 import { rendered } from "./helpers";
+import { say } from "../../src/i18n";
 
 const nestedList = (depth: number): string =>
   Array.from({ length: depth }, (_, i) => `${"  ".repeat(i)}- level ${i}`).join("\n") + "\n";
@@ -66,7 +67,9 @@ describe("overloaded documents", () => {
     expect(r.root.children).toHaveLength(1);
     expect(r.root.firstElementChild?.tagName).toBe("PRE");
     expect(r.root.textContent).toBe(text);
-    expect(r.diagnostics).toEqual([{ severity: "error", message: expect.stringContaining("已按纯文本显示") }]);
+    expect(r.diagnostics.map((d) => [d.severity, say("zh", d.message)])).toEqual([
+      ["error", expect.stringContaining("已按纯文本显示")],
+    ]);
   });
 
   it.each(WITHIN)("%s: rendered by the parser", (_, text) => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { diagramSource, escapeHtml, headingSlug, renderMarkdown } from "../../src/render";
+import { say } from "../../src/i18n";
 import { attributes, rendered } from "./helpers";
 
 const FENCE_WARNING = "检测到未闭合的代码围栏（```），已按文档末尾闭合处理";
@@ -33,9 +34,15 @@ describe("renderMarkdown results", () => {
     expect(diagnostics.map((d) => d.severity)).toEqual(severities);
   });
 
-  it("writes the diagnostics' fixed texts", async () => {
+  it("writes the diagnostics' texts, in Chinese as they always were and in the reader's language", async () => {
     const r = await renderMarkdown("---\ntitle: A\n---\n```mermaid\na\n```\n```mermaid\nb\n```\n```js\nopen");
-    expect(r.diagnostics.map((d) => d.message)).toEqual([FENCE_WARNING, "包含 2 个 Mermaid 图表，将异步渲染", FRONT_MATTER_INFO]);
+    expect(r.diagnostics.map((d) => say("zh", d.message))).toEqual([FENCE_WARNING, "包含 2 个 Mermaid 图表，将异步渲染", FRONT_MATTER_INFO]);
+    expect(r.diagnostics.map((d) => say("en", d.message))).toEqual([
+      "Unclosed code fence detected, closed at the end of the document",
+      "Contains 2 Mermaid diagrams, rendered asynchronously",
+      "Front matter detected, shown collapsed",
+    ]);
+    expect(say("ru", r.diagnostics[1].message)).toBe("Содержит 2 диаграммы Mermaid, отрисовка асинхронно");
   });
 
   it("leaves the front matter out of the body and renders what follows", async () => {
@@ -49,7 +56,7 @@ describe("renderMarkdown results", () => {
     const r = await rendered("---\nSome prose here\n---\nBody");
     expect(r.frontMatter.data).toBe("Some prose here");
     expect(r.root.textContent?.trim()).toBe("Body");
-    expect(r.diagnostics.map((d) => d.message)).toEqual([FRONT_MATTER_INFO]);
+    expect(r.diagnostics.map((d) => say("zh", d.message))).toEqual([FRONT_MATTER_INFO]);
   });
 
   it("renders twice the same, and gives each result its own heading list", async () => {

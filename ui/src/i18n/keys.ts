@@ -1,0 +1,159 @@
+// The interface-text keys and the shape of one language's table.
+
+/** Every key of the text table, in table order; each language carries all of them. */
+export const TEXT_KEYS = [
+  "title",
+  "open",
+  "paste",
+  "close",
+  "search",
+  "hits",
+  "rendered",
+  "source",
+  "split",
+  "copy",
+  "exportHtml",
+  "exportPdf",
+  "theme",
+  "exportWord",
+  "fontSize",
+  "remote",
+  "outline",
+  "fm",
+  "diag",
+  "searchResults",
+  "ready",
+  "pasted",
+  "safeMode",
+  "hasHints",
+  "rendered_ok",
+  "copied_rich",
+  "exported",
+  "exportingHtml",
+  "exportingWord",
+  "exportingPdf",
+  "fileOpened",
+  "sizeKB",
+  "sizeMB",
+  "openFail",
+  "openFailed",
+  "extRefresh",
+  "nestingTooDeep",
+  "tooManyMarks",
+  "tooManyInlineMarks",
+  "stats_words",
+  "stats_min",
+  "render_done",
+  "statusPair",
+  "renderFallback",
+  "fallbackReason",
+  "searchLine",
+  "remoteBlockHint",
+  "imgMissing",
+  "imgTry",
+  "pathBlocked",
+  "notInScope",
+  "linkBlocked",
+  "openLink",
+  "targetDomain",
+  "relLinkHint",
+  "unclearLink",
+  "linkUser",
+  "noFile",
+  "home_subtitle",
+  "home_hint",
+  "home_recent",
+  "remove",
+  "renderBtn",
+  "cancel",
+  "pasteHere",
+  "home_or",
+  "webPreviewOpen",
+  "toTop",
+  "lightboxTip",
+  "dialogOpen",
+  "dialogSave",
+  "statusLocal",
+  "calloutNote",
+  "calloutTip",
+  "calloutWarning",
+  "calloutCaution",
+  "calloutImportant",
+  "unclosedFence",
+  "mermaidInfo",
+  "fmDetected",
+  "diagRenderFailed",
+  "diagNesting",
+  "diagMarks",
+  "diagInline",
+  "diagramLoading",
+  "diagramFailed",
+  "langTitle",
+  "copyRich",
+  "fontSmaller",
+  "fontBigger",
+  "copiedBtn",
+  "copyTable",
+  "viewMode",
+  "allowRemoteTitle",
+  "exportGroup",
+  "displayGroup",
+  "readingPane",
+  "hk_search",
+  "hk_theme",
+  "hk_view",
+  "hk_font",
+  "hk_close",
+] as const;
+
+/** A key of the text table. */
+export type TextKey = (typeof TEXT_KEYS)[number];
+
+/** A figure shown with a fixed number of decimals (a size). */
+export interface Decimal {
+  readonly decimal: number;
+  readonly digits: number;
+}
+
+/** What a placeholder takes: a text as it stands, a number or decimal formatted for the language, or a nested message. */
+export type MessageValue = string | number | Decimal | Message;
+
+/**
+ * The keys whose entries are templates, with the values their `{name}` placeholders take. A
+ * template with a count `n` may give forms per plural category of the language.
+ */
+export interface TemplateValues {
+  fileOpened: { name: string; encoding: string; size: Message };
+  sizeKB: { n: Decimal };
+  sizeMB: { n: Decimal };
+  openFailed: { error: string };
+  render_done: { ms: number; words: Message };
+  stats_words: { n: number };
+  statusPair: { first: Message; second: Message };
+  renderFallback: { name: MessageValue; why: MessageValue };
+  fallbackReason: { reason: Message; found: number; limit: number };
+  searchLine: { n: number; text: string };
+  mermaidInfo: { n: number };
+  diagRenderFailed: { reason: string };
+  diagNesting: { found: number; limit: number };
+  diagMarks: { found: number; limit: number };
+  diagInline: { found: number; limit: number };
+}
+
+/** A key whose entry is a template. */
+export type TemplateKey = keyof TemplateValues;
+/** A key whose entry is a plain text. */
+export type PlainKey = Exclude<TextKey, TemplateKey>;
+
+/** Forms of one template per plural category; `other` is always there. */
+export type PluralForms = { readonly other: string } & Partial<Record<Exclude<Intl.LDMLPluralRule, "other">, string>>;
+
+/** Something to say, worded only when shown, so a change of language re-words it. */
+export type Message = {
+  readonly [K in TextKey]: K extends TemplateKey ? { readonly key: K; readonly values: TemplateValues[K] } : { readonly key: K };
+}[TextKey];
+
+/** One language's texts: a plain text per plain key; a template (or plural forms) per template key. */
+export type TextTable = {
+  readonly [K in TextKey]: K extends TemplateKey ? string | PluralForms : string;
+};
