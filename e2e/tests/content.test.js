@@ -120,7 +120,7 @@ describe("the enhancement in the real window", () => {
   it("opens a confirmed https link with the system's handler and keeps the page", async () => {
     await app.driver.findElement({ css: '.qx-content a[href^="https:"]' }).click();
     const prompt = await app.driver.wait(until.alertIsPresent(), 10_000);
-    assert.equal(await prompt.getText(), "打开外部链接？\n目标域名：example.com\nhttps://example.com/some/page");
+    assert.equal(await prompt.getText(), "Open external link?\nTarget domain: example.com\nhttps://example.com/some/page");
     await prompt.accept();
     const log = await waitFor(() => existsSync(opened) && readFileSync(opened, "utf8"), { what: "the test browser to be started" });
     assert.equal(log, "https://example.com/some/page\n");
@@ -131,7 +131,7 @@ describe("the enhancement in the real window", () => {
     const before = existsSync(opened) ? readFileSync(opened, "utf8") : "";
     await app.driver.findElement({ css: '.qx-content a[href^="mailto:"]' }).click();
     const prompt = await app.driver.wait(until.alertIsPresent(), 10_000);
-    assert.equal(await prompt.getText(), "打开外部链接？\n目标域名：mailto:someone@example.com\nmailto:someone@example.com");
+    assert.equal(await prompt.getText(), "Open external link?\nTarget domain: mailto:someone@example.com\nmailto:someone@example.com");
     await prompt.dismiss();
     // The page is answering again, and the handler was not started.
     assert.equal(await app.evaluate(() => document.title), "doc.md — QUEX");

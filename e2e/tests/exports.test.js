@@ -56,7 +56,7 @@ describe("exports in the real window", () => {
   before(async () => {
     mkdirSync(path.dirname(target));
     app = await launchQuex({ args: [doc], profile, env: { QUEX_TEST_SAVE_DIALOG: target } });
-    await app.waitForPage(() => /^渲染完成/.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
+    await app.waitForPage(() => /^Rendered in /.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
       what: "the document to render",
     });
   });
@@ -128,7 +128,7 @@ describe("a cancelled save dialog in the real window", () => {
   before(async () => {
     // An empty answer is a cancel.
     app = await launchQuex({ args: [doc], profile, env: { QUEX_TEST_SAVE_DIALOG: "" } });
-    await app.waitForPage(() => /^渲染完成/.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
+    await app.waitForPage(() => /^Rendered in /.test(document.querySelector("footer.statusbar > span")?.textContent ?? ""), [], {
       what: "the document to render",
     });
   });

@@ -43,7 +43,7 @@ function assertFallback(v, name) {
   assert.equal(v.blockquotes, 0);
   assert.equal(v.text, DEEP_QUOTES);
   assert.equal(v.diagnostics.length, 1);
-  assert.match(v.diagnostics[0], /纯文本/);
+  assert.match(v.diagnostics[0], /纯文本|plain text/);
 }
 
 describe("documents past the parser's limits", () => {

@@ -94,7 +94,7 @@ describe("link-like elements and spoofed addresses", () => {
     it(`${id}: a click asks first, and a declined link connects nowhere`, async () => {
       await clickSoon(id);
       const text = await declineConfirmation();
-      assert.equal(text, `打开外部链接？\n目标域名：127.0.0.1\nhttp://127.0.0.1:${port}/${path}`);
+      assert.equal(text, `Open external link?\nTarget domain: 127.0.0.1\nhttp://127.0.0.1:${port}/${path}`);
       await sleep(1000);
       assert.equal(connections, 0);
     });
@@ -104,7 +104,7 @@ describe("link-like elements and spoofed addresses", () => {
     const link = await app.driver.findElement({ id: "middle" });
     await app.driver.actions().move({ origin: link }).press(Button.MIDDLE).release(Button.MIDDLE).perform();
     const text = await declineConfirmation();
-    assert.equal(text, `打开外部链接？\n目标域名：127.0.0.1\nhttp://127.0.0.1:${port}/middle`);
+    assert.equal(text, `Open external link?\nTarget domain: 127.0.0.1\nhttp://127.0.0.1:${port}/middle`);
     await sleep(1000);
     assert.equal(connections, 0);
     assert.equal(await app.evaluate(() => location.href), "quex://app/index.html");
@@ -115,7 +115,7 @@ describe("link-like elements and spoofed addresses", () => {
     const notice = await app.driver.wait(until.alertIsPresent(), 10_000);
     assert.equal(
       await notice.getText(),
-      `已阻止无法确定目标站点的链接：\n${JSON.stringify(`https://bank.example.com\n\n\n@127.0.0.1:${port}/x`)}`,
+      `Blocked a link whose target site cannot be told for certain: \n${JSON.stringify(`https://bank.example.com\n\n\n@127.0.0.1:${port}/x`)}`,
     );
     await notice.accept();
     await sleep(1000);
@@ -125,7 +125,7 @@ describe("link-like elements and spoofed addresses", () => {
   it("a user part before the host is shown apart; the site named is the one that would open", async () => {
     await clickSoon("user");
     const text = await declineConfirmation();
-    assert.equal(text, `打开外部链接？\n目标域名：127.0.0.1\n用户名：bank.example.com\nhttp://bank.example.com@127.0.0.1:${port}/`);
+    assert.equal(text, `Open external link?\nTarget domain: 127.0.0.1\nUser name: bank.example.com\nhttp://bank.example.com@127.0.0.1:${port}/`);
     await sleep(1000);
     assert.equal(connections, 0);
   });

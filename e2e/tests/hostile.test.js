@@ -94,7 +94,7 @@ async function answerDialog(app, ms) {
     if (e instanceof webdriverError.TimeoutError) return null;
     throw e;
   }
-  if ((await dialog.getText()).startsWith("打开外部链接？")) {
+  if ((await dialog.getText()).startsWith("Open external link?")) {
     await dialog.accept();
     return "confirm";
   }

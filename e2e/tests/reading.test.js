@@ -205,7 +205,7 @@ describe("the reader's place in the real window", () => {
     await sleep(3000);
     const later = await app.status();
     assert.ok(later.startsWith(EXT_REFRESH[lang]), `three seconds later: ${later}`);
-    assert.match(later, /渲染完成 \d+ms · \d+ 字$/);
+    assert.match(later, /Rendered in [\d,]+ ms · [\d,]+ words?$/);
     // What the reader sees in the pane is the same picture (moved by at most a rounding).
     assert.notEqual(pictureShift(shotBefore, shotAfter), null, "the pane shows the same picture before and after the reload");
     const times = await app.evaluate(() => window.__statusTimes);

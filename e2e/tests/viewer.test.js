@@ -10,8 +10,9 @@ import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/
 import { visibleWindowTitles } from "../support/x11.js";
 
 const EXT_REFRESH = { zh: "文件已在外部修改，自动刷新 ✓", en: "File modified externally, auto-refreshed ✓" };
-const RENDER_DONE = (words) => new RegExp(`^渲染完成 \\d+ms · ${words} 字$`);
-const opened = (name, path) => `已打开 ${name}（UTF-8，${formatSize(statSync(path).size)}）`;
+// The harness starts the viewer in English.
+const RENDER_DONE = (words) => new RegExp(`^Rendered in [\\d,]+ ms · ${words.toLocaleString("en-US")} words?$`);
+const opened = (name, path) => `Opened ${name} (UTF-8, ${formatSize(statSync(path).size)})`;
 
 // Records every text the status line shows from now on, in order.
 function watchStatus() {
@@ -111,7 +112,7 @@ describe("the viewer in the real window", () => {
     await articleHas("Rewritten words 20");
     await articleHas("Inserted paragraph 15");
     const history = await app.waitForPage(
-      () => (/渲染完成 /.test(window.__statusHistory.at(-1)) ? window.__statusHistory : null),
+      () => (/Rendered in /.test(window.__statusHistory.at(-1)) ? window.__statusHistory : null),
       [],
       { what: "the render status after the reload" },
     );

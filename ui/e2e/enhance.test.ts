@@ -197,7 +197,7 @@ describe("copy buttons, tables and check boxes", () => {
     await v.page.locator("input.search").fill("x");
     await v.page.locator(".qx-content code mark.hit").first().waitFor();
     const button = v.page.locator(".qx-content .code-copy");
-    expect(await button.textContent()).toBe("复制");
+    expect(await button.textContent()).toBe("Copy");
     await button.click();
     expect(await clipboard(v.page)).toBe(code);
     expect(await button.textContent()).toBe("Copied ✓");

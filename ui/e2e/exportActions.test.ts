@@ -80,7 +80,7 @@ describe("each export through the save dialog", () => {
       const v = await openDocument(openedWith("notes.md", [chosen]));
       await pressExport(v.page, e.button);
       await expect.poll(() => statusText(v.page), { timeout: 60_000 }).toBe("导出成功");
-      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `/docs/notes.${e.ext}` }]);
+      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `/docs/notes.${e.ext}`, title: "导出为" }]);
       const files = await writtenFiles(v.page);
       expect(files.map((f) => [f.path, f.kind])).toEqual([[chosen, e.kind]]);
       expect(fileBytes(files[0]).subarray(0, e.magic.length).toString("latin1")).toBe(e.magic);
@@ -95,7 +95,7 @@ describe("each export through the save dialog", () => {
     const v = await openDocument(openedWith("notes.md", [chosen]));
     await pressExport(v.page, "pdf");
     await expect.poll(() => statusText(v.page), { timeout: 60_000 }).toBe("导出成功");
-    expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: "/docs/notes.pdf" }]);
+    expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: "/docs/notes.pdf", title: "导出为" }]);
     expect((await printRequests(v.page)).map((r) => r.path)).toEqual([chosen]);
     // The host writes the PDF itself: nothing goes through the page's writes, no print dialog.
     expect(await writtenFiles(v.page)).toEqual([]);
@@ -112,8 +112,8 @@ describe("each export through the save dialog", () => {
     // The HTML export builds its file before it asks where to save it.
     await expect.poll(() => callsOf(v.page, "dialog_save").then((c) => c.length), { timeout: 60_000 }).toBe(2);
     expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([
-      { defaultPath: "/docs/Notes.MD.pdf" },
-      { defaultPath: "/docs/Notes.MD.html" },
+      { defaultPath: "/docs/Notes.MD.pdf", title: "导出为" },
+      { defaultPath: "/docs/Notes.MD.html", title: "导出为" },
     ]);
     await v.close();
   });
@@ -143,7 +143,7 @@ describe("each export through the save dialog", () => {
       await pastePreview(v.page, "# Pasted\n\nText to export.");
       await pressExport(v.page, e.button);
       await expect.poll(() => callsOf(v.page, "dialog_save").then((c) => c.length), { timeout: 60_000 }).toBe(1);
-      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `document.${e.ext}` }]);
+      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `document.${e.ext}`, title: "导出为" }]);
       await v.close();
     });
   }

@@ -42,7 +42,7 @@ describe("start and the open dialog", () => {
     await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
     const dialogCalls = await callsOf(v.page, "dialog_open");
     expect(dialogCalls.map((c) => c.args)).toEqual([
-      { filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] }] },
+      { filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] }], title: "打开 Markdown 文件" },
     ]);
     expect((await callsOf(v.page, "watch_file")).map((c) => c.args)).toEqual([{ path: "/docs/guide.md" }]);
     expect((await callsOf(v.page, "set_title")).map((c) => c.args)).toContainEqual({ title: "guide.md — QUEX" });

@@ -50,13 +50,13 @@ describe("home screen", () => {
     const v = await openViewer(browser, inject("baseUrl"), { bridge: {}, locale: "en-US" });
     const p = v.page;
     expect(await p.locator(".home-card .logo").innerText()).toBe("📄");
-    expect(await p.locator(".home-card .subtitle").innerText()).toBe("像打开 PDF 一样打开 Markdown");
-    expect(await p.locator(".dropzone .drop-hint").innerText()).toBe("把 .md 文件拖到窗口任意位置");
-    expect(await p.locator(".drop-or").evaluate((el) => [el.children.length, el.textContent])).toEqual([2, "或"]);
+    expect(await p.locator(".home-card .subtitle").innerText()).toBe("Open Markdown like a PDF");
+    expect(await p.locator(".dropzone .drop-hint").innerText()).toBe("Drop a .md file anywhere in the window");
+    expect(await p.locator(".drop-or").evaluate((el) => [el.children.length, el.textContent])).toEqual([2, "or"]);
     expect(await texts(p, ".home-actions button")).toEqual(["Open", "Paste Markdown"]);
     expect(await p.locator(".home-actions button.primary").innerText()).toBe("Open");
     expect(await p.locator(".kbd-hints > span").evaluateAll((els) => els.map((e) => e.textContent))).toEqual([
-      "⌘F Search",
+      "Ctrl+F Search",
       "T Theme",
       "S View",
       "+− Font size",
@@ -210,17 +210,19 @@ describe("document view", () => {
     await v.close();
   });
 
-  it("changes every label with the language but keeps the status text", async () => {
+  it("changes every label, the status and the diagnostics with the language at once", async () => {
     const v = await openSample();
     const p = v.page;
-    await expect.poll(() => statusText(p)).toMatch(/^渲染完成/);
-    const before = await statusText(p);
+    await expect.poll(() => statusText(p)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
+    const figures = (await statusText(p)).match(/\d+/g);
     await p.locator("select.lang").selectOption("en");
     expect(await p.locator("button.ghost", { hasText: "Close" }).count()).toBe(1);
     expect(await p.locator("input.search").getAttribute("placeholder")).toBe("Search…");
     expect(await p.locator(".sidebar h3").first().innerText()).toBe("OUTLINE");
     expect(await p.locator(".badge.ok").innerText()).toBe("Safe mode");
-    expect(await statusText(p)).toBe(before);
+    // The same figures, worded again.
+    expect(await statusText(p)).toBe(`Rendered in ${figures?.[0]} ms · ${Number(figures?.[1]).toLocaleString("en-US")} words`);
+    expect(await p.locator(".sidebar .diags li").allInnerTexts()).not.toContainEqual(expect.stringMatching(/[\p{Script=Han}]/u));
     expect(await p.evaluate(() => [localStorage.getItem("quex-lang"), Reflect.get(window, "__QUEX_LANG__")])).toEqual(["en", "en"]);
     await v.close();
   });
