@@ -8,6 +8,7 @@ import {
   TEXTS,
   detectLanguage,
   isLang,
+  hostError,
   isTemplateKey,
   message,
   say,
@@ -266,6 +267,21 @@ describe("say", () => {
     expect(words("de", 12345)).toBe("12.345 Wörter");
     expect(words("zh", 12345)).toBe("12345 字");
     expect(say("xx", message("stats_words", { n: 1 }))).toBe("1 word");
+  });
+
+  it("words the host's errors in the reader's language, keeping Chinese and the detail as they are", () => {
+    const cases: [string, string, string][] = [
+      ["无法读取文件: No such file or directory (os error 2)", "zh", "打开失败：无法读取文件: No such file or directory (os error 2)"],
+      ["无法读取文件: No such file or directory (os error 2)", "en", "Failed to open: Cannot read the file: No such file or directory (os error 2)"],
+      ["不是文本文件: /a/b.png", "de", "Öffnen fehlgeschlagen: Keine Textdatei: /a/b.png"],
+      ["Desktop only", "zh", "打开失败：Desktop only"],
+      ["Desktop only", "fr", "Échec de l'ouverture : Application de bureau uniquement"],
+      ["unknown command: x", "en", "Failed to open: unknown command: x"],
+      ["无法读取文件:without space", "en", "Failed to open: 无法读取文件:without space"],
+    ];
+    for (const [error, lang, text] of cases) {
+      expect(say(lang, message("openFailed", { error: hostError(error) })), `${lang}: ${error}`).toBe(text);
+    }
   });
 
   it("puts values in once: a placeholder inside a value stays as written", () => {

@@ -1,5 +1,5 @@
 // Small text helpers of the viewer: word count, names and the status and title messages.
-import { message, sizeMessage, type Message } from "../i18n";
+import { hostError, message, sizeMessage, type Message } from "../i18n";
 import type { MarkdownFile } from "../shell";
 
 /** Counts CJK ideographs one by one and ASCII letter-and-digit runs as one each. */
@@ -43,9 +43,9 @@ export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size
   return message("fileOpened", { name: readablePath(doc.name), encoding: doc.encoding, size: sizeMessage(doc.size) });
 }
 
-/** Status after a failed open. */
+/** Status after a failed open; a known error of the host is worded in the reader's language. */
 export function openFailedStatus(error: string): Message {
-  return message("openFailed", { error });
+  return message("openFailed", { error: hostError(error) });
 }
 
 /** Status after a completed render. */

@@ -99,6 +99,12 @@ const templateKeys = new Set<string>([
   "diagNesting",
   "diagMarks",
   "diagInline",
+  "hostReadFile",
+  "hostReadMeta",
+  "hostNotText",
+  "hostLinkScheme",
+  "hostLinkInvalid",
+  "hostLinkFailed",
 ] satisfies TemplateKey[]);
 
 /** True when the entry of `key` is a template that takes values. */
@@ -196,6 +202,27 @@ export interface Wording {
 export function wording(lang: string): Wording {
   const code: Lang = isLang(lang) ? lang : FALLBACK_LANG;
   return { lang: code, text: (key) => translate(code, key), say: (m) => say(code, m) };
+}
+
+// The host's error texts begin with a fixed Chinese prefix (its protocol); the detail after it is
+// the system's description or the input, shown as it stands.
+type HostErrorKey = Extract<TemplateKey, `host${string}`>;
+const HOST_ERRORS: readonly [string, HostErrorKey][] = [
+  ["无法读取文件: ", "hostReadFile"],
+  ["无法读取元信息: ", "hostReadMeta"],
+  ["不是文本文件: ", "hostNotText"],
+  ["已阻止非白名单协议链接: ", "hostLinkScheme"],
+  ["已阻止无效链接: ", "hostLinkInvalid"],
+  ["打开链接失败: ", "hostLinkFailed"],
+];
+
+/** An error text of the host (or the page's "Desktop only") as something to say in the reader's language; other texts as they stand. */
+export function hostError(text: string): string | Message {
+  if (text === "Desktop only") return message("desktopOnly");
+  for (const [prefix, key] of HOST_ERRORS) {
+    if (text.startsWith(prefix)) return message(key, { detail: text.slice(prefix.length) });
+  }
+  return text;
 }
 
 /** "12.3 KB" (MB above 1 MiB), with the decimal mark and unit names of the language. */

@@ -59,6 +59,13 @@ export const TEXT_KEYS = [
   "relLinkHint",
   "unclearLink",
   "linkUser",
+  "hostReadFile",
+  "hostReadMeta",
+  "hostNotText",
+  "hostLinkScheme",
+  "hostLinkInvalid",
+  "hostLinkFailed",
+  "desktopOnly",
   "noFile",
   "home_subtitle",
   "home_hint",
@@ -126,7 +133,7 @@ export interface TemplateValues {
   fileOpened: { name: string; encoding: string; size: Message };
   sizeKB: { n: Decimal };
   sizeMB: { n: Decimal };
-  openFailed: { error: string };
+  openFailed: { error: MessageValue };
   render_done: { ms: number; words: Message };
   stats_words: { n: number };
   statusPair: { first: Message; second: Message };
@@ -138,6 +145,12 @@ export interface TemplateValues {
   diagNesting: { found: number; limit: number };
   diagMarks: { found: number; limit: number };
   diagInline: { found: number; limit: number };
+  hostReadFile: { detail: string };
+  hostReadMeta: { detail: string };
+  hostNotText: { detail: string };
+  hostLinkScheme: { detail: string };
+  hostLinkInvalid: { detail: string };
+  hostLinkFailed: { detail: string };
 }
 
 /** A key whose entry is a template. */

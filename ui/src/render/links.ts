@@ -1,5 +1,5 @@
 // handleContentClick: what a click on a link in the content does. The web view itself never navigates.
-import type { Wording } from "../i18n";
+import { hostError, type Wording } from "../i18n";
 import { errorText, invokeCommand } from "../shell";
 
 /** What a link's `href` leads to. */
@@ -88,6 +88,11 @@ export function linkAction(href: string, words: Pick<Wording, "text">): LinkActi
   return { kind: "refused", notice: `${t("relLinkHint")}\n${href}` };
 }
 
+function sayError(words: Pick<Wording, "say">, text: string): string {
+  const said = hostError(text);
+  return typeof said === "string" ? said : words.say(said);
+}
+
 /** The address of a link-like element: `a` (HTML or SVG) and `area`, by href or xlink:href. */
 export function linkHref(link: Element): string {
   return link.getAttribute("href") ?? link.getAttributeNS("http://www.w3.org/1999/xlink", "href") ?? "";
@@ -116,7 +121,7 @@ export const pageLinkServices: LinkServices = {
  */
 export function handleContentClick(
   event: MouseEvent,
-  words: Pick<Wording, "text">,
+  words: Pick<Wording, "text" | "say">,
   services: LinkServices = pageLinkServices,
 ): void {
   const target = event.target;
@@ -129,7 +134,7 @@ export function handleContentClick(
   switch (action.kind) {
     case "external":
       if (!services.confirm(action.prompt)) return;
-      services.openExternal(action.url).catch((e: unknown) => services.alert(errorText(e)));
+      services.openExternal(action.url).catch((e: unknown) => services.alert(sayError(words, errorText(e))));
       return;
     case "anchor":
       services.elementById(action.id)?.scrollIntoView({ behavior: "smooth" });
