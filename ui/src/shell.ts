@@ -54,6 +54,19 @@ export interface ExportJob {
   output: string;
 }
 
+/** What a link to a local path leads to, as the host finds it on disk. */
+export interface LinkTarget {
+  kind: "markdown" | "folder" | "file" | "missing";
+  /** The resolved absolute path (also for a missing target, to name it). */
+  path: string;
+  /** The link's fragment, percent-decoded; "" when there is none. */
+  fragment: string;
+  /** For a folder: its README.md, readme.md or index.md, or null. */
+  index: string | null;
+  /** For another file: whether the system may open it (readable, not a program or launcher). */
+  openable: boolean;
+}
+
 /** Every bridge command with its argument object and its result. */
 export interface Commands {
   read_markdown: { args: { path: string }; result: MarkdownFile };
@@ -69,6 +82,9 @@ export interface Commands {
   print_pdf: { args: PdfPrintArgs; result: PdfPrinted };
   take_export_job: { args: Record<string, never>; result: ExportJob | null };
   finish_export_job: { args: { error?: string }; result: null };
+  resolve_link: { args: { mdPath: string; href: string }; result: LinkTarget };
+  open_local: { args: { path: string }; result: null };
+  open_window: { args: { path: string }; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -199,6 +215,19 @@ function checkExportJob(v: unknown): ExportJob | null {
   throw new BridgeShapeError("take_export_job: unexpected result");
 }
 
+const LINK_KINDS = ["markdown", "folder", "file", "missing"] as const;
+
+function checkLinkTarget(v: unknown): LinkTarget {
+  if (isRecord(v) && typeof v.path === "string" && typeof v.fragment === "string" && typeof v.openable === "boolean") {
+    const kind = LINK_KINDS.find((k) => k === v.kind);
+    const index = v.index === null || v.index === undefined ? null : v.index;
+    if (kind && (index === null || typeof index === "string")) {
+      return { kind, path: v.path, fragment: v.fragment, index, openable: v.openable };
+    }
+  }
+  throw new BridgeShapeError("resolve_link: unexpected result");
+}
+
 const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } = {
   read_markdown: checkMarkdownFile,
   read_asset: checkAssetData,
@@ -213,6 +242,9 @@ const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } =
   print_pdf: checkPdfPrinted,
   take_export_job: checkExportJob,
   finish_export_job: checkNull("finish_export_job"),
+  resolve_link: checkLinkTarget,
+  open_local: checkNull("open_local"),
+  open_window: checkNull("open_window"),
 };
 
 /** Checks a `file-changed` payload: the path text. */

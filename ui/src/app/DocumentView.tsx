@@ -14,7 +14,8 @@ import {
   toggleTheme,
 } from "./controls";
 import { runExportAction, type ExportStage } from "./exporting";
-import { closeDocument, type Viewer } from "./flows";
+import { closeDocument, showingVisit, type Viewer } from "./flows";
+import { followLink, goBack, goForward } from "./following";
 import { baseName, readablePath, searchResultMessages } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
 import { say, sizeMessage, translate, type Lang, type PlainKey } from "../i18n";
@@ -107,6 +108,23 @@ const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; stage: ExportSta
   { icon: "🖨️", title: "exportPdf", stage: "runPdfExport" },
 ];
 
+/** Back and Forward through the documents visited in this window, disabled at the ends. */
+function HistoryButtons({ viewer, state }: ViewProps) {
+  const steps = viewer.history.steps(showingVisit(state, viewer.history));
+  const back = translate(state.lang, "back");
+  const forward = translate(state.lang, "forward");
+  return (
+    <div className="nav">
+      <button className="icon" title={back} aria-label={back} disabled={!steps.back} onClick={() => void goBack(viewer)}>
+        ←
+      </button>
+      <button className="icon" title={forward} aria-label={forward} disabled={!steps.forward} onClick={() => void goForward(viewer)}>
+        →
+      </button>
+    </div>
+  );
+}
+
 function TopBar({ viewer, state }: ViewProps) {
   const t = (key: PlainKey) => translate(state.lang, key);
   const { doc } = state;
@@ -114,6 +132,7 @@ function TopBar({ viewer, state }: ViewProps) {
   return (
     <header className="topbar no-print">
       <div className="progress no-print" style={{ width: `${state.scrollProgress * 100}%` }} />
+      <HistoryButtons viewer={viewer} state={state} />
       <div className="title">
         {/* Name, folder and encoding give way to the controls, down to a few letters of the name. */}
         <span className="name">
@@ -354,6 +373,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const [article, setArticle] = useState<HTMLElement | null>(null);
   useArticleInsertion(viewer, state, article);
   const { viewMode } = state;
+  const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">
       <TopBar viewer={viewer} state={state} />
@@ -367,9 +387,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
               id="qx-content"
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
-              onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang)}
+              onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang, follow)}
               // A middle click would open the link in a new window: it takes the same gate.
-              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang)}
+              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang, follow)}
             />
           )}
           {viewMode === "source" && <pre className="source">{displayedText(state)}</pre>}

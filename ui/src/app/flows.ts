@@ -3,7 +3,8 @@ import { plainTextResult, type RenderFallback, type RenderResult } from "../rend
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { message, translate, type Message } from "../i18n";
-import type { PlaceKeeper } from "./scroll";
+import type { History } from "./history";
+import type { Arrival, PlaceKeeper } from "./scroll";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerStages } from "./stages";
 import type { Store } from "./store";
@@ -30,6 +31,8 @@ export interface Viewer {
   statusNotice: Message | null;
   /** Keeps the reader's place across re-insertions and reflows of the article. */
   readonly place: PlaceKeeper;
+  /** The documents visited in this window, for Back and Forward. */
+  readonly history: History;
   /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
   headingJump: HeadingJump | null;
 }
@@ -51,12 +54,25 @@ export const MARKDOWN_FILTER: FileFilter = {
 export const PENDING_OPEN_MAX_CALLS = 10;
 export const PENDING_OPEN_RETRY_MS = 300;
 
+/** How a document is opened: as a new visit (the default) or by Back and Forward, and where it starts. */
+export interface OpenHow {
+  fromHistory?: boolean;
+  arrival?: Arrival;
+}
+
+/** True while the document of the history's current visit is what the window shows. */
+export function showingVisit(state: Pick<ViewerState, "doc" | "pastedText">, history: History): boolean {
+  return state.doc !== null && state.pastedText === null && state.doc.path === history.current?.path;
+}
+
 /**
  * Reads `path`, shows it, puts it first in the recent list and watches it. A failed read changes
  * nothing but the status; a failed watch leaves the document shown without change tracking.
+ * Unless it comes from Back or Forward, the open is a new visit in the window's history, and the
+ * place the reader leaves is noted on the visit they leave.
  */
-export async function openFile(viewer: Viewer, path: string): Promise<void> {
-  const { store, deps } = viewer;
+export async function openFile(viewer: Viewer, path: string, how: OpenHow = {}): Promise<void> {
+  const { store, deps, history, place } = viewer;
   let file: MarkdownFile;
   try {
     file = await deps.shell.invoke("read_markdown", { path });
@@ -78,11 +94,18 @@ export async function openFile(viewer: Viewer, path: string): Promise<void> {
     store.set({ status: openedStatus(file) });
   })();
   viewer.pendingOpen = rest;
-  // The previous document's progress and heading must not carry over to this one.
+  if (!how.fromHistory) {
+    if (showingVisit(store.get(), history)) history.leave(place.snapshot());
+    history.visit(file.path);
+  }
+  if (how.arrival) place.arriveAt(file.path, how.arrival);
+  // The previous document's progress and heading must not carry over to this one, nor its
+  // rendering: the article waits for this document's own.
   store.set((s) => ({
     doc: file,
     pastedText: null,
     recentFiles: addRecent(s.recentFiles, path),
+    ...(s.doc?.path === file.path ? {} : { renderResult: null }),
     ...READING_START,
   }));
   await rest;

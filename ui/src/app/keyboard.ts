@@ -2,6 +2,7 @@
 // keys (Page Down, Space, arrows…) pressed with no control focused scroll the reading pane.
 import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggleTheme } from "./controls";
 import { closeDocument, type Viewer } from "./flows";
+import { goBack, goForward } from "./following";
 import { hasOpenView } from "./state";
 
 // Input types that take typed text; a check box, radio button or button-like input does not.
@@ -187,6 +188,23 @@ const SHORTCUTS: readonly Shortcut[] = [
       // The web view's own find bar would search the controls too.
       e.preventDefault();
       focusSearchBox();
+    },
+  },
+  {
+    matches: (e) => e.altKey && !e.ctrlKey && !e.metaKey && (e.key === "ArrowLeft" || e.key === "ArrowRight"),
+    applies: () => true,
+    act: (v, e) => {
+      e.preventDefault();
+      void (e.key === "ArrowLeft" ? goBack(v) : goForward(v));
+    },
+  },
+  {
+    // Backspace goes back, Shift+Backspace forward, as in a browser; in a text field it edits.
+    matches: (e) => e.key === "Backspace" && !e.altKey && !e.ctrlKey && !e.metaKey,
+    applies: outsideTextFields,
+    act: (v, e) => {
+      e.preventDefault();
+      void (e.shiftKey ? goForward(v) : goBack(v));
     },
   },
   { matches: key("+", "="), applies: outsideTextFields, act: (v) => fontBigger(v) },

@@ -95,6 +95,12 @@ export function scrollTargetOf(id: string, doc: Document = document): number | n
 /** The reader counts as at rest this long after the last scroll that was not the keeper's own. */
 export const SCROLL_REST_MS = 120;
 
+/** Where a document opened from the history or a link starts. */
+export interface Arrival {
+  place?: ReadingPlace | null;
+  heading?: string;
+}
+
 /**
  * Keeps the reader's place while the article changes under them. While the reader is not
  * scrolling, the first visible block is held at its offset from the pane's top: content that
@@ -118,6 +124,22 @@ export class PlaceKeeper {
   /** The pane's scroll offset after the keeper's own last move. */
   private lastTop = 0;
   private restTimer: ReturnType<typeof setTimeout> | undefined;
+  /** Where the next showing of another document starts, set before it is opened. */
+  private arrival: { documentKey: string; to: Arrival } | null = null;
+
+  /**
+   * Says where document `documentKey` starts when it is next put into the article in place of
+   * another: a place remembered from an earlier visit, or a heading (by id, the first with it).
+   * Without one, or when neither is found, a newly shown document starts at its top.
+   */
+  arriveAt(documentKey: string, to: Arrival): void {
+    this.arrival = { documentKey, to };
+  }
+
+  /** The place on the screen now (or the one being held), to come back to later; null without an article. */
+  snapshot(): ReadingPlace | null {
+    return this.article?.isConnected ? this.currentPlace() : null;
+  }
 
   /**
    * Called before the article's content is replaced by that of document `documentKey`; gives
@@ -129,6 +151,16 @@ export class PlaceKeeper {
     this.shown = documentKey;
     if (!same) {
       this.drop();
+      const arrival = this.arrival?.documentKey === documentKey ? this.arrival.to : null;
+      this.arrival = null;
+      if (arrival?.place) {
+        const place = arrival.place;
+        return () => this.keep(place, true);
+      }
+      if (arrival?.heading) {
+        const heading = arrival.heading;
+        return () => this.goToHeading(heading);
+      }
       return () => this.scheduleRest();
     }
     const place = this.currentPlace();
@@ -160,6 +192,18 @@ export class PlaceKeeper {
    */
   letGo(): void {
     this.drop();
+    this.scheduleRest();
+  }
+
+  // Puts the first element of the article with `id` at the pane's top, less its scroll margin.
+  private goToHeading(id: string): void {
+    const { article, pane } = this;
+    if (!article || !pane) return;
+    const el = Array.from(article.querySelectorAll("[id]")).find((e) => e.id === id);
+    if (el) {
+      pane.scrollTop += el.getBoundingClientRect().top - paneTop(pane) - scrollMarginTop(el);
+      this.lastTop = pane.scrollTop;
+    }
     this.scheduleRest();
   }
 

@@ -2,7 +2,7 @@
 import { copyAsRichText, exportToHtml, runPdfExport, runWordExport } from "../export";
 import type { MarkdownFile, ShellClient } from "../shell";
 import { enhanceContent } from "../render/enhance";
-import { handleContentClick } from "../render/links";
+import { handleContentClick, pageLinkServices } from "../render/links";
 import { prepareContent } from "../render/remoteContent";
 import { clearHits, findHitLines, highlightHits, scrollToHit } from "../render/search";
 import { wording, type Lang, type Message } from "../i18n";
@@ -37,7 +37,8 @@ export interface ViewerStages {
   clearHits(article: HTMLElement): void;
   findHitLines(searchText: string, doc: MarkdownFile | null): number[];
   scrollToHit(k: number): void;
-  handleContentClick(event: MouseEvent, lang: Lang): void;
+  /** `follow` takes links to local paths (with whether they go to a new window). */
+  handleContentClick(event: MouseEvent, lang: Lang, follow: (href: string, newWindow: boolean) => void): void;
   copyAsRichText(ctx: ExportContext): Promise<void> | void;
   exportToHtml(ctx: ExportContext): Promise<void> | void;
   runWordExport(ctx: ExportContext): Promise<void> | void;
@@ -53,7 +54,8 @@ export const defaultStages: ViewerStages = {
   clearHits: (article) => clearHits(article),
   findHitLines: (searchText, doc) => findHitLines(searchText, doc),
   scrollToHit: (k) => scrollToHit(k),
-  handleContentClick: (event, lang) => handleContentClick(event, wording(lang)),
+  handleContentClick: (event, lang, follow) =>
+    handleContentClick(event, wording(lang), { ...pageLinkServices, followLocal: follow }),
   copyAsRichText: (ctx) => copyAsRichText(ctx),
   exportToHtml: (ctx) => exportToHtml(ctx),
   runWordExport: (ctx) => runWordExport(ctx),

@@ -16,6 +16,8 @@ import { trackScroll } from "./controls";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, type ViewerState } from "./state";
 import { createStore } from "./store";
+import { History } from "./history";
+import { goBack, goForward } from "./following";
 
 declare global {
   interface Window {
@@ -58,6 +60,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): Viewer {
     pendingOpen: null,
     statusNotice: null,
     place: new PlaceKeeper(),
+    history: new History(),
     headingJump: null,
   };
   viewer.store.subscribe((s, prev) => {
@@ -130,13 +133,20 @@ export function startViewer(viewer: Viewer): () => void {
 
   const onScroll = (e: Event) => trackScroll(viewer, e);
   const onKey = (e: KeyboardEvent) => handleShortcut(viewer, e);
+  // The mouse's back and forward buttons.
+  const onMouseUp = (e: MouseEvent) => {
+    if (e.button === 3) void goBack(viewer);
+    else if (e.button === 4) void goForward(viewer);
+  };
   window.addEventListener("scroll", onScroll, true);
   window.addEventListener("keydown", onKey);
+  window.addEventListener("mouseup", onMouseUp);
   window.addEventListener("dragover", refuseBrowserDrop);
   window.addEventListener("drop", refuseBrowserDrop);
   cleanups.push(() => {
     window.removeEventListener("scroll", onScroll, true);
     window.removeEventListener("keydown", onKey);
+    window.removeEventListener("mouseup", onMouseUp);
     window.removeEventListener("dragover", refuseBrowserDrop);
     window.removeEventListener("drop", refuseBrowserDrop);
   });

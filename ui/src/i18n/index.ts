@@ -105,6 +105,11 @@ const templateKeys = new Set<string>([
   "hostLinkScheme",
   "hostLinkInvalid",
   "hostLinkFailed",
+  "folderNoIndex",
+  "linkMissing",
+  "linkNotOpenable",
+  "openLocalConfirm",
+  "openedInWindow",
 ] satisfies TemplateKey[]);
 
 /** True when the entry of `key` is a template that takes values. */

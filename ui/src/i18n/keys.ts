@@ -59,6 +59,15 @@ export const TEXT_KEYS = [
   "relLinkHint",
   "unclearLink",
   "linkUser",
+  "linkNotOpened",
+  "linkNeedsFile",
+  "folderNoIndex",
+  "linkMissing",
+  "linkNotOpenable",
+  "openLocalConfirm",
+  "openedInWindow",
+  "back",
+  "forward",
   "hostReadFile",
   "hostReadMeta",
   "hostNotText",
@@ -151,6 +160,11 @@ export interface TemplateValues {
   hostLinkScheme: { detail: string };
   hostLinkInvalid: { detail: string };
   hostLinkFailed: { detail: string };
+  folderNoIndex: { path: string };
+  linkMissing: { path: string };
+  linkNotOpenable: { path: string };
+  openLocalConfirm: { path: string };
+  openedInWindow: { path: string };
 }
 
 /** A key whose entry is a template. */

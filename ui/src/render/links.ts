@@ -6,6 +6,7 @@ import { errorText, invokeCommand } from "../shell";
 export type LinkAction =
   | { kind: "external"; url: string; prompt: string }
   | { kind: "anchor"; id: string }
+  | { kind: "local"; href: string }
   | { kind: "refused"; notice: string };
 
 function firstChars(text: string, n: number): string {
@@ -74,6 +75,8 @@ export function parseExternal(href: string): ExternalAddress | null {
   return { url: url.href, domain, user };
 }
 
+const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
+
 /** Decides from the `href` exactly as written ("" when there is none), with texts worded by `words`. */
 export function linkAction(href: string, words: Pick<Wording, "text">): LinkAction {
   const t = words.text;
@@ -85,7 +88,9 @@ export function linkAction(href: string, words: Pick<Wording, "text">): LinkActi
     return { kind: "external", url: address.url, prompt };
   }
   if (href.startsWith("#")) return { kind: "anchor", id: href.slice(1) };
-  return { kind: "refused", notice: `${t("relLinkHint")}\n${href}` };
+  // A path on this machine, relative to the document or absolute; any other scheme is refused.
+  if (href !== "" && (!SCHEME.test(href) || /^file:/i.test(href))) return { kind: "local", href };
+  return { kind: "refused", notice: `${t("linkNotOpened")}\n${href}` };
 }
 
 function sayError(words: Pick<Wording, "say">, text: string): string {
@@ -104,6 +109,8 @@ export interface LinkServices {
   alert(text: string): void;
   openExternal(url: string): Promise<unknown>;
   elementById(id: string): Element | null;
+  /** Follows a link to a local path; `newWindow` for a middle click or Ctrl+click. */
+  followLocal(href: string, newWindow: boolean): void;
 }
 
 /** The page's own facilities. */
@@ -112,12 +119,14 @@ export const pageLinkServices: LinkServices = {
   alert: (text) => window.alert(text),
   openExternal: (url) => invokeCommand("open_external", { url }),
   elementById: (id) => document.getElementById(id),
+  // The viewer gives its own; without a viewer there is no document to resolve against.
+  followLocal: () => {},
 };
 
 /**
  * The content element's click handler: external links open in the system browser after a
- * confirmation, "#" links scroll, every other link is refused with a notice. Clicks outside
- * links are left alone.
+ * confirmation, "#" links scroll, links to local paths go to the viewer, links of any other
+ * scheme are refused with a notice. Clicks outside links are left alone.
  */
 export function handleContentClick(
   event: MouseEvent,
@@ -138,6 +147,9 @@ export function handleContentClick(
       return;
     case "anchor":
       services.elementById(action.id)?.scrollIntoView({ behavior: "smooth" });
+      return;
+    case "local":
+      services.followLocal(action.href, event.button === 1 || event.ctrlKey || event.metaKey);
       return;
     case "refused":
       services.alert(action.notice);

@@ -39,12 +39,16 @@ describe("linkAction", () => {
     ["anchor", "#intro", { kind: "anchor", id: "intro" }],
     ["encoded anchor stays encoded", "#%E6%A6%82%E8%BF%B0", { kind: "anchor", id: "%E6%A6%82%E8%BF%B0" }],
     ["bare #", "#", { kind: "anchor", id: "" }],
-    ["relative file", "other.md", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\nother.md" }],
-    ["absolute file", "/etc/passwd", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n/etc/passwd" }],
-    ["javascript scheme", "javascript:alert(1)", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\njavascript:alert(1)" }],
-    ["file scheme", "file:///etc/hosts", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\nfile:///etc/hosts" }],
-    ["no href", "", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n" }],
-    ["leading space is not a scheme", " https://x.y", { kind: "refused", notice: "相对链接（文件夹模式为 P1 功能）：\n https://x.y" }],
+    ["relative file", "other.md", { kind: "local", href: "other.md" }],
+    ["relative file with a fragment", "docs/b.md#setup", { kind: "local", href: "docs/b.md#setup" }],
+    ["absolute file", "/etc/passwd", { kind: "local", href: "/etc/passwd" }],
+    ["file scheme", "file:///etc/hosts", { kind: "local", href: "file:///etc/hosts" }],
+    ["FILE scheme in capitals", "FILE:///etc/hosts", { kind: "local", href: "FILE:///etc/hosts" }],
+    ["leading space is not a scheme", " https://x.y", { kind: "local", href: " https://x.y" }],
+    ["javascript scheme", "javascript:alert(1)", { kind: "refused", notice: "不支持打开此类链接：\njavascript:alert(1)" }],
+    ["another scheme", "ftp://x.test/a", { kind: "refused", notice: "不支持打开此类链接：\nftp://x.test/a" }],
+    ["a drive letter reads as a scheme", "C:/x.md", { kind: "refused", notice: "不支持打开此类链接：\nC:/x.md" }],
+    ["no href", "", { kind: "refused", notice: "不支持打开此类链接：\n" }],
   ];
   it.each(cases)("%s", (_name, href, expected) => {
     expect(linkAction(href, wording("zh"))).toEqual(expected);
@@ -54,7 +58,7 @@ describe("linkAction", () => {
     expect(linkAction("https://u@x.test/p", en)).toMatchObject({
       prompt: "Open external link?\nTarget domain: x.test\nUser name: u\nhttps://u@x.test/p",
     });
-    expect(linkAction("other.md", en)).toMatchObject({ notice: "Relative link (folder mode is a P1 feature): \nother.md" });
+    expect(linkAction("tel:123", en)).toMatchObject({ notice: "This kind of link is not opened: \ntel:123" });
     expect(linkAction("https://a b.test", wording("de"))).toMatchObject({ notice: expect.stringMatching(/^Link blockiert/) });
   });
 });
@@ -69,14 +73,15 @@ function fakeServices(answer: boolean, openResult: Promise<unknown> = Promise.re
     alert: (text) => void log.push(`alert ${text}`),
     openExternal: (url) => (log.push(`open ${url}`), openResult),
     elementById: (id) => (id === target.id ? target : null),
+    followLocal: (href, newWindow) => void log.push(`follow ${href}${newWindow ? " in a new window" : ""}`),
   };
   return { log, services };
 }
 
-function click(html: string, selector: string, services: LinkServices): MouseEvent {
+function click(html: string, selector: string, services: LinkServices, init: MouseEventInit = {}): MouseEvent {
   const root = document.createElement("article");
   root.innerHTML = html;
-  const event = new MouseEvent("click", { bubbles: true, cancelable: true });
+  const event = new MouseEvent("click", { bubbles: true, cancelable: true, ...init });
   root.addEventListener("click", (e) => handleContentClick(e, wording("zh"), services));
   root.querySelector(selector)?.dispatchEvent(event);
   return event;
@@ -111,11 +116,15 @@ describe("handleContentClick", () => {
     expect(log).toEqual(['scroll {"behavior":"smooth"}']);
   });
 
-  it("refuses other links with the notice", () => {
+  it("hands links to local paths to the viewer, in a new window on a Ctrl+click, and refuses other schemes", () => {
     const { log, services } = fakeServices(true);
-    const event = click('<a href="other.md">o</a>', "a", services);
-    expect(event.defaultPrevented).toBe(true);
-    expect(log).toEqual(["alert 相对链接（文件夹模式为 P1 功能）：\nother.md"]);
+    const events = [
+      click('<a href="other.md">o</a>', "a", services),
+      click('<a href="docs/b.md#x">o</a>', "a", services, { ctrlKey: true }),
+      click('<a href="tel:1">o</a>', "a", services),
+    ];
+    expect(events.map((e) => e.defaultPrevented)).toEqual([true, true, true]);
+    expect(log).toEqual(["follow other.md", "follow docs/b.md#x in a new window", "alert 不支持打开此类链接：\ntel:1"]);
   });
 
   it("takes image-map areas and SVG links through the same gate", () => {

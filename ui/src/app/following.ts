@@ -1,0 +1,98 @@
+// Links to local files, and Back and Forward through the documents visited in this window.
+import { hostError, message, say } from "../i18n";
+import { errorText, type LinkTarget } from "../shell";
+import { openFile, showingVisit, type Viewer } from "./flows";
+
+/** The browser facilities a followed link uses; tests pass their own. */
+export interface FollowServices {
+  confirm(text: string): boolean;
+}
+
+const pageFollowServices: FollowServices = {
+  confirm: (text) => window.confirm(text),
+};
+
+/**
+ * Follows a link without a scheme (or with `file:`) from the shown document: a Markdown file
+ * opens here (or, with `newWindow`, in a second window), scrolled to the fragment's heading; a
+ * folder opens its README or index; any other file opens in the system's application after a
+ * confirmation, unless it is a program, a launcher or unreadable. A missing target only says so.
+ */
+export async function followLink(
+  viewer: Viewer,
+  href: string,
+  newWindow: boolean,
+  services: FollowServices = pageFollowServices,
+): Promise<void> {
+  const { store, deps } = viewer;
+  const shown = store.get();
+  if (!shown.doc || shown.pastedText !== null) {
+    store.set({ status: message("linkNeedsFile") });
+    return;
+  }
+  let target: LinkTarget;
+  try {
+    target = await deps.shell.invoke("resolve_link", { mdPath: shown.doc.path, href });
+  } catch (e) {
+    store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
+    return;
+  }
+  switch (target.kind) {
+    case "markdown":
+      return showDocument(viewer, target.path, target.fragment, newWindow);
+    case "folder":
+      if (target.index !== null) return showDocument(viewer, target.index, target.fragment, newWindow);
+      store.set({ status: message("folderNoIndex", { path: target.path }) });
+      return;
+    case "missing":
+      store.set({ status: message("linkMissing", { path: target.path }) });
+      return;
+    case "file":
+      return openWithSystem(viewer, target, services);
+  }
+}
+
+async function showDocument(viewer: Viewer, path: string, fragment: string, newWindow: boolean): Promise<void> {
+  if (!newWindow) {
+    await openFile(viewer, path, { arrival: fragment === "" ? {} : { heading: fragment } });
+    return;
+  }
+  try {
+    await viewer.deps.shell.invoke("open_window", { path });
+    viewer.store.set({ status: message("openedInWindow", { path }) });
+  } catch (e) {
+    viewer.store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
+  }
+}
+
+async function openWithSystem(viewer: Viewer, target: LinkTarget, services: FollowServices): Promise<void> {
+  const { store, deps } = viewer;
+  if (!target.openable) {
+    store.set({ status: message("linkNotOpenable", { path: target.path }) });
+    return;
+  }
+  if (!services.confirm(say(store.get().lang, message("openLocalConfirm", { path: target.path })))) return;
+  try {
+    await deps.shell.invoke("open_local", { path: target.path });
+  } catch (e) {
+    store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
+  }
+}
+
+/** Back: to the visit before (or to the current one while pasted text or the home screen shows), at its place. */
+export async function goBack(viewer: Viewer): Promise<void> {
+  const { store, history, place } = viewer;
+  const showing = showingVisit(store.get(), history);
+  if (showing) history.leave(place.snapshot());
+  const visit = history.back(showing);
+  if (visit) await openFile(viewer, visit.path, { fromHistory: true, arrival: { place: visit.place } });
+}
+
+/** Forward: to the visit after the current one, at its place. */
+export async function goForward(viewer: Viewer): Promise<void> {
+  const { store, history, place } = viewer;
+  const showing = showingVisit(store.get(), history);
+  if (showing) history.leave(place.snapshot());
+  const visit = history.forward(showing);
+  if (visit) await openFile(viewer, visit.path, { fromHistory: true, arrival: { place: visit.place } });
+}
