@@ -12,7 +12,8 @@ import {
   scrolledOffsets,
 } from "../../src/app/keyboard";
 import type { ViewerState } from "../../src/app/state";
-import { makeViewer } from "./fakes";
+import { openFile } from "../../src/app/flows";
+import { filesBridge, makeViewer, settle } from "./fakes";
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -64,6 +65,32 @@ describe("single keys outside text fields", () => {
     handleShortcut(viewer, press("Escape", document.body));
     handleShortcut(viewer, press("x", document.body));
     expect(viewer.store.get()).toBe(before);
+  });
+});
+
+describe("history keys", () => {
+  it("go back and forward with Alt+arrows and Backspace, and Backspace edits inside a text field", async () => {
+    const bridge = filesBridge({ "/a.md": "A", "/b.md": "B" });
+    const viewer = makeViewer(bridge);
+    await openFile(viewer, "/a.md");
+    await openFile(viewer, "/b.md");
+    const shown = () => viewer.store.get().doc?.path;
+    const button = document.body.appendChild(document.createElement("button"));
+    const field = document.body.appendChild(document.createElement("input"));
+    const steps: [string, EventTarget, KeyboardEventInit, string | undefined, boolean][] = [
+      ["ArrowLeft", button, { altKey: true }, "/a.md", true],
+      ["ArrowRight", button, { altKey: true }, "/b.md", true],
+      ["Backspace", field, {}, "/b.md", false],
+      ["Backspace", button, {}, "/a.md", true],
+      ["Backspace", button, { shiftKey: true }, "/b.md", true],
+      ["ArrowLeft", button, { altKey: true, ctrlKey: true }, "/b.md", false],
+    ];
+    for (const [key, target, init, path, prevented] of steps) {
+      const event = press(key, target, init);
+      handleShortcut(viewer, event);
+      await settle();
+      expect([key, init, shown(), event.defaultPrevented]).toEqual([key, init, path, prevented]);
+    }
   });
 });
 
