@@ -2,6 +2,7 @@
 import { hostError, message, say } from "../i18n";
 import { errorText, type LinkTarget } from "../shell";
 import { openFile, showingVisit, type Viewer } from "./flows";
+import { scrollToId } from "./scroll";
 
 /** The browser facilities a followed link uses; tests pass their own. */
 export interface FollowServices {
@@ -53,6 +54,11 @@ export async function followLink(
 }
 
 async function showDocument(viewer: Viewer, path: string, fragment: string, newWindow: boolean): Promise<void> {
+  if (!newWindow && viewer.store.get().doc?.path === path) {
+    // A link into the document already shown: only the scroll, as a "#" link does.
+    if (fragment !== "") scrollToId(fragment, true);
+    return;
+  }
   if (!newWindow) {
     await openFile(viewer, path, { arrival: fragment === "" ? {} : { heading: fragment } });
     return;
