@@ -58,6 +58,7 @@ bench: build deps-test
 	cd ui && node scripts/bench-enhance.mjs
 	cd ui && node scripts/bench-export.mjs
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
 
 PREFIX ?= /usr/local
 APP_ID := io.github.quex.viewer
