@@ -25,7 +25,7 @@ const DOCUMENT = [
   "---",
   "# Walk",
   "",
-  "[external](https://example.com/x) and [relative](other.md).",
+  "[external](https://example.com/x), [relative](other.md) and [phone](tel:1).",
   "",
   "![pixel](pics/a.png)",
   "",
@@ -99,8 +99,10 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   await p.locator("input.search").fill("");
 
   await p.locator('.qx-content a[href^="https:"]').click();
-  await p.locator('.qx-content a[href="other.md"]').click();
+  await p.locator('.qx-content a[href="tel:1"]').click();
   await expect.poll(() => dialogs.length).toBe(2);
+  await p.locator('.qx-content a[href="other.md"]').click();
+  await expect.poll(async () => (await statusLog(p)).some((t) => t.includes("/home/u/docs/other.md"))).toBe(true);
 
   await p.locator(".qx-content img").click();
   await p.locator(".lightbox-tip").waitFor();
@@ -178,7 +180,8 @@ describe("the interface texts in every language", () => {
     expect(texts).toContainEqual(expect.stringMatching(/^已打开 doc\.md（UTF-8，\d+\.\d KB）$/));
     expect(texts).toContainEqual(expect.stringMatching(/^渲染完成 \d+ms · \d+ 字$/));
     expect(texts).toContainEqual(expect.stringMatching(/^第 \d+ 行：/));
-    expect(dialogs).toEqual(["打开外部链接？\n目标域名：example.com\nhttps://example.com/x", "相对链接（文件夹模式为 P1 功能）：\nother.md"]);
+    expect(dialogs).toEqual(["打开外部链接？\n目标域名：example.com\nhttps://example.com/x", "不支持打开此类链接：\ntel:1"]);
+    expect(texts).toContain("找不到文件：/home/u/docs/other.md");
     expect(webAlert).toBe("网页预览模式请使用「Paste Markdown」；桌面版支持Open。");
   }, 120_000);
 });

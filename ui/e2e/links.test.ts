@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
 import { openDocument, recordDialogs } from "./support/documents";
-import { callsOf } from "./support/viewer";
+import { callsOf, statusText } from "./support/viewer";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -113,12 +113,14 @@ describe("in-page and other links", () => {
     await v.close();
   });
 
-  it("refuses a relative link with the notice, and ignores a click on plain text", async () => {
+  it("asks the host about a relative link and names a missing target, and ignores a click on plain text", async () => {
     const v = await openDocument(browser, inject("baseUrl"), DOC);
     const dialogs = recordDialogs(v.page);
     await v.page.locator(".qx-content p", { hasText: "Plain text here." }).click();
     await link(v.page, "other").click();
-    await expect.poll(() => dialogs).toEqual([{ type: "alert", message: "相对链接（文件夹模式为 P1 功能）：\nother.md" }]);
+    await expect.poll(() => statusText(v.page)).toBe("找不到文件：/home/u/docs/other.md");
+    expect((await callsOf(v.page, "resolve_link")).map((c) => c.args)).toEqual([{ mdPath: "/home/u/docs/doc.md", href: "other.md" }]);
+    expect(dialogs).toEqual([]);
     expect(v.page.url()).toBe(inject("baseUrl"));
     await v.close();
   });

@@ -21,6 +21,8 @@ export interface FakeFixture {
   assets?: Record<string, string>;
   /** When set, `open_external` fails with this error text. */
   openExternalFail?: string;
+  /** Answers of `resolve_link` by href; any other link resolves to a missing file beside the document. */
+  links?: Record<string, { kind: string; path: string; fragment: string; index: string | null; openable: boolean }>;
 }
 
 export declare const DIST_DIR: string;

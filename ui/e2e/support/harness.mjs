@@ -146,6 +146,13 @@ export function installFakeBridge(fixture) {
       case "open_external":
         if (fixture.openExternalFail) throw fixture.openExternalFail;
         return null;
+      case "resolve_link": {
+        // Like the host for a target that is not there, unless the fixture names the link.
+        const known = (fixture.links ?? {})[args.href];
+        if (known) return known;
+        const dir = args.mdPath.slice(0, args.mdPath.lastIndexOf("/"));
+        return { kind: "missing", path: `${dir}/${args.href}`, fragment: "", index: null, openable: false };
+      }
       case "set_title":
       case "take_export_job":
         return null;
