@@ -74,7 +74,8 @@ quex::HostContext& host() {
   static quex::PendingOpen pending;
   static quex::WatchGen gen;
   static quex::HostContext h{pending, gen, [](const std::string&) {},
-                             [](const std::string&) { return std::optional<std::string>(); }};
+                             [](const std::string&) { return std::optional<std::string>(); },
+                             nullptr, nullptr};
   return h;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/export_job.hh"
 #include "lib/pending_open.hh"
 #include "shell/identity.hh"
+#include "shell/launchers.hh"
 #include "shell/shell.hh"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   quex::ShellOptions options;
+  options.executable = quex::own_executable(argv[0]);
   for (const std::string& a : args)
     if (a == "--automation") options.automation = true;
   switch (cl.value().mode) {

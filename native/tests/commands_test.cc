@@ -18,6 +18,14 @@ class Commands : public ::testing::Test {
              [this](const std::string& u) {
                opened.push_back(u);
                return std::optional<std::string>();
+             },
+             [this](const std::string& p) {
+               opened_files.push_back(p);
+               return std::optional<std::string>();
+             },
+             [this](const std::string& p) {
+               windows.push_back(p);
+               return std::optional<std::string>();
              }} {}
   ~Commands() override {
     // Retire any watcher before the state it reads goes away.
@@ -26,7 +34,7 @@ class Commands : public ::testing::Test {
   }
   PendingOpen pending{{"a.md"}};
   WatchGen gen;
-  std::vector<std::string> events, opened;
+  std::vector<std::string> events, opened, opened_files, windows;
   HostContext host;
 };
 
@@ -50,6 +58,16 @@ TEST_F(Commands, ArgumentErrorsStopTheCommand) {
        "invalid argument `relPath` for command `read_asset`: expected a string"},
       {"read_asset", Json{{"relPath", "p.png"}},
        "invalid argument `mdPath` for command `read_asset`: expected a string"},
+      {"resolve_link", Json{{"mdPath", "/d/a.md"}, {"href", nullptr}},
+       "invalid argument `href` for command `resolve_link`: expected a string"},
+      {"resolve_link", Json{{"md_path", "/d/a.md"}, {"href", "b.md"}},
+       "invalid argument `mdPath` for command `resolve_link`: expected a string"},
+      {"open_local", Json{{"path", true}},
+       "invalid argument `path` for command `open_local`: expected a string"},
+      {"open_local", Json{{"file", "/etc/hosts"}},
+       "invalid argument `path` for command `open_local`: expected a string"},
+      {"open_window", Json::array({"/d/a.md"}),
+       "invalid argument `path` for command `open_window`: expected a string"},
       {"Read_Markdown", Json{{"path", "a.md"}}, "unknown command: Read_Markdown"},
       {"dialog_open", Json::object(), "unknown command: dialog_open"},
       {"", Json::object(), "unknown command: "},
@@ -62,6 +80,8 @@ TEST_F(Commands, ArgumentErrorsStopTheCommand) {
   }
   EXPECT_EQ(gen.value.load(), 0u);  // watch_file's body never ran
   EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(opened_files.empty());
+  EXPECT_TRUE(windows.empty());
 }
 
 TEST_F(Commands, EachCommandAnswersThroughTheTable) {
@@ -85,6 +105,37 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
   auto link = invoke_command(host, "open_external", Json{{"url", "https://example.com"}});
   ASSERT_TRUE(link.ok());
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});  // as parsed
+
+  dir.write("d/sub/readme.md", "r");
+  auto resolved = invoke_command(host, "resolve_link", Json{{"mdPath", md}, {"href", "sub#Top"}});
+  ASSERT_TRUE(resolved.ok()) << resolved.error();
+  EXPECT_EQ(json_text(resolved.value()),
+            json_text(Json{{"kind", "folder"}, {"path", dir.at("d/sub")}, {"fragment", "Top"},
+                           {"index", dir.at("d/sub/readme.md")}, {"openable", false}}));
+  auto none = invoke_command(host, "resolve_link", Json{{"mdPath", md}, {"href", "x.pdf"}});
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_EQ(json_text(none.value()),
+            json_text(Json{{"kind", "missing"}, {"path", dir.at("d/x.pdf")}, {"fragment", ""},
+                           {"index", nullptr}, {"openable", false}}));
+
+  auto file = invoke_command(host, "open_local", Json{{"path", dir.at("d/p.png")}});
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_TRUE(file.value().is_null());
+  auto refused = invoke_command(host, "open_local", Json{{"path", md}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "应在查看器中打开: " + md);
+  EXPECT_EQ(opened_files, std::vector<std::string>{dir.at("d/p.png")});
+
+  auto window = invoke_command(host, "open_window", Json{{"path", md}});
+  ASSERT_TRUE(window.ok()) << window.error();
+  EXPECT_TRUE(window.value().is_null());
+  // Paths travel as page text both ways: a Latin-1 name reaches the same bytes.
+  const std::string latin = dir.write("caf\xE9/n.md", "n");
+  auto beside = invoke_command(host, "resolve_link", Json{{"mdPath", path_to_page(latin)}, {"href", "n.md"}});
+  ASSERT_TRUE(beside.ok()) << beside.error();
+  EXPECT_EQ(beside.value()["path"], path_to_page(latin));
+  ASSERT_TRUE(invoke_command(host, "open_window", Json{{"path", path_to_page(latin)}}).ok());
+  EXPECT_EQ(windows, (std::vector<std::string>{md, latin}));
 
   auto take = invoke_command(host, "take_pending_open", Json(nullptr));
   ASSERT_TRUE(take.ok());

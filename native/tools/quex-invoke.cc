@@ -40,7 +40,11 @@ int main(int argc, char** argv) {
                            std::lock_guard lock(out_mutex);
                            std::cout << quex::json_text(path) << std::endl;
                          },
-                         quex::open_url_with_system};
+                         quex::open_url_with_system, quex::open_file_with_system,
+                         // A window needs the program itself, which this tool is not.
+                         [](const std::string&) -> std::optional<std::string> {
+                           return "quex-invoke cannot open windows";
+                         }};
 
   const std::string command = argv[1];
   quex::Result<quex::Json> result = quex::invoke_command(host, command, args);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "link_target.hh"
 #include "read_asset.hh"
 #include "read_markdown.hh"
 
@@ -32,7 +33,7 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
   return Json(nullptr);
 }
 
-const std::array<Command, 5> kCommands = {{
+const std::array<Command, 8> kCommands = {{
     {"read_markdown", {"path"},
      [](HostContext&, Args& a) { return as_json(read_markdown(path_from_page(a[0]))); }},
     {"watch_file", {"path"},
@@ -46,6 +47,15 @@ const std::array<Command, 5> kCommands = {{
      [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
     {"read_asset", {"mdPath", "relPath"},
      [](HostContext&, Args& a) { return as_json(read_asset(path_from_page(a[0]), a[1])); }},
+    // The href is document text, not a path the host gave the page: no path_from_page.
+    {"resolve_link", {"mdPath", "href"},
+     [](HostContext&, Args& a) { return as_json(resolve_link(path_from_page(a[0]), a[1])); }},
+    {"open_local", {"path"},
+     [](HostContext& h, Args& a) { return null_or_error(open_local(path_from_page(a[0]), h.open_file)); }},
+    {"open_window", {"path"},
+     [](HostContext& h, Args& a) {
+       return null_or_error(open_window(path_from_page(a[0]), h.open_window));
+     }},
 }};
 
 const Command* find_command(std::string_view name) {

@@ -1,10 +1,11 @@
-// The command table: the five host commands the page may call, by exact name.
+// The command table: the host commands the page may call, by exact name.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "open_external.hh"
+#include "open_local.hh"
 #include "pending_open.hh"
 #include "result.hh"
 #include "text.hh"
@@ -18,6 +19,10 @@ struct HostContext {
   WatchGen& watch_gen;
   EmitFileChanged emit_file_changed;
   UrlOpener open_url;
+  /// Hands a local file to the desktop's default application.
+  PathLauncher open_file;
+  /// Starts another window of this program on a document.
+  PathLauncher open_window;
 };
 
 /// Runs one command with its JSON argument object. Unknown names fail with

@@ -17,31 +17,6 @@ constexpr const char* kNoFolder = "无法确定文件目录";
 constexpr const char* kTraversal = "非法路径(路径穿越被阻止)";
 constexpr const char* kOutside = "资源不在当前文档目录范围内";
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%" with two hex digits becomes that byte; everything else, "+" included, stays.
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 // Lexical normalisation: "." skipped, ".." removes the last name and may not climb past the root.
 Result<std::vector<std::string>> normalise(const std::vector<std::string>& parts) {
   std::vector<std::string> out;

@@ -31,6 +31,10 @@ std::string path_to_page(std::string_view bytes);
 /// comes back unchanged unless it holds U+10FF80–U+10FFFF).
 std::string path_from_page(std::string_view text);
 
+/// "%" with two hex digits (either case) becomes that byte; anything else, a malformed "%zz"
+/// or a lone "%" and "+" included, stays as written. The result is bytes, not always UTF-8.
+std::string percent_decode(std::string_view text);
+
 /// `text` fit for one log line: control characters (a newline in a file name, say) become
 /// "\n", "\r", "\t" or "\xNN", so a name cannot split the line or forge the next one.
 std::string log_text(std::string_view text);

@@ -6,6 +6,7 @@
 #include "host_texts.hh"
 #include "identity.hh"
 #include "languages.hh"
+#include "launchers.hh"
 #include "shell.hh"
 #include "url_opener.hh"
 #include "web_view.hh"
@@ -16,7 +17,12 @@ namespace quex {
 Shell::Shell(std::vector<std::string> paths, ShellOptions opts)
     : options(opts),
       pending(std::move(paths)),
-      host{pending, watch_gen, nullptr, open_url_with_system} {
+      host{pending,
+           watch_gen,
+           nullptr,
+           open_url_with_system,
+           file_launcher(opts.automation),
+           window_launcher(opts.executable, opts.automation)} {
   g_weak_ref_init(&view_ref, nullptr);
   host.emit_file_changed = [this](const std::string& path) {
     emit_to_page(*this, "file-changed", Json(path_to_page(path)));

@@ -20,6 +20,8 @@ struct ShellOptions {
   bool automation = false;
   /// Set for `--export`: the page makes this file in a window never shown, and the program ends.
   std::optional<ExportJob> export_job;
+  /// This program's executable, for starting another window ("" when unknown).
+  std::string executable;
 };
 
 /// Everything the shell owns for its one window. Lives for the whole event loop.

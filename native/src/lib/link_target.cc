@@ -1,0 +1,178 @@
+// Resolving a document's link to a local file, folder or document, and looking at it.
+#include "link_target.hh"
+
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "path_text.hh"
+
+namespace quex {
+namespace {
+
+constexpr const char* kNotAbsolute = "不是绝对路径: ";
+constexpr const char* kNotLocal = "不是本地文件链接: ";
+constexpr const char* kInvalid = "无效的文件链接: ";
+
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// As a URL parser does, so " http://x" is the web link the page's own parser sees.
+std::string_view trim_controls_and_spaces(std::string_view s) {
+  auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!s.empty() && trimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && trimmed(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The scheme of a URL ("http" of "http://x", "C" of "C:/x"), or nullopt for a relative reference.
+std::optional<std::string_view> scheme_of(std::string_view s) {
+  if (s.empty() || !is_ascii_alpha(s[0])) return std::nullopt;
+  size_t i = 1;
+  while (i < s.size() && (is_ascii_alpha(s[i]) || is_ascii_digit(s[i]) || s[i] == '+' ||
+                          s[i] == '-' || s[i] == '.'))
+    ++i;
+  if (i < s.size() && s[i] == ':') return s.substr(0, i);
+  return std::nullopt;
+}
+
+// Lexical: "." is skipped, ".." drops the last name but never the root.
+std::string normalise_absolute(const std::vector<std::string>& parts) {
+  std::vector<std::string_view> names;
+  for (const auto& part : parts) {
+    if (part == "/" || part == ".") continue;
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(part);
+  }
+  if (names.empty()) return "/";
+  std::string out;
+  for (std::string_view name : names) {
+    out += '/';
+    out += name;
+  }
+  return out;
+}
+
+// The extension after the last dot, or nullopt for none ("LICENSE", ".bashrc").
+std::optional<std::string> extension_of(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return to_lower_ascii(name.substr(dot + 1));
+}
+
+bool is_hidden_name(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+std::optional<std::string> folder_index(const std::string& folder) {
+  // Exact names in this order: on a case-sensitive system README.md and readme.md may both exist.
+  static constexpr std::array<const char*, 3> kNames = {"README.md", "readme.md", "index.md"};
+  for (const char* name : kNames) {
+    std::string candidate = folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+    struct stat meta {};
+    if (stat(candidate.c_str(), &meta) == 0 && S_ISREG(meta.st_mode)) return candidate;
+  }
+  return std::nullopt;
+}
+
+const char* kind_name(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::markdown: return "markdown";
+    case LinkKind::folder: return "folder";
+    case LinkKind::file: return "file";
+    case LinkKind::missing: break;
+  }
+  return "missing";
+}
+
+}  // namespace
+
+bool is_markdown_name(std::string_view name) {
+  const std::optional<std::string> ext = extension_of(name);
+  if (!ext) return !is_hidden_name(name);
+  static constexpr std::array<std::string_view, 5> kExtensions = {"md", "markdown", "mdown", "mkd",
+                                                                  "txt"};
+  for (std::string_view known : kExtensions)
+    if (*ext == known) return true;
+  return false;
+}
+
+bool would_run(const std::string& path, const struct stat& meta) {
+  return (meta.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ||
+         extension_of(last_component(path)) == "desktop";
+}
+
+bool may_hand_to_desktop(const std::string& path, const struct stat& meta) {
+  return S_ISREG(meta.st_mode) && !would_run(path, meta) && access(path.c_str(), R_OK) == 0;
+}
+
+Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href) {
+  if (!is_absolute_path(md_path)) return Failure{kNotAbsolute + repair_utf8(md_path)};
+
+  const std::string_view text = trim_controls_and_spaces(href);
+  const size_t hash = text.find('#');
+  const std::string_view before_hash = text.substr(0, hash);
+  const std::string_view fragment = hash == std::string_view::npos ? "" : text.substr(hash + 1);
+  std::string raw(before_hash.substr(0, before_hash.find('?')));
+  // Links written on Windows use backslashes; URL parsers read them as slashes in file URLs too.
+  for (char& c : raw)
+    if (c == '\\') c = '/';
+
+  std::string_view rest = raw;
+  if (std::optional<std::string_view> scheme = scheme_of(rest)) {
+    if (to_lower_ascii(*scheme) != "file") return Failure{kNotLocal + href};
+    rest.remove_prefix(scheme->size() + 1);
+    if (rest.starts_with("//")) {
+      rest.remove_prefix(2);
+      const size_t slash = rest.find('/');
+      const std::string host = to_lower_ascii(rest.substr(0, slash));
+      if (!host.empty() && host != "localhost") return Failure{kNotLocal + href};
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    } else if (!rest.empty() && rest[0] != '/') {
+      return Failure{kInvalid + href};
+    }
+  } else if (rest.starts_with("//")) {
+    // A network-path reference names a host, not a file here.
+    return Failure{kNotLocal + href};
+  }
+  if (rest.empty()) return Failure{kInvalid + href};
+  const std::string decoded = percent_decode(rest);
+  // The system call would end the name at a NUL: "a.md%00.exe" must not quietly become "a.md".
+  if (decoded.find('\0') != std::string::npos) return Failure{kInvalid + href};
+
+  std::vector<std::string> parts;
+  if (!is_absolute_path(decoded)) parts = path_components(parent_path(md_path).value_or("/"));
+  for (auto& part : path_components(decoded)) parts.push_back(std::move(part));
+
+  LinkTarget target;
+  target.path = normalise_absolute(parts);
+  target.fragment = repair_utf8(percent_decode(fragment));
+  struct stat meta {};
+  if (stat(target.path.c_str(), &meta) != 0) {
+    // Nothing there, a dangling link, or a folder we may not enter: nothing to show either way.
+    target.kind = LinkKind::missing;
+  } else if (S_ISDIR(meta.st_mode)) {
+    target.kind = LinkKind::folder;
+    target.index = folder_index(target.path);
+  } else if (S_ISREG(meta.st_mode) && is_markdown_name(last_component(target.path))) {
+    target.kind = LinkKind::markdown;
+  } else {
+    target.kind = LinkKind::file;
+    target.openable = may_hand_to_desktop(target.path, meta);
+  }
+  return target;
+}
+
+Json to_json(LinkTarget t) {
+  Json out = Json::object();
+  out["kind"] = kind_name(t.kind);
+  out["path"] = path_to_page(t.path);
+  out["fragment"] = std::move(t.fragment);
+  out["index"] = t.index ? Json(path_to_page(*t.index)) : Json(nullptr);
+  out["openable"] = t.openable;
+  return out;
+}
+
+}  // namespace quex
