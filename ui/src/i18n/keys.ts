@@ -74,6 +74,18 @@ export const TEXT_KEYS = [
   "hostLinkScheme",
   "hostLinkInvalid",
   "hostLinkFailed",
+  "hostNotAbsolute",
+  "hostNotLocalLink",
+  "hostBadFileLink",
+  "hostNoFile",
+  "hostNoAccess",
+  "hostNotRegular",
+  "hostInViewer",
+  "hostExecutable",
+  "hostOpenFailed",
+  "hostNotMarkdown",
+  "hostWindowKind",
+  "hostWindowFailed",
   "desktopOnly",
   "noFile",
   "home_subtitle",
@@ -160,6 +172,18 @@ export interface TemplateValues {
   hostLinkScheme: { detail: string };
   hostLinkInvalid: { detail: string };
   hostLinkFailed: { detail: string };
+  hostNotAbsolute: { detail: string };
+  hostNotLocalLink: { detail: string };
+  hostBadFileLink: { detail: string };
+  hostNoFile: { detail: string };
+  hostNoAccess: { detail: string };
+  hostNotRegular: { detail: string };
+  hostInViewer: { detail: string };
+  hostExecutable: { detail: string };
+  hostOpenFailed: { detail: string };
+  hostNotMarkdown: { detail: string };
+  hostWindowKind: { detail: string };
+  hostWindowFailed: { detail: string };
   folderNoIndex: { path: string };
   linkMissing: { path: string };
   linkNotOpenable: { path: string };
