@@ -60,7 +60,6 @@ describe("links between local files in the real window", () => {
   };
   const clickLink = async (text, modifier) => {
     const link = await app.driver.findElement({ linkText: text });
-    await app.evaluate((t) => [...document.querySelectorAll(".qx-content a")].find((a) => a.textContent === t)?.scrollIntoView({ block: "center" }), text);
     if (modifier) await app.driver.actions().keyDown(modifier).click(link).keyUp(modifier).perform();
     else await link.click();
   };
@@ -79,22 +78,31 @@ describe("links between local files in the real window", () => {
   });
 
   let left;
+  // The install heading's top below the pane's top, less its scroll margin (where an outline jump puts it too).
+  const installTop = () =>
+    app.evaluate(() => {
+      const h = [...document.querySelectorAll(".qx-content h2")].find((e) => e.textContent === "Install");
+      if (!h) return null;
+      const margin = parseFloat(getComputedStyle(h).scrollMarginTop) || 0;
+      return Math.round(h.getBoundingClientRect().top - document.querySelector("main.content").getBoundingClientRect().top - margin);
+    });
+
   it("follows a link with a fragment to that heading of the other file", async () => {
-    // Somewhere in the middle of the home document.
+    // The reader has come down to the links, reading paragraph 28 at the top of the pane.
     await app.evaluate(() => {
       const pane = document.querySelector("main.content");
-      const p = [...document.querySelectorAll(".qx-content p")].find((e) => e.textContent.startsWith("Home paragraph 20,"));
-      pane.scrollTop += p.getBoundingClientRect().top - pane.getBoundingClientRect().top - 40;
+      const p = [...document.querySelectorAll(".qx-content p")].find((e) => e.textContent.startsWith("Home paragraph 28,"));
+      pane.scrollTop += p.getBoundingClientRect().top - pane.getBoundingClientRect().top + 12;
     });
     await sleep(400);
     left = await app.evaluate(firstVisible);
-    assert.match(left.text, /^Home paragraph 20,/);
+    assert.match(left.text, /^Home paragraph 28,/);
     await clickLink("To the install section");
     await settle("Install paragraph 25");
     assert.equal(await title(), "guide.md — QUEX");
-    const top = await app.evaluate(firstVisible);
-    assert.equal(top.text, "Install");
-    assert.ok(Math.abs(top.top) <= 24, `the heading at ${top.top} px from the top`);
+        const top = await installTop();
+    assert.ok(top !== null && Math.abs(top) <= 8, `the heading at ${top} px from the top`);
+    assert.ok((await app.evaluate(() => document.querySelector("main.content").scrollTop)) > 500, "scrolled down to it");
   });
 
   it("goes back to the place the reader left, and forward again", async () => {
@@ -110,7 +118,8 @@ describe("links between local files in the real window", () => {
 
     await app.driver.findElement({ css: "main.content" }).sendKeys(Key.chord(Key.ALT, Key.ARROW_RIGHT));
     await settle("Install paragraph 25");
-    assert.equal((await app.evaluate(firstVisible)).text, "Install");
+    const top = await installTop();
+    assert.ok(top !== null && Math.abs(top) <= 8, `the heading at ${top} px from the top`);
     assert.equal(await app.driver.findElement({ css: ".topbar .nav button:last-child" }).isEnabled(), false);
 
     await app.driver.findElement({ css: "main.content" }).sendKeys(Key.BACK_SPACE);
