@@ -108,9 +108,13 @@ const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; stage: ExportSta
   { icon: "🖨️", title: "exportPdf", stage: "runPdfExport" },
 ];
 
-/** Back and Forward through the documents visited in this window, disabled at the ends. */
+/**
+ * Back and Forward through the documents visited in this window, disabled at the ends. They show
+ * once there is somewhere to go: a window on one file keeps its room for the title.
+ */
 function HistoryButtons({ viewer, state }: ViewProps) {
   const steps = viewer.history.steps(showingVisit(state, viewer.history));
+  if (!steps.back && !steps.forward) return null;
   const back = translate(state.lang, "back");
   const forward = translate(state.lang, "forward");
   return (
@@ -132,8 +136,8 @@ function TopBar({ viewer, state }: ViewProps) {
   return (
     <header className="topbar no-print">
       <div className="progress no-print" style={{ width: `${state.scrollProgress * 100}%` }} />
-      <HistoryButtons viewer={viewer} state={state} />
       <div className="title">
+        <HistoryButtons viewer={viewer} state={state} />
         {/* Name, folder and encoding give way to the controls, down to a few letters of the name. */}
         <span className="name">
           <strong title={doc ? readablePath(doc.path) : t("pasted")}>{doc ? readablePath(doc.name) : t("pasted")}</strong>
