@@ -2,6 +2,7 @@
 import { hostError, message, say } from "../i18n";
 import { errorText, type LinkTarget } from "../shell";
 import { openFile, showingVisit, type Viewer } from "./flows";
+import type { Visit } from "./history";
 import { scrollToId } from "./scroll";
 
 /** The browser facilities a followed link uses; tests pass their own. */
@@ -86,19 +87,20 @@ async function openWithSystem(viewer: Viewer, target: LinkTarget, services: Foll
 }
 
 /** Back: to the visit before (or to the current one while pasted text or the home screen shows), at its place. */
-export async function goBack(viewer: Viewer): Promise<void> {
-  const { store, history, place } = viewer;
-  const showing = showingVisit(store.get(), history);
-  if (showing) history.leave(place.snapshot());
-  const visit = history.back(showing);
-  if (visit) await openFile(viewer, visit.path, { fromHistory: true, arrival: { place: visit.place } });
+export function goBack(viewer: Viewer): Promise<void> {
+  return step(viewer, (showing) => viewer.history.back(showing));
 }
 
 /** Forward: to the visit after the current one, at its place. */
-export async function goForward(viewer: Viewer): Promise<void> {
+export function goForward(viewer: Viewer): Promise<void> {
+  return step(viewer, (showing) => viewer.history.forward(showing));
+}
+
+// Notes the place being left (when a visit is shown) and opens the visit `move` leads to.
+async function step(viewer: Viewer, move: (showing: boolean) => Visit | null): Promise<void> {
   const { store, history, place } = viewer;
   const showing = showingVisit(store.get(), history);
   if (showing) history.leave(place.snapshot());
-  const visit = history.forward(showing);
+  const visit = move(showing);
   if (visit) await openFile(viewer, visit.path, { fromHistory: true, arrival: { place: visit.place } });
 }
