@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "commands.hh"
+#include "folder_tree.hh"
 
 extern char** environ;
 
@@ -167,6 +169,40 @@ void invoke_once(const std::string& invoke, const std::string& path, size_t size
               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+// Lists a folder of 20,000 documents in 2,000 folders a few times and prints the median, then
+// the same with the JSON reply the page would get.
+void list_folder_once() {
+  const fs::path root = bench_dir() / "tree";
+  for (int f = 0; f < 2000; ++f) {
+    const fs::path folder = root / ("part" + std::to_string(f));
+    fs::create_directories(folder);
+    for (int d = 0; d < 10; ++d) std::ofstream(folder / ("doc" + std::to_string(d) + ".md")) << "# doc\n";
+  }
+  const auto median_ms = [&](bool json) {
+    std::vector<double> ms;
+    size_t listed = 0;
+    for (int run = 0; run < 7; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      auto r = quex::list_markdown_tree(root.string());
+      if (!r.ok()) {
+        std::printf("cannot list %s: %s\n", root.c_str(), r.error().c_str());
+        return 0.0;
+      }
+      if (json) listed = quex::json_text(quex::to_json(r.value())).size();
+      else listed = r.value().root.children.size();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      benchmark::DoNotOptimize(listed);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  };
+  const double list = median_ms(false);
+  const double with_json = median_ms(true);
+  std::printf("\nlist_markdown_tree, 20000 documents in 2000 folders: %.1f ms (median of 7), "
+              "with the JSON reply %.1f ms\n", list, with_json);
+  fs::remove_all(root);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +241,7 @@ int main(int argc, char** argv) {
   const fs::path invoke = fs::path(argv[0]).parent_path() / "quex-invoke";
   const size_t big = 100u * 1000 * 1000;
   invoke_once(invoke.string(), make_file("utf8-100MB.md", utf8_text(big)), big);
+  list_folder_once();
   benchmark::Shutdown();
   fs::remove_all(bench_dir());
   return 0;

@@ -1,0 +1,53 @@
+// A folder's Markdown documents as a tree, for the reader's file list beside the document.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "result.hh"
+#include "text.hh"
+
+namespace quex {
+
+/// How much of a folder is listed. Both bounds keep a huge or deeply nested folder (a home
+/// folder, a source tree) from stalling the window or flooding the page.
+struct FolderTreeLimits {
+  /// Documents listed at most. Folders are not counted: they are only shown around documents.
+  size_t max_entries = 20000;
+  /// Folder levels read below the root; 0 lists the root's own documents only.
+  unsigned max_depth = 20;
+};
+
+/// One folder or document. `name` and `path` are the bytes on disk.
+struct FolderNode {
+  std::string name;
+  std::string path;
+  bool is_folder = false;
+  std::vector<FolderNode> children;  // folders first, then documents, each in file-manager order
+};
+
+struct FolderTree {
+  FolderNode root;
+  bool cut_entries = false;  // there were more documents than `max_entries`
+  bool cut_depth = false;    // some folder lay deeper than `max_depth` and was not read
+};
+
+/// Lists the documents under `root`: files with the extension md, markdown, mdown, mkd or txt,
+/// in any letter case. Unlike links (`is_markdown_name`), names without an extension are not
+/// listed: a folder's LICENSE and Makefile are not reading matter. Left out: hidden entries (a
+/// leading "."), node_modules, anything that is neither a regular file nor a folder, dangling
+/// links, subfolders that cannot be read, and folders with no document anywhere beneath them.
+/// Links are followed, except to a folder already on the way down from the root, so a link loop
+/// ends. Paths are built on `root` as given (less trailing slashes). Levels are read shallowest
+/// first, so when the entry limit cuts the listing the documents nearest the root are kept. Only
+/// documents are counted: a vast tree with few documents is still read down to the depth limit.
+/// Errors: "不是文件夹: …" when `root` is something else, "无法读取文件夹: …" when it cannot be
+/// opened; both with the path.
+Result<FolderTree> list_markdown_tree(const std::string& root, const FolderTreeLimits& limits = {});
+
+/// The listing as the JSON the page receives: {"root": node, "cut_entries", "cut_depth"}, each
+/// node {"name", "path", "folder", "children"} with names and paths as `path_to_page` gives them.
+Json to_json(const FolderTree& tree);
+
+}  // namespace quex

@@ -1,0 +1,223 @@
+// Listing a folder's documents: what is left out, the order, links, the limits, the JSON.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "folder_tree.hh"
+#include "test_support.hh"
+
+namespace quex {
+namespace {
+
+using testing::TempDir;
+
+// The tree in order, one line per node below the root: its path relative to the root, with a
+// "/" after folders. Also checks that each node's name is the last part of its path.
+void flatten(const FolderNode& node, const std::string& root, std::vector<std::string>& out) {
+  for (const FolderNode& kid : node.children) {
+    EXPECT_EQ(kid.path.substr(0, node.path.size() + 1), node.path + "/");
+    EXPECT_EQ(kid.path.substr(node.path.size() + 1), kid.name);
+    out.push_back(kid.path.substr(root.size() + 1) + (kid.is_folder ? "/" : ""));
+    if (kid.is_folder) {
+      flatten(kid, root, out);
+    } else {
+      EXPECT_TRUE(kid.children.empty());
+    }
+  }
+}
+
+std::vector<std::string> lines(const FolderTree& tree) {
+  std::vector<std::string> out;
+  flatten(tree.root, tree.root.path, out);
+  return out;
+}
+
+std::vector<std::string> numbered(const std::string& prefix, int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back(prefix + std::to_string(i) + ".md");
+  return out;
+}
+
+struct Link {
+  std::string at;      // relative to the root
+  std::string target;  // as written in the link
+};
+
+struct TreeCase {
+  const char* name;
+  std::vector<std::string> files;  // relative to the root; a trailing "/" makes an empty folder
+  std::vector<Link> links;
+  FolderTreeLimits limits;
+  std::vector<std::string> expected;
+  bool cut_entries = false;
+  bool cut_depth = false;
+};
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderTreeListing : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(FolderTreeListing, ListsWhatAReaderWants) {
+  const TreeCase& c = GetParam();
+  TempDir dir;
+  const std::string root = dir.mkdir("root");
+  for (const std::string& f : c.files) {
+    if (f.ends_with("/")) dir.mkdir("root/" + f);
+    else dir.write("root/" + f, "# x\n");
+  }
+  for (const Link& l : c.links) ASSERT_EQ(symlink(l.target.c_str(), (root + "/" + l.at).c_str()), 0) << l.at;
+
+  auto r = list_markdown_tree(root, c.limits);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().root.path, root);
+  EXPECT_EQ(r.value().root.name, "root");
+  EXPECT_TRUE(r.value().root.is_folder);
+  EXPECT_EQ(lines(r.value()), c.expected);
+  EXPECT_EQ(r.value().cut_entries, c.cut_entries);
+  EXPECT_EQ(r.value().cut_depth, c.cut_depth);
+}
+
+const TreeCase kTreeCases[] = {
+    {"HiddenAndNodeModulesLeftOut",
+     {".hidden.md", ".git/HEAD.md", "node_modules/pkg/readme.md", "docs/node_modules/x.md", "a.md"},
+     {}, {}, {"a.md"}},
+    {"ExtensionsInAnyCase",
+     {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT", "g.html", "h.mdx", "md", "i.md.bak",
+      "README", "j.", "k.md/"},
+     {}, {}, {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT"}},
+    {"FoldersWithoutDocumentsLeftOut",
+     {"empty/", "images/a.png", "deep/er/x.md", "deep/none/y.png", "deep/none/z/", "mixed/z.md", "mixed/sub/"},
+     {}, {}, {"deep/", "deep/er/", "deep/er/x.md", "mixed/", "mixed/z.md"}},
+    {"FoldersFirstThenFiles",
+     {"b.md", "a/x.md", "C/y.md", "0.md"},
+     {}, {}, {"a/", "a/x.md", "C/", "C/y.md", "0.md", "b.md"}},
+    {"Links",
+     {"a/x.md", "../outside/o.md"},
+     {{"a/b", "../a"},               // loop back to its own folder
+      {"self", "."},                 // loop back to the root
+      {"s", "a"},                    // another way into a; inside it, b loops to s itself
+      {"out", "../outside"},         // a folder outside the root
+      {"link.md", "a/x.md"},         // a document by another name
+      {"notes", "a/x.md"},           // a document under a name that is not one
+      {"gone.md", "missing.md"},     // dangling
+      {"gone", "missing"}},
+     {}, {"a/", "a/x.md", "out/", "out/o.md", "s/", "s/x.md", "link.md"}},
+    {"EntryLimitKeepsTheFirstInOrder",
+     numbered("f", 1, 30), {}, {.max_entries = 10}, numbered("f", 1, 10), true},
+    {"EntryLimitReachedExactlyIsNoCut",
+     numbered("f", 1, 10), {}, {.max_entries = 10}, numbered("f", 1, 10)},
+    {"EntryLimitKeepsShallowDocumentsFirst",
+     {"a/1.md", "a/2.md", "b/3.md", "b/4.md", "top.md"},
+     {}, {.max_entries = 3}, {"a/", "a/1.md", "a/2.md", "top.md"}, true},
+    {"DepthLimitCuts",
+     {"1.md", "d1/2.md", "d1/d2/3.md", "d1/d2/d3/4.md"},
+     {}, {.max_depth = 2}, {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"}, false, true},
+    {"DepthLimitZeroListsTheRootOnly",
+     {"1.md", "d1/2.md"}, {}, {.max_depth = 0}, {"1.md"}, false, true},
+    {"DepthLimitReachedExactlyIsNoCut",
+     {"1.md", "d1/2.md", "d1/d2/3.md"},
+     {}, {.max_depth = 2}, {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"}},
+    // Lower-cased, digit runs by value (past 64 bits too), then byte order for what is left equal.
+    {"FileManagerOrder",
+     {"chapter10.md", "chapter2.md", "Chapter1.md", "chapter02.md", "B.md", "a.md", "c.md", "A.md",
+      "x100.md", "x9.md", "x10.md", "file1.md", "file.md", "n100000000000000000000.md",
+      "n99999999999999999999.md", "v1.10.md", "v1.9.md", "10.md", "9.md", "_.md", "Ärger.md", "zz.md"},
+     {}, {},
+     {"9.md", "10.md", "_.md", "A.md", "a.md", "B.md", "c.md", "Chapter1.md", "chapter02.md",
+      "chapter2.md", "chapter10.md", "file.md", "file1.md", "n99999999999999999999.md",
+      "n100000000000000000000.md", "v1.9.md", "v1.10.md", "x9.md", "x10.md", "x100.md", "zz.md",
+      "Ärger.md"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderTreeListing, ::testing::ValuesIn(kTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FolderTree, RootThatCannotBeListed) {
+  TempDir dir;
+  const std::string file = dir.write("a.md", "x");
+  const std::string locked = dir.mkdir("locked");
+  chmod(locked.c_str(), 0);
+  const struct {
+    std::string root;
+    std::string error;
+    bool needs_permissions;  // root reads every folder, so a locked one proves nothing there
+  } cases[] = {
+      {dir.at("missing"), "无法读取文件夹: " + dir.at("missing"), false},
+      {file, "不是文件夹: " + file, false},
+      {locked, "无法读取文件夹: " + locked, true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_permissions && geteuid() == 0) continue;
+    auto r = list_markdown_tree(c.root);
+    ASSERT_FALSE(r.ok()) << c.root;
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST(FolderTree, UnreadableSubfolderIsLeftOut) {
+  // Root reads every folder whatever its permissions, so there is nothing to check as root.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root";
+  TempDir dir;
+  dir.write("root/a.md", "x");
+  dir.write("root/locked/b.md", "x");
+  chmod(dir.at("root/locked").c_str(), 0);
+  auto r = list_markdown_tree(dir.at("root"));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(lines(r.value()), std::vector<std::string>{"a.md"});
+}
+
+TEST(FolderTree, TrailingSlashesAreDropped) {
+  TempDir dir;
+  dir.write("root/sub/a.md", "x");
+  auto r = list_markdown_tree(dir.at("root//"));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().root.path, dir.at("root"));
+  EXPECT_EQ(lines(r.value()), (std::vector<std::string>{"sub/", "sub/a.md"}));
+}
+
+TEST(FolderTree, JsonShapeAndPathsNotUtf8) {
+  TempDir dir;
+  const std::string root = dir.mkdir("r");
+  dir.write("r/sub/caf\xE9.md", "x");
+  dir.write("r/a.md", "x");
+  auto r = list_markdown_tree(root);
+  ASSERT_TRUE(r.ok()) << r.error();
+  // The Latin-1 byte 0xE9 travels as U+10FFE9, which the page can hand back.
+  const std::string cafe = "caf\xF4\x8F\xBF\xA9.md";
+  EXPECT_EQ(json_text(to_json(r.value())),
+            "{\"root\":{\"name\":\"r\",\"path\":\"" + root + "\",\"folder\":true,\"children\":["
+            "{\"name\":\"sub\",\"path\":\"" + root + "/sub\",\"folder\":true,\"children\":["
+            "{\"name\":\"" + cafe + "\",\"path\":\"" + root + "/sub/" + cafe +
+            "\",\"folder\":false,\"children\":[]}]},"
+            "{\"name\":\"a.md\",\"path\":\"" + root + "/a.md\",\"folder\":false,\"children\":[]}]},"
+            "\"cut_entries\":false,\"cut_depth\":false}");
+}
+
+TEST(FolderTree, TwentyThousandDocumentsInTwoThousandFolders) {
+  TempDir dir;
+  const std::string root = dir.mkdir("root");
+  for (int f = 0; f < 2000; ++f) {
+    const std::string folder = "root/part" + std::to_string(f) + "/doc";
+    for (int d = 0; d < 10; ++d) dir.write(folder + std::to_string(d) + ".md", "");
+  }
+  auto r = list_markdown_tree(root);
+  ASSERT_TRUE(r.ok()) << r.error();
+  const FolderTree& t = r.value();
+  EXPECT_FALSE(t.cut_entries);
+  EXPECT_FALSE(t.cut_depth);
+  ASSERT_EQ(t.root.children.size(), 2000u);
+  size_t docs = 0;
+  for (size_t f = 0; f < t.root.children.size(); ++f) {
+    EXPECT_EQ(t.root.children[f].name, "part" + std::to_string(f));
+    for (const FolderNode& doc : t.root.children[f].children) docs += !doc.is_folder;
+  }
+  EXPECT_EQ(docs, 20000u);
+}
+
+}  // namespace
+}  // namespace quex
