@@ -6,6 +6,7 @@ import { es } from "./es";
 import { fr } from "./fr";
 import { ja } from "./ja";
 import {
+  TEMPLATE_KEYS,
   TEXT_KEYS,
   type Message,
   type MessageValue,
@@ -83,46 +84,7 @@ export function isTextKey(key: unknown): key is TextKey {
   return typeof key === "string" && textKeys.has(key);
 }
 
-const templateKeys = new Set<string>([
-  "fileOpened",
-  "sizeKB",
-  "sizeMB",
-  "openFailed",
-  "render_done",
-  "stats_words",
-  "statusPair",
-  "renderFallback",
-  "fallbackReason",
-  "searchLine",
-  "mermaidInfo",
-  "diagRenderFailed",
-  "diagNesting",
-  "diagMarks",
-  "diagInline",
-  "hostReadFile",
-  "hostReadMeta",
-  "hostNotText",
-  "hostLinkScheme",
-  "hostLinkInvalid",
-  "hostLinkFailed",
-  "hostNotAbsolute",
-  "hostNotLocalLink",
-  "hostBadFileLink",
-  "hostNoFile",
-  "hostNoAccess",
-  "hostNotRegular",
-  "hostInViewer",
-  "hostExecutable",
-  "hostOpenFailed",
-  "hostNotMarkdown",
-  "hostWindowKind",
-  "hostWindowFailed",
-  "folderNoIndex",
-  "linkMissing",
-  "linkNotOpenable",
-  "openLocalConfirm",
-  "openedInWindow",
-] satisfies TemplateKey[]);
+const templateKeys = new Set<string>(TEMPLATE_KEYS);
 
 /** True when the entry of `key` is a template that takes values. */
 export function isTemplateKey(key: string): key is TemplateKey {

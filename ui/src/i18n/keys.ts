@@ -193,6 +193,52 @@ export interface TemplateValues {
 
 /** A key whose entry is a template. */
 export type TemplateKey = keyof TemplateValues;
+
+/** The template keys at run time; the compiler checks the list against `TemplateValues` both ways. */
+export const TEMPLATE_KEYS = [
+  "fileOpened",
+  "sizeKB",
+  "sizeMB",
+  "openFailed",
+  "render_done",
+  "stats_words",
+  "statusPair",
+  "renderFallback",
+  "fallbackReason",
+  "searchLine",
+  "mermaidInfo",
+  "diagRenderFailed",
+  "diagNesting",
+  "diagMarks",
+  "diagInline",
+  "hostReadFile",
+  "hostReadMeta",
+  "hostNotText",
+  "hostLinkScheme",
+  "hostLinkInvalid",
+  "hostLinkFailed",
+  "hostNotAbsolute",
+  "hostNotLocalLink",
+  "hostBadFileLink",
+  "hostNoFile",
+  "hostNoAccess",
+  "hostNotRegular",
+  "hostInViewer",
+  "hostExecutable",
+  "hostOpenFailed",
+  "hostNotMarkdown",
+  "hostWindowKind",
+  "hostWindowFailed",
+  "folderNoIndex",
+  "linkMissing",
+  "linkNotOpenable",
+  "openLocalConfirm",
+  "openedInWindow",
+] as const satisfies readonly TemplateKey[];
+
+// Fails to compile when a key of `TemplateValues` is missing from the list above.
+const everyTemplateListed: [Exclude<TemplateKey, (typeof TEMPLATE_KEYS)[number]>] extends [never] ? true : never = true;
+void everyTemplateListed;
 /** A key whose entry is a plain text. */
 export type PlainKey = Exclude<TextKey, TemplateKey>;
 
