@@ -1,5 +1,6 @@
 // The command table and the quex-invoke tool that runs it from the command line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -69,7 +70,10 @@ TEST_F(Commands, ArgumentErrorsStopTheCommand) {
       {"open_window", Json::array({"/d/a.md"}),
        "invalid argument `path` for command `open_window`: expected a string"},
       {"Read_Markdown", Json{{"path", "a.md"}}, "unknown command: Read_Markdown"},
+      {"path_kind", Json{{"file", "/"}},
+       "invalid argument `path` for command `path_kind`: expected a string"},
       {"dialog_open", Json::object(), "unknown command: dialog_open"},
+      {"list_folder", Json{{"path", "/"}}, "unknown command: list_folder"},
       {"", Json::object(), "unknown command: "},
   };
   for (const auto& c : cases) {
@@ -142,6 +146,42 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
   EXPECT_EQ(json_text(take.value()), R"(["a.md"])");
 }
 
+TEST_F(Commands, PathKindFollowsLinks) {
+  TempDir dir;
+  dir.write("d/a.md", "a");
+  ASSERT_EQ(symlink(dir.at("d").c_str(), dir.at("to-d").c_str()), 0);
+  ASSERT_EQ(symlink(dir.at("d/a.md").c_str(), dir.at("to-a").c_str()), 0);
+  ASSERT_EQ(symlink(dir.at("gone").c_str(), dir.at("dangling").c_str()), 0);
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.at("d"), "folder"},        {dir.at("d/"), "folder"},     {dir.at("to-d"), "folder"},
+      {dir.at("d/a.md"), "file"},     {dir.at("to-a"), "file"},     {"/dev/null", "file"},
+      {dir.at("none"), "missing"},    {dir.at("dangling"), "missing"},
+      {dir.at("d/a.md/x"), "missing"}, {"", "missing"},
+  };
+  for (const auto& [path, kind] : cases) {
+    SCOPED_TRACE(path);
+    auto r = invoke_command(host, "path_kind", Json{{"path", path_to_page(path)}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(json_text(r.value()), json_text(Json{{"kind", kind}}));
+  }
+  const std::string latin = dir.mkdir("caf\xE9");
+  EXPECT_EQ(invoke_command(host, "path_kind", Json{{"path", path_to_page(latin)}}).value()["kind"], "folder");
+  EXPECT_EQ(invoke_command(host, "path_kind", Json{{"path", 1}}).error(),
+            "invalid argument `path` for command `path_kind`: expected a string");
+}
+
+TEST_F(Commands, ReadAssetUsesTheOpenFolder) {
+  TempDir dir;
+  const std::string md = dir.write("book/docs/guide.md", "g");
+  dir.write("book/images/x.png", "X");
+  const Json args{{"mdPath", md}, {"relPath", "../images/x.png"}};
+  EXPECT_EQ(invoke_command(host, "read_asset", args).error(), "资源不在当前文档目录范围内");
+  host.folder_root = dir.at("book");
+  auto r = invoke_command(host, "read_asset", args);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value()["data_url"], "data:image/png;base64,WA==");
+}
+
 TEST(QuexInvoke, PrintsResultsAndErrors) {
   TempDir dir;
   const std::string md = dir.write("n.md", "# N");
@@ -173,6 +213,10 @@ TEST(QuexInvoke, PrintsResultsAndErrors) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, f.err);
   }
+
+  auto kind = testing::run_invoke("path_kind", json_text(Json{{"path", dir.path()}}));
+  EXPECT_EQ(kind.exit_code, 0);
+  EXPECT_EQ(kind.out, "{\"kind\":\"folder\"}\n");
 
   auto pending = testing::run_invoke("take_pending_open", "");
   EXPECT_EQ(pending.exit_code, 0);

@@ -171,6 +171,28 @@ TEST(FolderTree, UnreadableSubfolderIsLeftOut) {
   EXPECT_EQ(lines(r.value()), std::vector<std::string>{"a.md"});
 }
 
+TEST(FolderTree, FoldersReadNearestTheRootFirst) {
+  TempDir dir;
+  const std::string root = dir.mkdir("root");
+  for (const char* f : {"b/", "a/x/deeper/", ".git/", "node_modules/m/", "img/"}) dir.mkdir(std::string("root/") + f);
+  dir.write("root/a/y.md", "y");
+  const struct {
+    unsigned depth;
+    std::vector<std::string> want;  // relative to the root
+  } cases[] = {
+      {20, {"", "/a", "/b", "/img", "/a/x", "/a/x/deeper"}},
+      {1, {"", "/a", "/b", "/img"}},
+      {0, {""}},
+  };
+  for (const auto& c : cases) {
+    auto r = list_markdown_tree(root, {.max_depth = c.depth});
+    ASSERT_TRUE(r.ok()) << r.error();
+    std::vector<std::string> want;
+    for (const std::string& w : c.want) want.push_back(root + w);
+    EXPECT_EQ(r.value().folders_read, want) << c.depth;
+  }
+}
+
 TEST(FolderTree, TrailingSlashesAreDropped) {
   TempDir dir;
   dir.write("root/sub/a.md", "x");

@@ -1,10 +1,12 @@
 // Command-line collection and the pending-open queue.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <vector>
 
 #include "pending_open.hh"
+#include "test_support.hh"
 
 namespace quex {
 namespace {
@@ -44,6 +46,24 @@ TEST(CommandLine, SuffixTable) {
       {"not-there/x.md", true}, {"bad\xFF.md", true},
   };
   for (const auto& [arg, want] : cases) EXPECT_EQ(is_markdown_argument(arg), want) << arg;
+}
+
+TEST(CommandLine, KeepsArgumentsNamingAFolder) {
+  testing::TempDir dir;
+  dir.mkdir("book");
+  dir.mkdir("odd.md");
+  dir.write("notes.txt", "n");
+  ASSERT_EQ(symlink(dir.at("book").c_str(), dir.at("link").c_str()), 0);
+  const std::pair<std::string, bool> cases[] = {
+      {dir.at("book"), true},      {dir.at("book/"), true},    {dir.at("link"), true},
+      {dir.at("odd.md"), true},    {dir.at("notes.txt"), false}, {dir.at("none"), false},
+      {dir.at("book/x.md"), true},  // a document need not exist yet: the page reports it
+      {"", false},
+  };
+  for (const auto& [arg, kept] : cases) {
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(collect({arg}), kept ? std::vector<std::string>{arg} : std::vector<std::string>{});
+  }
 }
 
 TEST(CommandLine, NoArgumentsLeaveTheQueueEmpty) {

@@ -143,5 +143,52 @@ TEST_F(ReadAsset, RelativeDocumentPaths) {
   }
 }
 
+TEST(ReadAssetInFolder, TheOpenFolderBoundsItsOwnDocuments) {
+  TempDir dir;
+  const std::string book = dir.path() + "/x/book";
+  dir.write("x/book/docs/guide.md", "g");
+  dir.write("x/book/images/x.png", "IN");
+  dir.write("x/book2/images/x.png", "SIBLING");
+  dir.write("x/secret.png", "SECRET");
+  dir.write("y/notes.md", "n");
+  dir.write("y/y.png", "Y");
+  const std::string guide = book + "/docs/guide.md";
+  const std::string outside = dir.at("y/notes.md");
+  const struct {
+    std::string md, ref, root, want;  // want: the data, or the error
+    bool ok;
+  } cases[] = {
+      {guide, "../images/x.png", book, "IN", true},
+      {guide, "../images/x.png", "", "资源不在当前文档目录范围内", false},
+      {guide, "../images/x.png", book + "/", "IN", true},
+      {guide, "../images/x.png", book + "/docs/..", "IN", true},
+      {guide, "../../secret.png", book, "资源不在当前文档目录范围内", false},
+      {guide, "../../book2/images/x.png", book, "资源不在当前文档目录范围内", false},
+      // A root sharing only a prefix of the name does not contain the document.
+      {dir.path() + "/x/book2/a.md", "../book/images/x.png", book, "资源不在当前文档目录范围内", false},
+      {dir.path() + "/x/book2/a.md", "images/x.png", book, "SIBLING", true},
+      {outside, "y.png", book, "Y", true},
+      {outside, "../x/book/images/x.png", book, "资源不在当前文档目录范围内", false},
+      {guide, "../images/x.png", dir.path() + "/x/boo", "资源不在当前文档目录范围内", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.md + " " + c.ref + " in " + c.root);
+    auto r = read_asset(c.md, c.ref, c.root);
+    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? r.value().data_url : r.error());
+    EXPECT_EQ(c.ok ? r.value().data_url : r.error(), c.ok ? "data:image/png;base64," + b64(c.want) : c.want);
+  }
+}
+
+TEST(ReadAssetInFolder, RelativeRootAndDocument) {
+  TempDir dir;
+  dir.write("book/docs/guide.md", "g");
+  dir.write("book/images/x.png", "IN");
+  ChangeDir cd(dir.path());
+  auto r = read_asset("book/docs/guide.md", "../images/x.png", "book");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().data_url, "data:image/png;base64," + b64("IN"));
+  EXPECT_FALSE(read_asset("book/docs/guide.md", "../images/x.png", "book/docs").ok());
+}
+
 }  // namespace
 }  // namespace quex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link_target.hh"
+#include "path_kind.hh"
 #include "read_asset.hh"
 #include "read_markdown.hh"
 
@@ -33,7 +34,7 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
   return Json(nullptr);
 }
 
-const std::array<Command, 8> kCommands = {{
+const std::array<Command, 9> kCommands = {{
     {"read_markdown", {"path"},
      [](HostContext&, Args& a) { return as_json(read_markdown(path_from_page(a[0]))); }},
     {"watch_file", {"path"},
@@ -46,7 +47,9 @@ const std::array<Command, 8> kCommands = {{
     {"take_pending_open", {},
      [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
     {"read_asset", {"mdPath", "relPath"},
-     [](HostContext&, Args& a) { return as_json(read_asset(path_from_page(a[0]), a[1])); }},
+     [](HostContext& h, Args& a) {
+       return as_json(read_asset(path_from_page(a[0]), a[1], h.folder_root));
+     }},
     // The href is document text, not a path the host gave the page: no path_from_page.
     {"resolve_link", {"mdPath", "href"},
      [](HostContext&, Args& a) { return as_json(resolve_link(path_from_page(a[0]), a[1])); }},
@@ -56,6 +59,8 @@ const std::array<Command, 8> kCommands = {{
      [](HostContext& h, Args& a) {
        return null_or_error(open_window(path_from_page(a[0]), h.open_window));
      }},
+    {"path_kind", {"path"},
+     [](HostContext&, Args& a) { return Result<Json>(to_json(path_kind(path_from_page(a[0])))); }},
 }};
 
 const Command* find_command(std::string_view name) {

@@ -23,6 +23,9 @@ struct HostContext {
   PathLauncher open_file;
   /// Starts another window of this program on a document.
   PathLauncher open_window;
+  /// The folder open beside the document ("" when none): its documents' images may come from
+  /// anywhere beneath it. Set and read on the UI thread only.
+  std::string folder_root = {};
 };
 
 /// Runs one command with its JSON argument object. Unknown names fail with

@@ -106,6 +106,7 @@ class Walk {
       close(fd);
       return;
     }
+    tree_.folders_read.push_back(items_[at].path);
     std::vector<Entry> entries;
     while (const dirent* d = readdir(dir)) {
       const std::string_view name = d->d_name;

@@ -31,6 +31,9 @@ struct FolderTree {
   FolderNode root;
   bool cut_entries = false;  // there were more documents than `max_entries`
   bool cut_depth = false;    // some folder lay deeper than `max_depth` and was not read
+  /// Every folder the listing opened, shown or not (an empty one may gain a document), nearest
+  /// the root first: what a watch must cover. Not part of the JSON.
+  std::vector<std::string> folders_read;
 };
 
 /// Lists the documents under `root`: files with the extension md, markdown, mdown, mkd or txt,

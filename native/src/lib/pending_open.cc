@@ -1,6 +1,8 @@
 // Command-line collection and the pending-open queue.
 #include "pending_open.hh"
 
+#include <sys/stat.h>
+
 #include <array>
 
 namespace quex {
@@ -22,13 +24,23 @@ bool is_markdown_argument(std::string_view arg) {
   return false;
 }
 
+namespace {
+
+// `quex DIR` opens the folder; the page asks path_kind and lists it.
+bool names_folder(const std::string& arg) {
+  struct stat st {};
+  return !arg.empty() && stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 std::vector<std::string> collect_command_line(int argc, const char* const* argv,
                                               std::ostream& log) {
   std::vector<std::string> selected;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     log << "[QUEX] CLI arg: " << log_text(arg) << '\n';
-    if (is_markdown_argument(arg)) selected.push_back(arg);
+    if (is_markdown_argument(arg) || names_folder(arg)) selected.push_back(arg);
   }
   log.flush();
   return selected;

@@ -27,7 +27,7 @@ class PendingOpen {
 bool is_markdown_argument(std::string_view arg);
 
 /// Logs every argument after the program's own ("[QUEX] CLI arg: …" lines on `log`) and
-/// returns the Markdown ones, as passed and in order.
+/// returns the Markdown ones and those naming an existing folder, as passed and in order.
 std::vector<std::string> collect_command_line(int argc, const char* const* argv, std::ostream& log);
 
 /// The `take_pending_open` command: a JSON array of the queued paths.

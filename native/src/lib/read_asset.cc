@@ -41,6 +41,15 @@ std::string join_components(const std::vector<std::string>& parts) {
   return out;
 }
 
+std::string absolute(const std::string& path) {
+  if (is_absolute_path(path)) return path;
+  return path.empty() ? current_folder() : current_folder() + "/" + path;
+}
+
+bool starts_with(const std::vector<std::string>& path, const std::vector<std::string>& prefix) {
+  return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
 // Rust-like extension: none for "name" and ".hidden".
 std::string extension_of(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -68,12 +77,12 @@ std::string mime_for_extension(const std::string& extension) {
   return "application/octet-stream";
 }
 
-Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path) {
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
+                             const std::string& folder_root) {
   // 1. The base folder, always absolute.
   std::optional<std::string> parent = parent_path(md_path);
   if (!parent) return Failure{kNoFolder};
-  std::string base = *parent;
-  if (!is_absolute_path(base)) base = base.empty() ? current_folder() : current_folder() + "/" + base;
+  const std::string base = absolute(*parent);
 
   // 2–4. Slashes, percent-decoding, and no leading slash: a reference is always relative.
   std::string ref = rel_path;
@@ -94,11 +103,14 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   // document opened as "../docs/a.md" still contains its own images.
   auto base_normal = normalise(path_components(base));
   if (!base_normal.ok()) return Failure{base_normal.error()};
-  const std::vector<std::string>& base_parts = base_normal.value();
+  std::vector<std::string> boundary = std::move(base_normal).value();
+  // The open folder widens the boundary only for its own documents.
+  if (!folder_root.empty()) {
+    auto root = normalise(path_components(absolute(folder_root)));
+    if (root.ok() && starts_with(boundary, root.value())) boundary = std::move(root).value();
+  }
   const auto& target = normal.value();
-  if (target.size() < base_parts.size() ||
-      !std::equal(base_parts.begin(), base_parts.end(), target.begin()))
-    return Failure{kOutside};
+  if (!starts_with(target, boundary)) return Failure{kOutside};
 
   // 8–10. Read, type, encode.
   const std::string file = join_components(target);

@@ -14,10 +14,14 @@ struct AssetData {
 };
 
 /// Resolves `rel_path` (as written in the rendered HTML) against the folder of `md_path`,
-/// refuses anything outside that folder, and reads the file. Errors are the fixed texts
+/// refuses anything outside that folder, and reads the file. With an open folder
+/// (`folder_root` not empty) a document lying in it may reach anything under `folder_root`
+/// instead, so a book's chapters share its images; a document elsewhere keeps its own folder.
+/// Both are compared lexically, component by component. Errors are the fixed texts
 /// "无法确定文件目录", "非法路径(路径穿越被阻止)", "资源不在当前文档目录范围内" and
 /// "资源不存在: " + rel_path.
-Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path);
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
+                             const std::string& folder_root = {});
 
 /// The MIME type for a file extension (any case); "application/octet-stream" when unknown.
 std::string mime_for_extension(const std::string& extension);
