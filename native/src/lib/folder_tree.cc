@@ -14,14 +14,19 @@
 #include "path_text.hh"
 
 namespace quex {
-namespace {
 
-bool has_markdown_extension(std::string_view name) {
+bool is_listed_document_name(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
   const std::string ext = to_lower_ascii(name.substr(dot + 1));
   return ext == "md" || ext == "markdown" || ext == "mdown" || ext == "mkd" || ext == "txt";
 }
+
+bool is_left_out_name(std::string_view name) {
+  return name.empty() || name[0] == '.' || name == "node_modules";
+}
+
+namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,10 +115,10 @@ class Walk {
     std::vector<Entry> entries;
     while (const dirent* d = readdir(dir)) {
       const std::string_view name = d->d_name;
-      if (name.empty() || name[0] == '.' || name == "node_modules") continue;
+      if (is_left_out_name(name)) continue;
       struct stat st {};
       if (d->d_type == DT_REG) {
-        if (!has_markdown_extension(name)) continue;
+        if (!is_listed_document_name(name)) continue;
         entries.push_back({std::string(name), {}, false, 0, 0});
         continue;
       }
@@ -122,7 +127,7 @@ class Walk {
       if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode))
         entries.push_back({std::string(name), {}, true, st.st_dev, st.st_ino});
-      else if (S_ISREG(st.st_mode) && has_markdown_extension(name))
+      else if (S_ISREG(st.st_mode) && is_listed_document_name(name))
         entries.push_back({std::string(name), {}, false, 0, 0});
     }
     closedir(dir);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "result.hh"
@@ -48,6 +49,12 @@ struct FolderTree {
 /// Errors: "不是文件夹: …" when `root` is something else, "无法读取文件夹: …" when it cannot be
 /// opened; both with the path.
 Result<FolderTree> list_markdown_tree(const std::string& root, const FolderTreeLimits& limits = {});
+
+/// Whether a file of this name is listed, by its extension (any letter case).
+bool is_listed_document_name(std::string_view name);
+
+/// Whether an entry of this name is left out whatever it is: hidden, or node_modules.
+bool is_left_out_name(std::string_view name);
 
 /// The listing as the JSON the page receives: {"root": node, "cut_entries", "cut_depth"}, each
 /// node {"name", "path", "folder", "children"} with names and paths as `path_to_page` gives them.

@@ -22,7 +22,10 @@ Shell::Shell(std::vector<std::string> paths, ShellOptions opts)
            nullptr,
            open_url_with_system,
            file_launcher(opts.automation),
-           window_launcher(opts.executable, opts.automation)} {
+           window_launcher(opts.executable, opts.automation)},
+      folder_watch([this](const std::string& root) {
+        emit_to_page(*this, "folder-changed", Json{{"root", path_to_page(root)}});
+      }) {
   g_weak_ref_init(&view_ref, nullptr);
   host.emit_file_changed = [this](const std::string& path) {
     emit_to_page(*this, "file-changed", Json(path_to_page(path)));

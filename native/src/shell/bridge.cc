@@ -6,12 +6,16 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "command_args.hh"
 #include "dialogs.hh"
+#include "folder_tree.hh"
 #include "identity.hh"
 #include "page_scheme.hh"
 #include "print_pdf.hh"
+#include "ui_thread.hh"
 
 namespace quex {
 namespace {
@@ -94,6 +98,47 @@ void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
     shell.save_paths.insert(*path);
     reply->value(Json(path_to_page(*path)));
   });
+}
+
+void dialog_open_folder(Shell& shell, const Json& args, ReplyPtr reply) {
+  Result<std::optional<std::string>> title = optional_string_arg(args, "title", "dialog_open_folder");
+  if (!title.ok()) return reply->error(title.error());
+  show_folder_dialog(shell, title.value(), [reply](std::optional<std::string> path) {
+    reply->value(path ? Json(path_to_page(*path)) : Json(nullptr));
+  });
+}
+
+// Lists on a worker thread (a big tree takes a while) and answers on the UI thread. Every
+// request replies, but only the newest list_folder or close_folder sets the open folder.
+void list_folder(Shell& shell, const Json& args, ReplyPtr reply) {
+  const std::string* path = string_arg(args, "path");
+  if (!path) return reply->error(argument_error("path", "list_folder"));
+  const uint64_t gen = ++shell.folder_gen;
+  // The worker hands its reply on to the UI thread: a Reply is only ever released there.
+  auto work = [&shell, gen, root = path_from_page(*path), reply]() mutable {
+    auto listed = std::make_shared<Result<FolderTree>>(list_markdown_tree(root));
+    run_on_ui_thread([&shell, gen, listed, reply = std::move(reply)] {
+      if (!listed->ok()) return reply->error(listed->error());
+      const FolderTree& tree = listed->value();
+      if (gen == shell.folder_gen) {
+        shell.host.folder_root = tree.root.path;
+        shell.folder_watch.watch(tree.root.path, tree.folders_read);
+      }
+      reply->value(to_json(tree));
+    });
+  };
+  try {
+    std::thread(std::move(work)).detach();
+  } catch (const std::system_error& e) {
+    reply->error(std::string("cannot list the folder: ") + e.what());
+  }
+}
+
+void close_folder(Shell& shell, const Json&, ReplyPtr reply) {
+  ++shell.folder_gen;
+  shell.host.folder_root.clear();
+  shell.folder_watch.stop();
+  reply->value(Json(nullptr));
 }
 
 // Writes only where the save dialog pointed; anything else is refused without effect.
@@ -204,8 +249,11 @@ struct Facility {
   const char* name;
   void (*run)(Shell&, const Json&, ReplyPtr);
 };
-constexpr std::array<Facility, 8> kFacilities = {{
+constexpr std::array<Facility, 12> kFacilities = {{
     {"dialog_open", dialog_open},
+    {"dialog_open_folder", dialog_open_folder},
+    {"list_folder", list_folder},
+    {"close_folder", close_folder},
     {"dialog_save", dialog_save},
     {"write_text_file", write_text_file},
     {"write_binary_file", write_binary_file},

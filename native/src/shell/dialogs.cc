@@ -88,4 +88,11 @@ void show_save_dialog(Shell& shell, const std::string& default_path,
   run(dialog, std::move(done));
 }
 
+void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done) {
+  if (auto answer = test_answer(shell, "QUEX_TEST_FOLDER_DIALOG")) return done(*answer);
+  run(gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr),
+      std::move(done));
+}
+
 }  // namespace quex

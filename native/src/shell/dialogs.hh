@@ -28,4 +28,7 @@ void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
 void show_save_dialog(Shell& shell, const std::string& default_path,
                       const std::optional<std::string>& title, DialogDone done);
 
+/// Shows the folder chooser, titled as above.
+void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done);
+
 }  // namespace quex

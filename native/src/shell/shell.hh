@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "commands.hh"
 #include "export_job.hh"
+#include "folder_watch.hh"
 
 namespace quex {
 
@@ -33,6 +35,10 @@ struct Shell {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;  // owned by the window
   GWeakRef view_ref;              // for events arriving after the window went away
+  /// Monitors over the open folder (its root is `host.folder_root`).
+  FolderWatch folder_watch;
+  /// Counts list_folder and close_folder requests: only the newest may set the open folder.
+  uint64_t folder_gen = 0;
   /// Paths the save dialog returned in this process: the only places the page may write.
   std::set<std::string> save_paths;
   /// Written into the page's bridge script; a message without it is not answered.
