@@ -17,6 +17,7 @@
 
 #include "commands.hh"
 #include "folder_tree.hh"
+#include "../src/shell/folder_watch.hh"
 
 extern char** environ;
 
@@ -169,6 +170,34 @@ void invoke_once(const std::string& invoke, const std::string& path, size_t size
               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+// Watches the listed folders as the shell does: the whole installation, the longest single
+// turn of the main loop it took (what the window waits for), and a relisting of the same root.
+void watch_folders_once(const fs::path& root) {
+  auto r = quex::list_markdown_tree(root.string());
+  if (!r.ok()) return;
+  const std::vector<std::string>& folders = r.value().folders_read;
+  quex::FolderWatch watch([](const std::string&) {});
+  using Clock = std::chrono::steady_clock;
+  const auto ms_since = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
+  const auto start = Clock::now();
+  watch.watch(root.string(), folders);
+  double longest = 0;
+  while (watch.installing()) {
+    const auto turn = Clock::now();
+    g_main_context_iteration(nullptr, FALSE);
+    longest = std::max(longest, ms_since(turn));
+  }
+  const double total = ms_since(start);
+  const size_t installed = watch.monitors();
+  const auto again = Clock::now();
+  watch.watch(root.string(), folders);
+  const double relist = ms_since(again);
+  std::printf("FolderWatch, %zu folders: %zu monitors in %.1f ms, longest turn of the loop %.1f ms, "
+              "same root again %.1f ms\n", folders.size(), installed, total, longest, relist);
+}
+
 // Lists a folder of 20,000 documents in 2,000 folders a few times and prints the median, then
 // the same with the JSON reply the page would get.
 void list_folder_once() {
@@ -200,6 +229,7 @@ void list_folder_once() {
   const double with_json = median_ms(true);
   std::printf("\nlist_markdown_tree, 20000 documents in 2000 folders: %.1f ms (median of 7), "
               "with the JSON reply %.1f ms\n", list, with_json);
+  watch_folders_once(root);
   fs::remove_all(root);
 }
 
