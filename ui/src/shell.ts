@@ -67,6 +67,26 @@ export interface LinkTarget {
   openable: boolean;
 }
 
+/** One folder or document of a folder's listing; folders come first, each level in file-manager order. */
+export interface FolderNode {
+  name: string;
+  path: string;
+  folder: boolean;
+  children: FolderNode[];
+}
+
+/** A folder's Markdown documents as the host lists them, and whether a bound cut the listing. */
+export interface FolderListing {
+  root: FolderNode;
+  /** More documents than the host lists. */
+  cut_entries: boolean;
+  /** Folders deeper than the host reads. */
+  cut_depth: boolean;
+}
+
+/** What a path names on disk. */
+export type PathKind = "folder" | "file" | "missing";
+
 /** Every bridge command with its argument object and its result. */
 export interface Commands {
   read_markdown: { args: { path: string }; result: MarkdownFile };
@@ -85,6 +105,10 @@ export interface Commands {
   resolve_link: { args: { mdPath: string; href: string }; result: LinkTarget };
   open_local: { args: { path: string }; result: null };
   open_window: { args: { path: string }; result: null };
+  path_kind: { args: { path: string }; result: { kind: PathKind } };
+  list_folder: { args: { path: string }; result: FolderListing };
+  close_folder: { args: Record<string, never>; result: null };
+  dialog_open_folder: { args: { title?: string }; result: string | null };
 }
 
 export type CommandName = keyof Commands;
@@ -101,6 +125,8 @@ export interface DragDropPayload {
 export interface ShellEvents {
   "file-changed": string;
   "drag-drop": DragDropPayload;
+  /** Documents or folders appeared, went or were renamed under the open folder. */
+  "folder-changed": { root: string };
 }
 
 export type ShellEventName = keyof ShellEvents;
@@ -228,6 +254,33 @@ function checkLinkTarget(v: unknown): LinkTarget {
   throw new BridgeShapeError("resolve_link: unexpected result");
 }
 
+const PATH_KINDS = ["folder", "file", "missing"] as const;
+
+function checkPathKind(v: unknown): { kind: PathKind } {
+  const kind = isRecord(v) ? PATH_KINDS.find((k) => k === v.kind) : undefined;
+  if (kind) return { kind };
+  throw new BridgeShapeError("path_kind: unexpected result");
+}
+
+// Recursive, but the host reads at most a bounded number of levels.
+function isFolderNode(v: unknown): v is FolderNode {
+  return (
+    isRecord(v) &&
+    typeof v.name === "string" &&
+    typeof v.path === "string" &&
+    typeof v.folder === "boolean" &&
+    Array.isArray(v.children) &&
+    v.children.every(isFolderNode)
+  );
+}
+
+function checkFolderListing(v: unknown): FolderListing {
+  if (isRecord(v) && isFolderNode(v.root) && typeof v.cut_entries === "boolean" && typeof v.cut_depth === "boolean") {
+    return { root: v.root, cut_entries: v.cut_entries, cut_depth: v.cut_depth };
+  }
+  throw new BridgeShapeError("list_folder: unexpected result");
+}
+
 const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } = {
   read_markdown: checkMarkdownFile,
   read_asset: checkAssetData,
@@ -245,6 +298,10 @@ const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } =
   resolve_link: checkLinkTarget,
   open_local: checkNull("open_local"),
   open_window: checkNull("open_window"),
+  path_kind: checkPathKind,
+  list_folder: checkFolderListing,
+  close_folder: checkNull("close_folder"),
+  dialog_open_folder: checkPathOrNull("dialog_open_folder"),
 };
 
 /** Checks a `file-changed` payload: the path text. */
@@ -268,9 +325,16 @@ export function checkDragDrop(v: unknown): DragDropPayload {
   throw new BridgeShapeError("drag-drop: unexpected payload");
 }
 
+/** Checks a `folder-changed` payload: the open folder's path. */
+export function checkFolderChanged(v: unknown): { root: string } {
+  if (isRecord(v) && typeof v.root === "string") return { root: v.root };
+  throw new BridgeShapeError("folder-changed: unexpected payload");
+}
+
 const payloadCheckers: { [E in ShellEventName]: (v: unknown) => ShellEvents[E] } = {
   "file-changed": checkFileChanged,
   "drag-drop": checkDragDrop,
+  "folder-changed": checkFolderChanged,
 };
 
 /** The text form of a failure: the host's error text as it arrived, or an error's message. */

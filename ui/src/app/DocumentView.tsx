@@ -8,14 +8,17 @@ import {
   openLightbox,
   setAllowRemoteImages,
   setSearchText,
+  setSidebarTab,
   setViewMode,
   toggleFrontMatter,
   jumpToHeading,
   toggleTheme,
 } from "./controls";
 import { runExportAction, type ExportStage } from "./exporting";
-import { closeDocument, showingVisit, type Viewer } from "./flows";
-import { followLink, goBack, goForward } from "./following";
+import { closeDocument, type Viewer } from "./flows";
+import { FileTree } from "./FileTree";
+import { HistoryButtons } from "./HistoryButtons";
+import { followLink } from "./following";
 import { baseName, readablePath, searchResultMessages } from "./format";
 import { hasFrontMatterData } from "./frontMatter";
 import { say, sizeMessage, translate, type Lang, type PlainKey } from "../i18n";
@@ -31,7 +34,7 @@ import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
 import { scrollToTop } from "./scroll";
 import type { ExportContext } from "./stages";
-import { VIEW_MODES, currentPath, displayedText, isViewMode, type ViewerState } from "./state";
+import { VIEW_MODES, currentPath, displayedText, isViewMode, type SidebarTab, type ViewerState } from "./state";
 
 interface ViewProps {
   viewer: Viewer;
@@ -107,27 +110,6 @@ const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; stage: ExportSta
   { icon: "📄", title: "exportWord", stage: "runWordExport" },
   { icon: "🖨️", title: "exportPdf", stage: "runPdfExport" },
 ];
-
-/**
- * Back and Forward through the documents visited in this window, disabled at the ends. They show
- * once there is somewhere to go: a window on one file keeps its room for the title.
- */
-function HistoryButtons({ viewer, state }: ViewProps) {
-  const steps = viewer.history.steps(showingVisit(state, viewer.history));
-  if (!steps.back && !steps.forward) return null;
-  const back = translate(state.lang, "back");
-  const forward = translate(state.lang, "forward");
-  return (
-    <div className="nav">
-      <button className="icon" title={back} aria-label={back} disabled={!steps.back} onClick={() => void goBack(viewer)}>
-        ←
-      </button>
-      <button className="icon" title={forward} aria-label={forward} disabled={!steps.forward} onClick={() => void goForward(viewer)}>
-        →
-      </button>
-    </div>
-  );
-}
 
 function TopBar({ viewer, state }: ViewProps) {
   const t = (key: PlainKey) => translate(state.lang, key);
@@ -323,12 +305,13 @@ function SearchResults({
   );
 }
 
-function Sidebar({ viewer, state }: ViewProps) {
+// The outline, front matter, hints and search results of the shown text.
+function DocumentPanels({ viewer, state }: ViewProps) {
   const t = (key: PlainKey) => translate(state.lang, key);
   const headings = state.renderResult?.headings ?? [];
   const fmData: unknown = state.renderResult?.frontMatter.data;
   return (
-    <aside className="sidebar no-print">
+    <>
       {headings.length > 0 && (
         <>
           <h3>{t("outline")}</h3>
@@ -354,6 +337,48 @@ function Sidebar({ viewer, state }: ViewProps) {
           <SearchResults viewer={viewer} lang={state.lang} text={displayedText(state)} hitLines={state.hitLines} />
         </>
       )}
+    </>
+  );
+}
+
+const SIDEBAR_TABS: readonly { tab: SidebarTab; text: PlainKey }[] = [
+  { tab: "outline", text: "outline" },
+  { tab: "files", text: "files" },
+];
+
+/** The side bar; in folder mode with two tabs, the document's panels and the folder's files. */
+function Sidebar({ viewer, state }: ViewProps) {
+  const { folder } = state;
+  if (!folder) {
+    return (
+      <aside className="sidebar no-print">
+        <DocumentPanels viewer={viewer} state={state} />
+      </aside>
+    );
+  }
+  return (
+    <aside className="sidebar no-print">
+      <div className="tabs" role="tablist">
+        {SIDEBAR_TABS.map(({ tab, text }) => (
+          <button
+            key={tab}
+            role="tab"
+            id={`qx-tab-${tab}`}
+            aria-selected={state.sidebarTab === tab}
+            aria-controls="qx-tab-panel"
+            onClick={() => setSidebarTab(viewer, tab)}
+          >
+            {translate(state.lang, text)}
+          </button>
+        ))}
+      </div>
+      <div role="tabpanel" id="qx-tab-panel" aria-labelledby={`qx-tab-${state.sidebarTab}`}>
+        {state.sidebarTab === "files" ? (
+          <FileTree viewer={viewer} folder={folder} shownPath={state.doc?.path ?? null} lang={state.lang} />
+        ) : (
+          <DocumentPanels viewer={viewer} state={state} />
+        )}
+      </div>
     </aside>
   );
 }

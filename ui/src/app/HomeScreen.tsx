@@ -1,7 +1,8 @@
 // The home screen (nothing open) and the paste screen.
 import { useRef } from "react";
-import { removeRecentFile } from "./controls";
+import { removeRecentEntry } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type Viewer } from "./flows";
+import { openFolder, runOpenFolderDialog } from "./folders";
 import { baseName } from "./format";
 import { shortcutLabel, translate, type PlainKey } from "../i18n";
 import { LanguageMenu } from "./LanguageMenu";
@@ -43,20 +44,25 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
             <button className="primary" onClick={() => void runOpenDialog(viewer)}>
               {t("open")}
             </button>
+            <button onClick={() => void runOpenFolderDialog(viewer)}>{t("openFolder")}</button>
             <button onClick={() => startPaste(viewer)}>{t("paste")}</button>
           </div>
         </div>
-        {state.recentFiles.length > 0 && (
+        {state.recent.length > 0 && (
           <div className="recent">
             <h3>{t("home_recent")}</h3>
-            {state.recentFiles.map((path, i) => (
+            {state.recent.map((entry, i) => (
               // A hand-edited stored list may repeat a path, so the position is part of the key.
-              <div className="recent-item" key={`${i}:${path}`}>
-                <button className="link" onClick={() => void openFile(viewer, path)}>
-                  {baseName(path)}
+              <div className={entry.folder ? "recent-item folder" : "recent-item"} key={`${i}:${entry.path}`}>
+                <button
+                  className="link"
+                  onClick={() => void (entry.folder ? openFolder(viewer, entry.path) : openFile(viewer, entry.path))}
+                >
+                  {baseName(entry.path)}
                 </button>
-                <span className="path">{path}</span>
-                <button className="ghost" onClick={() => removeRecentFile(viewer, path)}>
+                {entry.folder && <span className="badge">{`📁 ${t("folderMark")}`}</span>}
+                <span className="path">{entry.path}</span>
+                <button className="ghost" onClick={() => removeRecentEntry(viewer, entry)}>
                   {t("remove")}
                 </button>
               </div>

@@ -4,6 +4,7 @@ import { renderMarkdown } from "../render";
 import { shell } from "../shell";
 import { DocumentView } from "./DocumentView";
 import type { ViewerDeps } from "./flows";
+import { FolderScreen } from "./FileTree";
 import { HomeScreen, PasteScreen } from "./HomeScreen";
 import { defaultStages } from "./stages";
 import { screenOf } from "./state";
@@ -26,5 +27,7 @@ export function Viewer({ deps }: { deps?: ViewerDeps }) {
       return <PasteScreen viewer={viewer} state={state} />;
     case "document":
       return <DocumentView viewer={viewer} state={state} />;
+    case "folder":
+      return <FolderScreen viewer={viewer} state={state} />;
   }
 }

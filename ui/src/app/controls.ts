@@ -2,7 +2,7 @@
 import type { Lang } from "../i18n";
 import type { Viewer } from "./flows";
 import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
-import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type ViewMode } from "./state";
+import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
 function setFontScale(viewer: Viewer, next: (scale: number) => number): void {
@@ -60,8 +60,8 @@ export function toggleFrontMatter(viewer: Viewer): void {
 }
 
 /** The Remove button of a recent entry (the list is stored at once by the start-up subscription). */
-export function removeRecentFile(viewer: Viewer, path: string): void {
-  viewer.store.set((s) => ({ recentFiles: removeRecent(s.recentFiles, path) }));
+export function removeRecentEntry(viewer: Viewer, entry: RecentEntry): void {
+  viewer.store.set((s) => ({ recent: removeRecent(s.recent, entry) }));
 }
 
 /** Shows an image enlarged. */
@@ -118,4 +118,9 @@ export function trackScroll(viewer: Viewer, event: Event): void {
   const id = jumpHeading(viewer) ?? headingNearTop();
   if (id !== null) patch.activeHeadingId = id;
   viewer.store.set(patch);
+}
+
+/** A click on a side-bar tab of folder mode. */
+export function setSidebarTab(viewer: Viewer, tab: SidebarTab): void {
+  viewer.store.set({ sidebarTab: tab });
 }

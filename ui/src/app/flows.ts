@@ -5,6 +5,7 @@ import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./
 import { message, translate, type Message } from "../i18n";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
+import { folderForDocument } from "./folderPaths";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerStages } from "./stages";
 import type { Store } from "./store";
@@ -58,6 +59,8 @@ export const PENDING_OPEN_RETRY_MS = 300;
 export interface OpenHow {
   fromHistory?: boolean;
   arrival?: Arrival;
+  /** False for the README a folder opens at: the folder's own entry stands for it in the recent list. */
+  remember?: boolean;
 }
 
 /** True while the document of the history's current visit is what the window shows. */
@@ -100,14 +103,20 @@ export async function openFile(viewer: Viewer, path: string, how: OpenHow = {}):
   }
   if (how.arrival) place.arriveAt(file.path, how.arrival);
   // The previous document's progress and heading must not carry over to this one, nor its
-  // rendering: the article waits for this document's own.
+  // rendering: the article waits for this document's own. A document outside the open folder
+  // ends folder mode.
+  const before = store.get().folder;
+  const folder = folderForDocument(before, file.path);
   store.set((s) => ({
     doc: file,
     pastedText: null,
-    recentFiles: addRecent(s.recentFiles, path),
+    recent: how.remember === false ? s.recent : addRecent(s.recent, { path, folder: false }),
     ...(s.doc?.path === file.path ? {} : { renderResult: null }),
     ...READING_START,
+    folder,
+    ...(folder === null ? { sidebarTab: "outline" as const } : {}),
   }));
+  if (before && !folder) releaseFolder(viewer);
   await rest;
   if (viewer.pendingOpen === rest) viewer.pendingOpen = null;
 }
@@ -155,9 +164,27 @@ function fallbackStatus(state: Pick<ViewerState, "doc">, reason: RenderFallback)
   return message("renderFallback", { name, why });
 }
 
-/** Back to the home screen; settings, search text, status and the watch stay as they are. */
+/**
+ * Back to the home screen, or in folder mode to the folder's file list and from there home;
+ * settings, search text, status and the document watch stay as they are.
+ */
 export function closeDocument(viewer: Viewer): void {
-  viewer.store.set({ doc: null, pastedText: null, renderResult: null });
+  const { store } = viewer;
+  const s = store.get();
+  if (s.folder && s.doc === null && s.pastedText === null) {
+    store.set({ folder: null, sidebarTab: "outline" });
+    releaseFolder(viewer);
+    return;
+  }
+  store.set({ doc: null, pastedText: null, renderResult: null });
+}
+
+/** Tells the host that folder mode ended: it stops watching the folder, and images are bounded by their document's folder again. */
+export function releaseFolder(viewer: Viewer): void {
+  viewer.deps.shell.invoke("close_folder", {}).catch((e: unknown) => {
+    // The window's own state has left the folder; only a watch may linger in the host.
+    console.warn("[QUEX] close_folder failed:", errorText(e));
+  });
 }
 
 function renderInFlight(viewer: Viewer): Promise<void> | null {
@@ -178,8 +205,11 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
     next = await deps.shell.invoke("read_markdown", { path: changedPath });
   } catch (e) {
     console.warn("[QUEX] re-read failed:", errorText(e));
+    // Another document was opened (or this one closed) while reading: the re-read is stale.
+    const status = await unreadableStatus(viewer, before, e);
+    if (store.get().doc === before) store.set({ status });
+    return;
   }
-  // Another document was opened (or this one closed) while reading: the re-read is stale.
   if (store.get().doc !== before) return;
   const notice = message("extRefresh");
   // The render that the new record starts takes the notice over; a failed re-read renders nothing.
@@ -188,6 +218,17 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
   viewer.statusNotice = null;
   const render = next !== before ? renderInFlight(viewer) : null;
   if (render) await render;
+}
+
+// Why the shown document cannot be read again: gone from disk (it stays shown), or the host's error.
+async function unreadableStatus(viewer: Viewer, doc: MarkdownFile, error: unknown): Promise<Message> {
+  try {
+    const { kind } = await viewer.deps.shell.invoke("path_kind", { path: doc.path });
+    if (kind === "missing") return message("fileGone", { name: doc.name });
+  } catch {
+    // An older host without path_kind: the read error says enough.
+  }
+  return openFailedStatus(errorText(error));
 }
 
 /** The Open button: the native dialog inside the shell, an alert in a plain browser. */
@@ -210,11 +251,14 @@ export async function runOpenDialog(viewer: Viewer): Promise<void> {
   if (path !== null) await openFile(viewer, path);
 }
 
+/** Opens a path from outside the page (the command line, a drop); folder mode passes one that also takes folders. */
+export type PathOpener = (viewer: Viewer, path: string) => Promise<void>;
+
 /**
  * Asks the host once for the paths of the command line, retrying a failed call every 300 ms up
  * to ten calls in all, and opens the first path. Returns a function that stops the polling.
  */
-export function pollPendingOpen(viewer: Viewer): () => void {
+export function pollPendingOpen(viewer: Viewer, open: PathOpener = openFile): () => void {
   let calls = 0;
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -229,7 +273,7 @@ export function pollPendingOpen(viewer: Viewer): () => void {
     }
     if (stopped || paths.length === 0) return;
     console.log("[QUEX] pending_open:", paths);
-    await openFile(viewer, paths[0]);
+    await open(viewer, paths[0]);
   };
   void attempt();
   return () => {
@@ -239,8 +283,8 @@ export function pollPendingOpen(viewer: Viewer): () => void {
 }
 
 /** A drop of files on the window opens the first path; other drag events are ignored. */
-export function handleDragDrop(viewer: Viewer, payload: DragDropPayload): void {
-  if (payload.type === "drop" && payload.paths.length > 0) void openFile(viewer, payload.paths[0]);
+export function handleDragDrop(viewer: Viewer, payload: DragDropPayload, open: PathOpener = openFile): void {
+  if (payload.type === "drop" && payload.paths.length > 0) void open(viewer, payload.paths[0]);
 }
 
 /** "Paste Markdown": shows the paste screen. */

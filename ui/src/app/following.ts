@@ -2,6 +2,8 @@
 import { hostError, message, say } from "../i18n";
 import { errorText, type LinkTarget } from "../shell";
 import { openFile, showingVisit, type Viewer } from "./flows";
+import { isInside } from "./folderPaths";
+import { openFolder, showFolder } from "./folders";
 import type { Visit } from "./history";
 import { scrollToId } from "./scroll";
 
@@ -17,7 +19,7 @@ const pageFollowServices: FollowServices = {
 /**
  * Follows a link without a scheme (or with `file:`) from the shown document: a Markdown file
  * opens here (or, with `newWindow`, in a second window), scrolled to the fragment's heading; a
- * folder opens its README or index; any other file opens in the system's application after a
+ * folder opens its README or index, or else shows its file list; any other file opens in the system's application after a
  * confirmation, unless it is a program, a launcher or unreadable. A missing target only says so.
  */
 export async function followLink(
@@ -44,14 +46,26 @@ export async function followLink(
       return showDocument(viewer, target.path, target.fragment, newWindow);
     case "folder":
       if (target.index !== null) return showDocument(viewer, target.index, target.fragment, newWindow);
-      store.set({ status: message("folderNoIndex", { path: target.path }) });
-      return;
+      return showFolderList(viewer, target.path);
     case "missing":
       store.set({ status: message("linkMissing", { path: target.path }) });
       return;
     case "file":
       return openWithSystem(viewer, target, services);
   }
+}
+
+// A folder without README or index shows its file list: within the open folder, that folder's
+// list opened down to it; elsewhere, folder mode on it.
+async function showFolderList(viewer: Viewer, path: string): Promise<void> {
+  const notice = message("folderNoIndex", { path });
+  const folder = viewer.store.get().folder;
+  if (folder && isInside(path, folder.root)) {
+    showFolder(viewer, path);
+    viewer.store.set({ status: notice });
+    return;
+  }
+  await openFolder(viewer, path, { notice });
 }
 
 async function showDocument(viewer: Viewer, path: string, fragment: string, newWindow: boolean): Promise<void> {

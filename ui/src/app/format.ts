@@ -53,9 +53,10 @@ export function renderDoneStatus(ms: number, words: number): Message {
   return message("render_done", { ms: Math.round(ms), words: message("stats_words", { n: words }) });
 }
 
-/** The page and window title for the open document (or none). */
-export function windowTitle(doc: Pick<MarkdownFile, "name"> | null): string {
-  return doc ? `${readablePath(doc.name)} — QUEX` : "QUEX";
+/** The page and window title: the open document, then in folder mode the folder's name. */
+export function windowTitle(doc: Pick<MarkdownFile, "name"> | null, folderRoot: string | null = null): string {
+  const parts = [doc ? readablePath(doc.name) : null, folderRoot === null ? null : readablePath(baseName(folderRoot))];
+  return [...parts.filter((p) => p !== null), "QUEX"].join(" — ");
 }
 
 /**

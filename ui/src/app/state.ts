@@ -1,12 +1,28 @@
 // The viewer's one state record, its start values from local storage, and the pure updates on it.
 import type { Diagnostic, RenderResult } from "../render";
-import type { MarkdownFile } from "../shell";
+import type { FolderListing, MarkdownFile } from "../shell";
 import { message, type Lang, type Message } from "../i18n";
 
 /** The colour theme, written to the root element's `data-theme`. */
 export type Theme = "light" | "dark";
 /** What the reading pane shows. */
 export type ViewMode = "rendered" | "source" | "split";
+
+/** An entry of the recent list: a document, or a folder opened in folder mode. */
+export interface RecentEntry {
+  path: string;
+  folder: boolean;
+}
+
+/** The folder open in folder mode: its listing (null until the host's first answer) and the folders shown open. */
+export interface OpenFolder {
+  root: string;
+  listing: FolderListing | null;
+  expanded: ReadonlySet<string>;
+}
+
+/** What the side bar shows in folder mode. */
+export type SidebarTab = "outline" | "files";
 
 /** The page's single application state. */
 export interface ViewerState {
@@ -24,7 +40,10 @@ export interface ViewerState {
   status: Message;
   /** null: no pasted text in use; "": the paste screen shows; other text: pasted Markdown shown. */
   pastedText: string | null;
-  recentFiles: string[];
+  recent: RecentEntry[];
+  /** The folder of folder mode, or null for a window on single files. */
+  folder: OpenFolder | null;
+  sidebarTab: SidebarTab;
   lightboxSrc: string | null;
   scrollProgress: number;
   activeHeadingId: string | null;
@@ -82,10 +101,11 @@ export function startFontScale(stored: string | null): number {
 }
 
 /**
- * The start recent list from its stored JSON. The viewer only ever writes arrays of paths, so
- * anything else (broken JSON, another type) gives an empty list and stray non-text entries are dropped.
+ * The start recent list from its stored JSON: an array whose documents are paths and whose
+ * folders are `{"folder": path}`. Anything else (broken JSON, another type) gives an empty list,
+ * and stray entries of other kinds are dropped.
  */
-export function startRecentFiles(stored: string | null): string[] {
+export function startRecent(stored: string | null): RecentEntry[] {
   if (stored === null) return [];
   let parsed: unknown;
   try {
@@ -94,7 +114,21 @@ export function startRecentFiles(stored: string | null): string[] {
     return [];
   }
   if (!Array.isArray(parsed)) return [];
-  return parsed.filter((p): p is string => typeof p === "string");
+  return parsed.flatMap((e: unknown): RecentEntry[] => {
+    if (typeof e === "string") return [{ path: e, folder: false }];
+    if (typeof e === "object" && e !== null && "folder" in e && typeof e.folder === "string") {
+      return [{ path: e.folder, folder: true }];
+    }
+    return [];
+  });
+}
+
+/**
+ * The recent list as stored. Documents stay plain paths, the form earlier versions wrote and
+ * read; a version that knows no folders skips the folder entries.
+ */
+export function storedRecent(list: readonly RecentEntry[]): string {
+  return JSON.stringify(list.map((e) => (e.folder ? { folder: e.path } : e.path)));
 }
 
 /** The whole state at start. */
@@ -112,7 +146,9 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     lang: env.lang,
     status: message("ready"),
     pastedText: null,
-    recentFiles: startRecentFiles(readItem(env.storage, STORAGE_KEYS.recent)),
+    recent: startRecent(readItem(env.storage, STORAGE_KEYS.recent)),
+    folder: null,
+    sidebarTab: "outline",
     lightboxSrc: null,
     scrollProgress: 0,
     activeHeadingId: null,
@@ -127,14 +163,18 @@ export const READING_START: Pick<ViewerState, "scrollProgress" | "activeHeadingI
   activeHeadingId: null,
 };
 
-/** The recent list after opening `path`: it goes first, an earlier equal entry leaves, at most ten stay. */
-export function addRecent(list: readonly string[], path: string): string[] {
-  return [path, ...list.filter((p) => p !== path)].slice(0, RECENT_LIMIT);
+function sameEntry(a: RecentEntry, b: RecentEntry): boolean {
+  return a.path === b.path && a.folder === b.folder;
 }
 
-/** The recent list without `path`. */
-export function removeRecent(list: readonly string[], path: string): string[] {
-  return list.filter((p) => p !== path);
+/** The recent list after opening `entry`: it goes first, an earlier equal entry leaves, at most ten stay. */
+export function addRecent(list: readonly RecentEntry[], entry: RecentEntry): RecentEntry[] {
+  return [entry, ...list.filter((e) => !sameEntry(e, entry))].slice(0, RECENT_LIMIT);
+}
+
+/** The recent list without `entry`. */
+export function removeRecent(list: readonly RecentEntry[], entry: RecentEntry): RecentEntry[] {
+  return list.filter((e) => !sameEntry(e, entry));
 }
 
 // Two decimals and back to a number, so 1.1 + 0.1 is exactly 1.2.
@@ -178,18 +218,18 @@ export function displayedText(state: Pick<ViewerState, "doc" | "pastedText">): s
   return state.pastedText ?? "";
 }
 
-/** The three screens of the viewer. */
-export type Screen = "home" | "paste" | "document";
+/** The screens of the viewer. */
+export type Screen = "home" | "paste" | "document" | "folder";
 
 /** Which screen the state shows. */
-export function screenOf(state: Pick<ViewerState, "doc" | "pastedText">): Screen {
+export function screenOf(state: Pick<ViewerState, "doc" | "pastedText" | "folder">): Screen {
   if (state.doc) return "document";
-  if (state.pastedText === null) return "home";
+  if (state.pastedText === null) return state.folder ? "folder" : "home";
   if (state.pastedText === "") return "paste";
   return "document";
 }
 
-/** True when a document or previewed pasted text is shown, or the paste screen (W closes them). */
-export function hasOpenView(state: Pick<ViewerState, "doc" | "pastedText">): boolean {
-  return state.doc !== null || state.pastedText !== null;
+/** True when a document, previewed pasted text, the paste screen or a folder is shown (W closes them). */
+export function hasOpenView(state: Pick<ViewerState, "doc" | "pastedText" | "folder">): boolean {
+  return state.doc !== null || state.pastedText !== null || state.folder !== null;
 }

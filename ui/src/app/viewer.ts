@@ -14,7 +14,8 @@ import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
 import { PlaceKeeper } from "./scroll";
-import { STORAGE_KEYS, initialViewerState, type ViewerState } from "./state";
+import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
+import { openPath, refreshFolder } from "./folders";
 import { createStore } from "./store";
 import { History } from "./history";
 import { goBack, goForward } from "./following";
@@ -83,6 +84,10 @@ function applyTheme(theme: string): void {
   storeItem(STORAGE_KEYS.theme, theme);
 }
 
+function titleOf(s: Pick<ViewerState, "doc" | "folder">): string {
+  return windowTitle(s.doc, s.folder?.root ?? null);
+}
+
 function applyTitle(viewer: Viewer, title: string): void {
   document.title = title;
   if (!viewer.deps.shell.isDesktop) return;
@@ -119,15 +124,15 @@ export function startViewer(viewer: Viewer): () => void {
   };
   cleanups.push(() => delete window.__quexTestImport);
   storeItem(STORAGE_KEYS.fontScale, String(s.fontScale));
-  applyTitle(viewer, windowTitle(s.doc));
+  applyTitle(viewer, titleOf(s));
 
   cleanups.push(
     store.subscribe((next, prev) => {
       if (next.theme !== prev.theme) applyTheme(next.theme);
       if (next.lang !== prev.lang) rememberLanguage(next.lang);
       if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
-      if (next.recentFiles !== prev.recentFiles) storeItem(STORAGE_KEYS.recent, JSON.stringify(next.recentFiles));
-      if (next.doc !== prev.doc) applyTitle(viewer, windowTitle(next.doc));
+      if (next.recent !== prev.recent) storeItem(STORAGE_KEYS.recent, storedRecent(next.recent));
+      if (next.doc !== prev.doc || next.folder?.root !== prev.folder?.root) applyTitle(viewer, titleOf(next));
     }),
   );
 
@@ -154,8 +159,9 @@ export function startViewer(viewer: Viewer): () => void {
   if (deps.shell.isDesktop) {
     void takeExportJob(viewer);
     cleanups.push(deps.shell.listen("file-changed", (path) => void reloadFromDisk(viewer, path)));
-    cleanups.push(pollPendingOpen(viewer));
-    cleanups.push(deps.shell.listen("drag-drop", (payload) => handleDragDrop(viewer, payload)));
+    cleanups.push(pollPendingOpen(viewer, openPath));
+    cleanups.push(deps.shell.listen("drag-drop", (payload) => handleDragDrop(viewer, payload, openPath)));
+    cleanups.push(deps.shell.listen("folder-changed", ({ root }) => void refreshFolder(viewer, root)));
   }
   return () => {
     for (const cleanup of cleanups.reverse()) cleanup();

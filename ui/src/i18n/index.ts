@@ -205,6 +205,8 @@ const HOST_ERRORS: readonly [string, HostErrorKey][] = [
   ["不是 Markdown 文档: ", "hostNotMarkdown"],
   ["新窗口无法打开此类文件: ", "hostWindowKind"],
   ["打开新窗口失败: ", "hostWindowFailed"],
+  ["不是文件夹: ", "hostNotFolder"],
+  ["无法读取文件夹: ", "hostReadFolder"],
 ];
 
 /** An error text of the host (or the page's "Desktop only") as something to say in the reader's language; other texts as they stand. */

@@ -68,6 +68,18 @@ export const TEXT_KEYS = [
   "openedInWindow",
   "back",
   "forward",
+  "openFolder",
+  "files",
+  "folderMark",
+  "folderHint",
+  "folderListing",
+  "folderEmpty",
+  "folderOpened",
+  "folderCutEntries",
+  "folderCutDepth",
+  "fileGone",
+  "hostNotFolder",
+  "hostReadFolder",
   "hostReadFile",
   "hostReadMeta",
   "hostNotText",
@@ -189,6 +201,12 @@ export interface TemplateValues {
   linkNotOpenable: { path: string };
   openLocalConfirm: { path: string };
   openedInWindow: { path: string };
+  folderOpened: { name: string; n: number };
+  folderCutEntries: { n: number };
+  folderCutDepth: { n: number };
+  fileGone: { name: string };
+  hostNotFolder: { detail: string };
+  hostReadFolder: { detail: string };
 }
 
 /** A key whose entry is a template. */
@@ -234,6 +252,12 @@ export const TEMPLATE_KEYS = [
   "linkNotOpenable",
   "openLocalConfirm",
   "openedInWindow",
+  "folderOpened",
+  "folderCutEntries",
+  "folderCutDepth",
+  "fileGone",
+  "hostNotFolder",
+  "hostReadFolder",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

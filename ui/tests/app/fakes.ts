@@ -1,5 +1,5 @@
 // In-memory fakes of the host bridge and the renderer for driving the viewer's flows.
-import { createShellClient, type QuexBridge } from "../../src/shell";
+import { createShellClient, type FolderListing, type FolderNode, type QuexBridge } from "../../src/shell";
 import type { Viewer, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { defaultStages } from "../../src/app/stages";
@@ -45,7 +45,28 @@ export class FakeBridge implements QuexBridge {
   }
 }
 
-/** Answers read_markdown from a table of files (a missing path fails) and accepts every watch. */
+/** Folder mode's listing of the table's files under `root`, folders first, each level by name; null when nothing is there. */
+export function listingOf(files: Record<string, string>, root: string): FolderListing | null {
+  const paths = Object.keys(files).filter((p) => p.startsWith(`${root}/`));
+  if (paths.length === 0) return null;
+  const node = (path: string): FolderNode => {
+    const below = paths.filter((p) => p.startsWith(`${path}/`)).map((p) => p.slice(path.length + 1));
+    const names = [...new Set(below.map((rest) => rest.split("/")[0]).filter((n) => n !== ""))];
+    const children = names
+      .map((name) => ({ name, deeper: below.some((rest) => rest.startsWith(`${name}/`)) }))
+      .map(({ name, deeper }) => (deeper ? node(`${path}/${name}`) : { name, path: `${path}/${name}`, folder: false, children: [] }))
+      .filter((c) => !c.folder || c.children.length > 0)
+      .sort((a, b) => Number(b.folder) - Number(a.folder) || a.name.localeCompare(b.name));
+    return { name: path.slice(path.lastIndexOf("/") + 1), path, folder: true, children };
+  };
+  return { root: node(root), cut_entries: false, cut_depth: false };
+}
+
+/**
+ * Answers read_markdown from a table of files (a missing path fails), accepts every watch, and
+ * serves folder mode from the same table: a folder is any path some key lies under (a key
+ * ending in "/" makes an empty one).
+ */
 export function filesBridge(files: Record<string, string>, extra: Record<string, Answer> = {}): FakeBridge {
   return new FakeBridge({
     read_markdown: (args) => {
@@ -56,6 +77,17 @@ export function filesBridge(files: Record<string, string>, extra: Record<string,
     watch_file: () => null,
     set_title: () => null,
     take_pending_open: () => [],
+    path_kind: (args) => {
+      const path = String(args.path);
+      if (path in files) return { kind: "file" };
+      return { kind: Object.keys(files).some((p) => p.startsWith(`${path}/`)) ? "folder" : "missing" };
+    },
+    list_folder: (args) => {
+      const listing = listingOf(files, String(args.path));
+      if (!listing) throw `不是文件夹: ${String(args.path)}`;
+      return listing;
+    },
+    close_folder: () => null,
     ...extra,
   });
 }

@@ -44,7 +44,7 @@ function shown(state: Pick<ViewerState, "lang" | "status">): string {
 describe("openFile", () => {
   it("shows, remembers and watches the file, then reports the open and the render in that order", async () => {
     const bridge = filesBridge({ "/d/a.md": "# A\n\nHello 世界" });
-    const viewer = makeViewer(bridge, { recentFiles: ["/d/b.md"] });
+    const viewer = makeViewer(bridge, { recent: [{ path: "/d/b.md", folder: false }] });
     const statuses: string[] = [];
     viewer.store.subscribe((s, prev) => {
       if (s.status !== prev.status) statuses.push(shown(s));
@@ -52,7 +52,7 @@ describe("openFile", () => {
     await openFile(viewer, "/d/a.md");
     const s = viewer.store.get();
     expect(s.doc).toEqual(fileRecord("/d/a.md", "# A\n\nHello 世界"));
-    expect(s.recentFiles).toEqual(["/d/a.md", "/d/b.md"]);
+    expect(s.recent).toEqual([{ path: "/d/a.md", folder: false }, { path: "/d/b.md", folder: false }]);
     expect(bridge.callsOf("watch_file")).toEqual([{ path: "/d/a.md" }]);
     expect(console.log).toHaveBeenCalledWith("[QUEX] File opened:", "a.md");
     await settle();
@@ -70,11 +70,11 @@ describe("openFile", () => {
     const viewer = makeViewer(bridge);
     await openFile(viewer, "./a.md");
     expect(bridge.callsOf("watch_file")).toEqual([{ path: "./a.md" }]);
-    expect(viewer.store.get().recentFiles).toEqual(["./a.md"]);
+    expect(viewer.store.get().recent).toEqual([{ path: "./a.md", folder: false }]);
   });
 
   it("changes only the status when the read fails", async () => {
-    const viewer = makeViewer(filesBridge({}), { recentFiles: ["/gone.md"], pastedText: "# pasted" });
+    const viewer = makeViewer(filesBridge({}), { recent: [{ path: "/gone.md", folder: false }], pastedText: "# pasted" });
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
@@ -93,7 +93,7 @@ describe("openFile", () => {
     await settle();
     const s = viewer.store.get();
     expect(s.doc?.path).toBe("/a.md");
-    expect(s.recentFiles).toEqual(["/a.md"]);
+    expect(s.recent).toEqual([{ path: "/a.md", folder: false }]);
     // The render writes its own status too; whichever comes later stays.
     expect(statuses).toContain("打开失败：监视失败: x");
     expect(statuses.some((t) => t.startsWith("已打开"))).toBe(false);
@@ -141,7 +141,7 @@ describe("closeDocument", () => {
       frontMatterOpen: true,
       fontScale: 1.2,
       status: before.status,
-      recentFiles: ["/a.md"],
+      recent: [{ path: "/a.md", folder: false }],
       diagnostics: before.diagnostics,
     });
   });
@@ -293,7 +293,7 @@ describe("reloadFromDisk", () => {
   it("re-reads, re-renders and keeps the refresh text in front of the render status", async () => {
     const files = { "/a.md": "old" };
     const bridge = filesBridge(files);
-    const viewer = makeViewer(bridge, { searchText: "q", viewMode: "split", recentFiles: [] });
+    const viewer = makeViewer(bridge, { searchText: "q", viewMode: "split", recent: [] });
     await openFile(viewer, "/a.md");
     await settle();
     files["/a.md"] = "new text";
@@ -304,9 +304,9 @@ describe("reloadFromDisk", () => {
     expect(shown(s)).toMatch(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 \d+ms · 2 字$/);
     expect(viewer.statusNotice).toBeNull();
     expect(bridge.callsOf("watch_file")).toHaveLength(1);
-    expect([s.searchText, s.viewMode, s.recentFiles]).toEqual(["q", "split", ["/a.md"]]);
+    expect([s.searchText, s.viewMode, s.recent]).toEqual(["q", "split", [{ path: "/a.md", folder: false }]]);
   });
-  it("keeps the text and shows the refresh text when the re-read fails", async () => {
+  it("keeps the last rendering of a deleted file and says it is gone", async () => {
     const files: Record<string, string> = { "/a.md": "old" };
     const viewer = makeViewer(filesBridge(files));
     await openFile(viewer, "/a.md");
@@ -318,7 +318,18 @@ describe("reloadFromDisk", () => {
     const s = viewer.store.get();
     expect(s.doc).toBe(doc);
     expect(s.renderResult).toBe(result);
-    expect(shown(s)).toBe("文件已在外部修改，自动刷新 ✓");
+    expect(shown(s)).toBe("a.md 已被删除或移走，仍显示最后的渲染");
+  });
+  it("keeps the rendering and shows the read error when the file is still there", async () => {
+    const files: Record<string, string> = { "/a.md": "old" };
+    const viewer = makeViewer(filesBridge(files, { path_kind: () => ({ kind: "file" }) }));
+    await openFile(viewer, "/a.md");
+    await settle();
+    const result = viewer.store.get().renderResult;
+    delete files["/a.md"];
+    await reloadFromDisk(viewer, "/a.md");
+    expect(viewer.store.get().renderResult).toBe(result);
+    expect(shown(viewer.store.get())).toBe("打开失败：打开文件失败: /a.md");
   });
   it("shows the refresh text at once, and a later render of another kind without it", async () => {
     const files = { "/a.md": "old" };
@@ -337,9 +348,9 @@ describe("reloadFromDisk", () => {
     const files: Record<string, string> = { "/a.md": "old" };
     const viewer = makeViewer(filesBridge(files), { lang: "en" });
     await openFile(viewer, "/a.md");
-    delete files["/a.md"];
+    files["/a.md"] = "new";
     await reloadFromDisk(viewer, "/a.md");
-    expect(shown(viewer.store.get())).toBe("File modified externally, auto-refreshed ✓");
+    expect(shown(viewer.store.get())).toMatch(/^File modified externally, auto-refreshed ✓/);
   });
 });
 

@@ -3,12 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { followLink, goBack, goForward } from "../../src/app/following";
 import { History } from "../../src/app/history";
 import { openFile, closeDocument, previewPaste } from "../../src/app/flows";
+import { openFolder } from "../../src/app/folders";
 import type { ReadingPlace } from "../../src/app/place";
 import { say } from "../../src/i18n";
 import type { LinkTarget } from "../../src/shell";
 import { filesBridge, makeViewer, settle } from "./fakes";
 
-const FILES = { "/d/a.md": "A", "/d/b.md": "B", "/d/c.md": "C", "/d/sub/README.md": "R" };
+const FILES = { "/d/a.md": "A", "/d/b.md": "B", "/d/c.md": "C", "/d/sub/README.md": "R", "/d/empty/": "" };
 
 function target(kind: LinkTarget["kind"], path: string, extra: Partial<LinkTarget> = {}): LinkTarget {
   return { kind, path, fragment: "", index: null, openable: false, ...extra };
@@ -101,7 +102,7 @@ describe("followLink", () => {
     expect(bridge.callsOf("resolve_link")).toEqual([{ mdPath: "/d/a.md", href: "../x%20y.md" }]);
   });
 
-  it("opens a folder's README, and says so when a folder has none", async () => {
+  it("opens a folder's README, and shows the file list of a folder without one", async () => {
     const { viewer, shown } = setup({
       "sub": target("folder", "/d/sub", { index: "/d/sub/README.md" }),
       "empty": target("folder", "/d/empty"),
@@ -110,8 +111,21 @@ describe("followLink", () => {
     await followLink(viewer, "sub", false);
     expect(viewer.store.get().doc?.path).toBe("/d/sub/README.md");
     await followLink(viewer, "empty", false);
+    const s = viewer.store.get();
+    expect([s.doc, s.folder?.root, shown()]).toEqual([null, "/d/empty", "The folder has no README or index: /d/empty"]);
+    // Back returns to the document the link was in.
+    await goBack(viewer);
     expect(viewer.store.get().doc?.path).toBe("/d/sub/README.md");
-    expect(shown()).toBe("The folder has no README or index: /d/empty");
+  });
+
+  it("shows a linked folder inside the open folder within its list, opened down to it", async () => {
+    const { viewer, shown } = setup({ "empty": target("folder", "/d/empty") });
+    await openFolder(viewer, "/d");
+    await openFile(viewer, "/d/a.md");
+    await followLink(viewer, "empty", false);
+    const s = viewer.store.get();
+    expect([s.doc, s.folder?.root, shown()]).toEqual([null, "/d", "The folder has no README or index: /d/empty"]);
+    expect(s.folder?.expanded.has("/d/empty")).toBe(true);
   });
 
   it("names a missing target in the status line and changes nothing else", async () => {

@@ -121,6 +121,10 @@ describe("status and title texts", () => {
     expect(windowTitle({ name: "caf\u{10FFE9}.md" })).toBe("caf\uFFFD.md — QUEX");
     expect(windowTitle(null)).toBe("QUEX");
   });
+  it("names the folder after the document in folder mode", () => {
+    expect(windowTitle({ name: "intro.md" }, "/home/r/book")).toBe("intro.md — book — QUEX");
+    expect(windowTitle(null, "/home/r/book")).toBe("book — QUEX");
+  });
 });
 
 describe("search result texts", () => {

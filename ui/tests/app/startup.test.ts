@@ -38,7 +38,7 @@ describe("start", () => {
     const viewer = makeViewer(undefined);
     const stop = startViewer(viewer);
     viewer.store.set({ theme: "dark", fontScale: 1.1, lang: "de" });
-    viewer.store.set((s) => ({ recentFiles: addRecent(s.recentFiles, "/r.md") }));
+    viewer.store.set((s) => ({ recent: addRecent(s.recent, { path: "/r.md", folder: false }) }));
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
     expect(localStorage.getItem("qx-theme")).toBe("dark");
     expect(localStorage.getItem("qx-font-scale")).toBe("1.1");
@@ -62,7 +62,7 @@ describe("inside the shell", () => {
     const viewer = makeViewer(bridge);
     const stop = startViewer(viewer);
     await settle();
-    expect([...bridge.handlers.keys()].sort()).toEqual(["drag-drop", "file-changed"]);
+    expect([...bridge.handlers.keys()].sort()).toEqual(["drag-drop", "file-changed", "folder-changed"]);
     expect(bridge.callsOf("take_pending_open")).toHaveLength(1);
     expect(bridge.callsOf("set_title")).toEqual([{ title: "QUEX" }]);
     bridge.emit("drag-drop", { type: "drop", paths: ["/a.md", "/b.md"] });

@@ -9,7 +9,8 @@ import {
   removeRecent,
   screenOf,
   startFontScale,
-  startRecentFiles,
+  startRecent,
+  storedRecent,
   startTheme,
 } from "../../src/app/state";
 
@@ -52,21 +53,30 @@ describe("font scale at start", () => {
   }
 });
 
+const file = (path: string) => ({ path, folder: false });
+const dir = (path: string) => ({ path, folder: true });
+
 describe("recent list at start", () => {
-  const cases: [string | null, string[]][] = [
+  const cases: [string | null, { path: string; folder: boolean }[]][] = [
     [null, []],
-    ['["/a.md","/b.md"]', ["/a.md", "/b.md"]],
+    ['["/a.md","/b.md"]', [file("/a.md"), file("/b.md")]],
     ["[]", []],
     ["not json", []],
     ['{"a":1}', []],
     ['"/a.md"', []],
-    ['["/a.md",3,null,"/b.md"]', ["/a.md", "/b.md"]],
+    ['["/a.md",3,null,"/b.md"]', [file("/a.md"), file("/b.md")]],
+    ['[{"folder":"/book"},"/a.md",{"folder":3},{"path":"/x"}]', [dir("/book"), file("/a.md")]],
   ];
   for (const [stored, list] of cases) {
     it(`stored ${JSON.stringify(stored)} gives ${JSON.stringify(list)}`, () => {
-      expect(startRecentFiles(stored)).toEqual(list);
+      expect(startRecent(stored)).toEqual(list);
     });
   }
+  it("stores documents as plain paths and folders marked, and reads back the same list", () => {
+    const list = [dir("/book"), file("/a.md"), file("/book")];
+    expect(storedRecent(list)).toBe('[{"folder":"/book"},"/a.md","/book"]');
+    expect(startRecent(storedRecent(list))).toEqual(list);
+  });
 });
 
 describe("initial state", () => {
@@ -79,7 +89,7 @@ describe("initial state", () => {
     expect(s).toMatchObject({
       theme: "dark",
       fontScale: 1.3,
-      recentFiles: ["/x.md"],
+      recent: [{ path: "/x.md", folder: false }],
       status: { key: "ready" },
       viewMode: "rendered",
       doc: null,
@@ -92,7 +102,7 @@ describe("initial state", () => {
   });
   it("uses the system preference and defaults without storage", () => {
     const s = initialViewerState({ storage: null, prefersDark: true, lang: "en" });
-    expect([s.theme, s.fontScale, s.recentFiles, s.status]).toEqual(["dark", 1, [], { key: "ready" }]);
+    expect([s.theme, s.fontScale, s.recent, s.status]).toEqual(["dark", 1, [], { key: "ready" }]);
   });
   it("survives a storage that throws", () => {
     const storage = {
@@ -101,7 +111,7 @@ describe("initial state", () => {
       },
     };
     const s = initialViewerState({ storage, prefersDark: false, lang: "en" });
-    expect([s.theme, s.fontScale, s.recentFiles]).toEqual(["light", 1, []]);
+    expect([s.theme, s.fontScale, s.recent]).toEqual(["light", 1, []]);
   });
 });
 
@@ -136,20 +146,28 @@ describe("font steps", () => {
 });
 
 describe("recent list updates", () => {
-  const ten = Array.from({ length: 10 }, (_, i) => `/f${i}.md`);
-  const cases: [string, string[], string, string[]][] = [
-    ["a new path goes first", ["/a.md"], "/b.md", ["/b.md", "/a.md"]],
-    ["a listed path moves to the front once", ["/a.md", "/b.md", "/c.md"], "/b.md", ["/b.md", "/a.md", "/c.md"]],
-    ["an eleventh path drops the oldest", ten, "/new.md", ["/new.md", ...ten.slice(0, 9)]],
-    ["another spelling of the same file is another entry", ["/d/a.md"], "/d/./a.md", ["/d/./a.md", "/d/a.md"]],
-    ["into an empty list", [], "/a.md", ["/a.md"]],
+  const ten = Array.from({ length: 10 }, (_, i) => file(`/f${i}.md`));
+  type Entry = { path: string; folder: boolean };
+  const cases: [string, Entry[], Entry, Entry[]][] = [
+    ["a new path goes first", [file("/a.md")], file("/b.md"), [file("/b.md"), file("/a.md")]],
+    [
+      "a listed path moves to the front once",
+      [file("/a.md"), file("/b.md"), file("/c.md")],
+      file("/b.md"),
+      [file("/b.md"), file("/a.md"), file("/c.md")],
+    ],
+    ["an eleventh path drops the oldest", ten, file("/new.md"), [file("/new.md"), ...ten.slice(0, 9)]],
+    ["another spelling of the same file is another entry", [file("/d/a.md")], file("/d/./a.md"), [file("/d/./a.md"), file("/d/a.md")]],
+    ["into an empty list", [], file("/a.md"), [file("/a.md")]],
+    ["a folder moves to the front once", [file("/a.md"), dir("/book")], dir("/book"), [dir("/book"), file("/a.md")]],
   ];
-  for (const [name, list, path, expected] of cases) {
-    it(name, () => expect(addRecent(list, path)).toEqual(expected));
+  for (const [name, list, entry, expected] of cases) {
+    it(name, () => expect(addRecent(list, entry)).toEqual(expected));
   }
-  it("removes a path and keeps the order of the rest", () => {
-    expect(removeRecent(["/a.md", "/b.md", "/c.md"], "/b.md")).toEqual(["/a.md", "/c.md"]);
-    expect(removeRecent(["/a.md"], "/x.md")).toEqual(["/a.md"]);
+  it("removes an entry and keeps the order of the rest", () => {
+    expect(removeRecent([file("/a.md"), file("/b.md"), file("/c.md")], file("/b.md"))).toEqual([file("/a.md"), file("/c.md")]);
+    expect(removeRecent([file("/a.md")], file("/x.md"))).toEqual([file("/a.md")]);
+    expect(removeRecent([dir("/a"), file("/a")], dir("/a"))).toEqual([file("/a")]);
   });
 });
 
@@ -162,11 +180,15 @@ describe("derived values", () => {
     ]);
   });
   const doc = { path: "/a.md", name: "a.md", dir: "/", content: "x", encoding: "UTF-8", size: 1, modified_at: 0 };
-  const cases: [string, { doc: typeof doc | null; pastedText: string | null }, string][] = [
-    ["nothing open", { doc: null, pastedText: null }, "home"],
-    ["paste mode", { doc: null, pastedText: "" }, "paste"],
-    ["previewed text", { doc: null, pastedText: "# x" }, "document"],
-    ["a file", { doc, pastedText: null }, "document"],
+  const folder = { root: "/d", listing: null, expanded: new Set<string>() };
+  type Shown = { doc: typeof doc | null; pastedText: string | null; folder: typeof folder | null };
+  const cases: [string, Shown, string][] = [
+    ["nothing open", { doc: null, pastedText: null, folder: null }, "home"],
+    ["paste mode", { doc: null, pastedText: "", folder: null }, "paste"],
+    ["previewed text", { doc: null, pastedText: "# x", folder: null }, "document"],
+    ["a file", { doc, pastedText: null, folder: null }, "document"],
+    ["a folder without a document", { doc: null, pastedText: null, folder }, "folder"],
+    ["a document of the folder", { doc, pastedText: null, folder }, "document"],
   ];
   for (const [name, state, screen] of cases) {
     it(`${name} shows the ${screen} screen`, () => expect(screenOf(state)).toBe(screen));
