@@ -83,7 +83,7 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   });
   texts.push(...(await shownTexts(p)));
 
-  await p.locator(".home-actions button:not(.primary)").click();
+  await p.locator(".home-actions button.paste").click();
   await p.locator("textarea.paste-area").waitFor();
   texts.push(...(await shownTexts(p)));
   await p.locator(".home-actions button.ghost").click();

@@ -107,14 +107,14 @@ it("ignores a change of another path", async () => {
   await v.close();
 });
 
-it("keeps the text and shows the refresh notice when the re-read fails", async () => {
+it("keeps the text and says why when the re-read fails", async () => {
   const v = await openLong();
   await setFakeFile(v.page, PATH, { content: "unused", fail: "读取文件失败: 权限不够 (os error 13)" });
   const insertions = await v.page.locator("#qx-content").getAttribute("data-insertion");
   await emitEvent(v.page, "file-changed", PATH);
-  await expect.poll(() => statusText(v.page)).toBe("文件已在外部修改，自动刷新 ✓");
+  await expect.poll(() => statusText(v.page)).toBe("打开失败：读取文件失败: 权限不够 (os error 13)");
   await v.page.waitForTimeout(300);
-  expect(await statusText(v.page)).toBe("文件已在外部修改，自动刷新 ✓");
+  expect(await statusText(v.page)).toBe("打开失败：读取文件失败: 权限不够 (os error 13)");
   expect(await v.page.locator(".qx-content p", { hasText: "First version." }).count()).toBe(1);
   expect(await v.page.locator("#qx-content").getAttribute("data-insertion")).toBe(insertions);
   await v.close();

@@ -53,7 +53,7 @@ describe("home screen", () => {
     expect(await p.locator(".home-card .subtitle").innerText()).toBe("Open Markdown like a PDF");
     expect(await p.locator(".dropzone .drop-hint").innerText()).toBe("Drop a .md file anywhere in the window");
     expect(await p.locator(".drop-or").evaluate((el) => [el.children.length, el.textContent])).toEqual([2, "or"]);
-    expect(await texts(p, ".home-actions button")).toEqual(["Open", "Paste Markdown"]);
+    expect(await texts(p, ".home-actions button")).toEqual(["Open", "Open Folder", "Paste Markdown"]);
     expect(await p.locator(".home-actions button.primary").innerText()).toBe("Open");
     expect(await p.locator(".kbd-hints > span").evaluateAll((els) => els.map((e) => e.textContent))).toEqual([
       "Ctrl+F Search",

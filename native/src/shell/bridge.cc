@@ -114,8 +114,10 @@ void list_folder(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* path = string_arg(args, "path");
   if (!path) return reply->error(argument_error("path", "list_folder"));
   const uint64_t gen = ++shell.folder_gen;
+  // Absolute and without "." or "..": the listing's paths then match the paths links resolve to.
+  g_autofree char* root = g_canonicalize_filename(path_from_page(*path).c_str(), nullptr);
   // The worker hands its reply on to the UI thread: a Reply is only ever released there.
-  auto work = [&shell, gen, root = path_from_page(*path), reply]() mutable {
+  auto work = [&shell, gen, root = std::string(root), reply]() mutable {
     auto listed = std::make_shared<Result<FolderTree>>(list_markdown_tree(root));
     run_on_ui_thread([&shell, gen, listed, reply = std::move(reply)] {
       if (!listed->ok()) return reply->error(listed->error());

@@ -23,6 +23,24 @@ export interface FakeFixture {
   openExternalFail?: string;
   /** Answers of `resolve_link` by href; any other link resolves to a missing file beside the document. */
   links?: Record<string, { kind: string; path: string; fragment: string; index: string | null; openable: boolean }>;
+  /** Answers of `list_folder` by path (these paths are folders to `path_kind`); any other path is not a folder. */
+  folders?: Record<string, FakeListing>;
+  /** Answers of `dialog_open_folder`, in turn; null (or none left) is a cancel. */
+  folderDialog?: (string | null)[];
+}
+
+/** A folder's listing as the host answers `list_folder`. */
+export interface FakeListing {
+  root: FakeNode;
+  cut_entries: boolean;
+  cut_depth: boolean;
+}
+
+export interface FakeNode {
+  name: string;
+  path: string;
+  folder: boolean;
+  children: FakeNode[];
 }
 
 export declare const DIST_DIR: string;

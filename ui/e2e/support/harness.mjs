@@ -99,12 +99,13 @@ export async function launchChromium() {
  * answering from a fixture. Self-contained, since it is serialised into the page.
  * Fixture: { files: {path: {content, encoding?, size?}}, dialog: [path|null, …],
  * pending: {failFirst, paths}, watchFail?: text, delayMs?, assets?: {relPath: dataUrl},
- * openExternalFail?: text }.
+ * openExternalFail?: text, links?: {href: target}, folders?: {path: listing}, folderDialog?: [path|null, …] }.
  * Exposes `window.__quexFake` with `calls`, `files`, `dialog` and `emit(event, payload)`.
  */
 export function installFakeBridge(fixture) {
   const files = { ...(fixture.files ?? {}) };
   const dialog = [...(fixture.dialog ?? [])];
+  const folderDialog = [...(fixture.folderDialog ?? [])];
   const pending = fixture.pending ?? { failFirst: 0, paths: [] };
   const delay = fixture.delayMs ?? 5;
   const calls = [];
@@ -153,8 +154,19 @@ export function installFakeBridge(fixture) {
         const dir = args.mdPath.slice(0, args.mdPath.lastIndexOf("/"));
         return { kind: "missing", path: `${dir}/${args.href}`, fragment: "", index: null, openable: false };
       }
+      case "path_kind":
+        if (files[args.path]) return { kind: "file" };
+        return { kind: (fixture.folders ?? {})[args.path] ? "folder" : "missing" };
+      case "list_folder": {
+        const listing = (fixture.folders ?? {})[args.path];
+        if (!listing) throw `不是文件夹: ${args.path}`;
+        return listing;
+      }
+      case "dialog_open_folder":
+        return folderDialog.length ? folderDialog.shift() : null;
       case "set_title":
       case "take_export_job":
+      case "close_folder":
         return null;
       case "print_pdf": {
         const marks = Array.isArray(args.marks) ? args.marks : [];
