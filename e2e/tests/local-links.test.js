@@ -134,10 +134,15 @@ describe("links between local files in the real window", () => {
     assert.equal(await title(), "README.md — QUEX");
   });
 
-  it("says so for a folder without README or index", async () => {
+  it("shows the file list of a folder without README or index, and says so; Back returns", async () => {
     await clickLink("Empty folder");
-    await waitFor(async () => (await status()).startsWith("The folder has no README"), { what: "the folder status" });
-    assert.ok((await status()).endsWith(path.join(root, "docs", "empty")), await status());
+    const line = () => app.evaluate(() => document.querySelector(".folder-screen .status-line")?.textContent ?? "");
+    await waitFor(async () => (await line()).startsWith("The folder has no README"), { what: "the folder status" });
+    assert.ok((await line()).endsWith(path.join(root, "docs", "empty")), await line());
+    assert.equal(await title(), "empty — QUEX");
+    await app.driver.findElement({ css: ".folder-screen .nav button:first-child" }).click();
+    await settle("Later home paragraph 10");
+    assert.equal(await title(), "README.md — QUEX");
   });
 
   it("opens another file in the system's application only after a confirmation, and never a program", async () => {

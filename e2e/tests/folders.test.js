@@ -1,0 +1,155 @@
+// Folder mode in the real window: a folder on the command line, its tree following the disk,
+// images from anywhere under the folder and never from outside it, a deleted shown file, the
+// folder chooser and a dropped folder.
+import assert from "node:assert/strict";
+import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+// In the page: the names of the tree's rows as shown, folders marked with a trailing slash.
+function treeRows() {
+  return [...document.querySelectorAll(".file-tree li > button")].map((b) =>
+    b.classList.contains("dir") ? `${b.textContent.replace(/^[▸▾]/, "")}/` : b.textContent,
+  );
+}
+
+// In the page: each image of the article as "shown" (a data URL from the host) or "refused" (the placeholder).
+function images() {
+  const a = document.getElementById("qx-content");
+  const shown = [...a.querySelectorAll("img")].map((i) => (i.src.startsWith("data:image/png;base64,") ? "shown" : i.src));
+  return { shown, refused: a.querySelectorAll(".asset-placeholder").length, text: a.textContent };
+}
+
+describe("folder mode in the real window", () => {
+  const profile = new Profile();
+  const root = profile.file("book");
+  const other = profile.file("other");
+  mkdirSync(path.join(root, "docs"), { recursive: true });
+  mkdirSync(path.join(root, "images"), { recursive: true });
+  mkdirSync(path.join(root, "node_modules", "pkg"), { recursive: true });
+  mkdirSync(path.join(root, ".git"), { recursive: true });
+  mkdirSync(other, { recursive: true });
+  writeFileSync(path.join(root, "README.md"), "# The book\n\nStart with the [guide](docs/guide.md).\n");
+  writeFileSync(path.join(root, "docs", "guide.md"), "# Guide\n\nInside the folder: ![inside](../images/x.png)\n\nOutside it: ![outside](../../outside.png)\n");
+  writeFileSync(path.join(root, "docs", "Chapter 10.md"), "# Ten\n");
+  writeFileSync(path.join(root, "docs", "Chapter 9.md"), "# Nine\n");
+  writeFileSync(path.join(root, "node_modules", "pkg", "README.md"), "# not listed\n");
+  writeFileSync(path.join(root, ".git", "notes.md"), "# not listed\n");
+  writeFileSync(path.join(root, "images", "x.png"), PNG);
+  writeFileSync(profile.file("outside.png"), PNG);
+  writeFileSync(path.join(other, "index.md"), "# Other index\n");
+  let app;
+
+  const title = () => app.evaluate(() => document.title);
+  const status = () => app.evaluate(() => (document.querySelector("footer.statusbar > span") ?? document.querySelector(".status-line"))?.textContent ?? "");
+  const rows = () => app.evaluate(treeRows);
+  const shownIn = (marker) =>
+    app.waitForPage((m) => document.getElementById("qx-content")?.textContent.includes(m) ?? false, [marker], { what: `"${marker}" on screen` });
+  const clickRow = (text) => app.evaluate((t) => [...document.querySelectorAll(".file-tree li > button")].find((b) => b.textContent.endsWith(t)).click(), text);
+
+  before(async () => {
+    app = await launchQuex({ args: [root], profile, env: { QUEX_TEST_FOLDER_DIALOG: other } });
+    await shownIn("Start with the");
+  });
+
+  after(async () => {
+    try {
+      await endAllAndCheck();
+    } finally {
+      profile.remove();
+    }
+  });
+
+  it("opens a folder from the command line at its README, with the folder's tree beside it", async () => {
+    assert.equal(await title(), "README.md — book — QUEX");
+    // A folder of images only, node_modules and hidden folders are left out.
+    assert.deepEqual(await rows(), ["docs/", "README.md"]);
+    assert.equal(await app.evaluate(() => document.querySelector(".file-tree .active")?.textContent), "README.md");
+  });
+
+  it("shows an image above the document's folder but inside the opened folder, and refuses one outside it", async () => {
+    await app.evaluate(() => [...document.querySelectorAll(".qx-content a")].find((a) => a.textContent === "guide").click());
+    await shownIn("Outside it");
+    await waitFor(async () => (await app.evaluate(images)).shown.length === 1, { what: "the image inside the folder" });
+    const seen = await app.evaluate(images);
+    assert.deepEqual([seen.shown, seen.refused], [["shown"], 1]);
+    assert.match(seen.text, /\.\.\/\.\.\/outside\.png/);
+    assert.equal(await title(), "guide.md — book — QUEX");
+    // The tree opened down to the shown file, in a file manager's order.
+    assert.deepEqual(await rows(), ["docs/", "Chapter 9.md", "Chapter 10.md", "guide.md", "README.md"]);
+  });
+
+  it("puts a file created in the folder into the tree without a reload, and drops a removed one", async () => {
+    const started = Date.now();
+    writeFileSync(path.join(root, "docs", "appendix.md"), "# Appendix\n");
+    await waitFor(async () => (await rows()).includes("appendix.md"), { what: "the new file in the tree", timeout: 10_000 });
+    const took = Date.now() - started;
+    mkdirSync(path.join(root, "extra", "deeper"), { recursive: true });
+    writeFileSync(path.join(root, "extra", "deeper", "notes.md"), "# Notes\n");
+    await waitFor(async () => (await rows()).includes("extra/"), { what: "the new folder in the tree", timeout: 10_000 });
+    renameSync(path.join(root, "docs", "Chapter 9.md"), path.join(root, "docs", "Chapter 11.md"));
+    await waitFor(async () => (await rows()).includes("Chapter 11.md") && !(await rows()).includes("Chapter 9.md"), { what: "the rename", timeout: 10_000 });
+    assert.equal(await title(), "guide.md — book — QUEX");
+    console.log(`# a created file appeared in the tree after ${took} ms`);
+  });
+
+  it("keeps the last rendering of the shown file when it is deleted, and says so", async () => {
+    rmSync(path.join(root, "docs", "guide.md"));
+    await waitFor(async () => (await status()) === "guide.md was deleted or moved; its last rendering stays shown", { what: "the deleted status", timeout: 10_000 });
+    await waitFor(async () => !(await rows()).includes("guide.md"), { what: "the deleted file to leave the tree", timeout: 10_000 });
+    assert.match(await app.evaluate(() => document.getElementById("qx-content").textContent), /Inside the folder/);
+  });
+
+  it("closes to the folder's list, then home, where the folder is in the recent list", async () => {
+    await app.evaluate(() => document.querySelector(".topbar button.ghost").click());
+    await app.waitForPage(() => document.querySelector(".folder-screen") !== null, [], { what: "the folder screen" });
+    assert.equal(await title(), "book — QUEX");
+    await app.evaluate(() => document.querySelector(".folder-screen button.ghost").click());
+    await app.waitForPage(() => document.querySelector(".recent-item.folder") !== null, [], { what: "the home screen" });
+    assert.equal(await app.evaluate(() => document.querySelector(".recent-item.folder .path").textContent), root);
+  });
+
+  it("opens a folder from the folder chooser and from a drop", async () => {
+    await app.evaluate(() => document.querySelectorAll(".home-actions button")[1].click());
+    await shownIn("Other index");
+    assert.equal(await title(), "index.md — other — QUEX");
+    await app.evaluate((p) => window.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [p] })), root);
+    await shownIn("Start with the");
+    assert.equal(await title(), "README.md — book — QUEX");
+  });
+});
+
+describe("a single file's images in the real window", () => {
+  const profile = new Profile();
+  const root = profile.file("book");
+  mkdirSync(path.join(root, "docs"), { recursive: true });
+  mkdirSync(path.join(root, "images"), { recursive: true });
+  writeFileSync(path.join(root, "docs", "guide.md"), "# Guide\n\nAbove: ![above](../images/x.png)\n");
+  writeFileSync(path.join(root, "images", "x.png"), PNG);
+  let app;
+
+  after(async () => {
+    try {
+      await endAllAndCheck();
+    } finally {
+      profile.remove();
+    }
+  });
+
+  it("keeps the document's own folder as the bound when no folder is open", async () => {
+    app = await launchQuex({ args: [path.join(root, "docs", "guide.md")], profile });
+    await app.waitForPage(() => document.getElementById("qx-content")?.textContent.includes("Above") ?? false, [], { what: "the guide" });
+    await sleep(800);
+    const seen = await app.evaluate(images);
+    assert.deepEqual([seen.shown, seen.refused], [[], 1]);
+    assert.match(seen.text, /\.\.\/images\/x\.png/);
+    assert.equal(await app.evaluate(() => document.title), "guide.md — QUEX");
+  });
+});
