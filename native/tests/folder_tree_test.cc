@@ -212,11 +212,7 @@ TEST(FolderTree, JsonShapeAndPathsNotUtf8) {
   // The Latin-1 byte 0xE9 travels as U+10FFE9, which the page can hand back.
   const std::string cafe = "caf\xF4\x8F\xBF\xA9.md";
   EXPECT_EQ(json_text(to_json(r.value())),
-            "{\"root\":{\"name\":\"r\",\"path\":\"" + root + "\",\"folder\":true,\"children\":["
-            "{\"name\":\"sub\",\"path\":\"" + root + "/sub\",\"folder\":true,\"children\":["
-            "{\"name\":\"" + cafe + "\",\"path\":\"" + root + "/sub/" + cafe +
-            "\",\"folder\":false,\"children\":[]}]},"
-            "{\"name\":\"a.md\",\"path\":\"" + root + "/a.md\",\"folder\":false,\"children\":[]}]},"
+            "{\"root\":\"" + root + "\",\"entries\":[[\"sub\",[\"" + cafe + "\"]],\"a.md\"],"
             "\"cut_entries\":false,\"cut_depth\":false}");
 }
 

@@ -262,21 +262,50 @@ function checkPathKind(v: unknown): { kind: PathKind } {
   throw new BridgeShapeError("path_kind: unexpected result");
 }
 
+/**
+ * A listing as it travels: the root's path and its entries, a document as its name and a folder
+ * as [name, entries]. Nodes' paths are joined here (the host's paths map byte by byte).
+ */
+export interface FolderWire {
+  root: string;
+  entries: WireEntry[];
+  cut_entries: boolean;
+  cut_depth: boolean;
+}
+export type WireEntry = string | [string, WireEntry[]];
+
+function baseNameOf(path: string): string {
+  const trimmed = path.length > 1 ? path.replace(/\/+$/, "") : path;
+  return trimmed.slice(trimmed.lastIndexOf("/") + 1) || trimmed;
+}
+
 // Recursive, but the host reads at most a bounded number of levels.
-function isFolderNode(v: unknown): v is FolderNode {
-  return (
-    isRecord(v) &&
-    typeof v.name === "string" &&
-    typeof v.path === "string" &&
-    typeof v.folder === "boolean" &&
-    Array.isArray(v.children) &&
-    v.children.every(isFolderNode)
-  );
+function wireNodes(entries: unknown, dir: string): FolderNode[] | null {
+  if (!Array.isArray(entries)) return null;
+  const base = dir.endsWith("/") ? dir : `${dir}/`;
+  const nodes: FolderNode[] = [];
+  for (const e of entries) {
+    if (typeof e === "string") {
+      nodes.push({ name: e, path: base + e, folder: false, children: [] });
+    } else if (Array.isArray(e) && e.length === 2 && typeof e[0] === "string") {
+      const path = base + e[0];
+      const children = wireNodes(e[1], path);
+      if (!children) return null;
+      nodes.push({ name: e[0], path, folder: true, children });
+    } else {
+      return null;
+    }
+  }
+  return nodes;
 }
 
 function checkFolderListing(v: unknown): FolderListing {
-  if (isRecord(v) && isFolderNode(v.root) && typeof v.cut_entries === "boolean" && typeof v.cut_depth === "boolean") {
-    return { root: v.root, cut_entries: v.cut_entries, cut_depth: v.cut_depth };
+  if (isRecord(v) && typeof v.root === "string" && typeof v.cut_entries === "boolean" && typeof v.cut_depth === "boolean") {
+    const children = wireNodes(v.entries, v.root);
+    if (children) {
+      const root = { name: baseNameOf(v.root), path: v.root, folder: true, children };
+      return { root, cut_entries: v.cut_entries, cut_depth: v.cut_depth };
+    }
   }
   throw new BridgeShapeError("list_folder: unexpected result");
 }

@@ -185,14 +185,14 @@ class Walk {
   size_t files_ = 0;
 };
 
-Json node_json(const FolderNode& node) {
-  Json out = Json::object();
-  out["name"] = path_to_page(node.name);
-  out["path"] = path_to_page(node.path);
-  out["folder"] = node.is_folder;
-  Json children = Json::array();
-  for (const FolderNode& kid : node.children) children.push_back(node_json(kid));
-  out["children"] = std::move(children);
+// A document is its name; a folder is [name, entries]. Paths are left for the page to join:
+// repeating them would make a big listing several times larger, and slow to hand over.
+Json entries_json(const std::vector<FolderNode>& nodes) {
+  Json out = Json::array();
+  for (const FolderNode& node : nodes) {
+    if (node.is_folder) out.push_back(Json::array({path_to_page(node.name), entries_json(node.children)}));
+    else out.push_back(path_to_page(node.name));
+  }
   return out;
 }
 
@@ -216,7 +216,8 @@ Result<FolderTree> list_markdown_tree(const std::string& root, const FolderTreeL
 
 Json to_json(const FolderTree& tree) {
   Json out = Json::object();
-  out["root"] = node_json(tree.root);
+  out["root"] = path_to_page(tree.root.path);
+  out["entries"] = entries_json(tree.root.children);
   out["cut_entries"] = tree.cut_entries;
   out["cut_depth"] = tree.cut_depth;
   return out;

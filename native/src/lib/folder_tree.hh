@@ -56,8 +56,10 @@ bool is_listed_document_name(std::string_view name);
 /// Whether an entry of this name is left out whatever it is: hidden, or node_modules.
 bool is_left_out_name(std::string_view name);
 
-/// The listing as the JSON the page receives: {"root": node, "cut_entries", "cut_depth"}, each
-/// node {"name", "path", "folder", "children"} with names and paths as `path_to_page` gives them.
+/// The listing as the JSON the page receives: {"root": path, "entries", "cut_entries",
+/// "cut_depth"}, where entries list a document as its name and a folder as [name, entries], in
+/// the listing's order. Names and the root as `path_to_page` gives them; it maps byte by byte, so
+/// the page joins a node's path from the root and the names on the way.
 Json to_json(const FolderTree& tree);
 
 }  // namespace quex

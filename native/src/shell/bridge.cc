@@ -33,10 +33,11 @@ class Reply {
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
 
-  void value(const Json& result) {
-    const std::string text = json_text(result);
-    g_autoptr(JSCValue) v = jsc_value_new_from_json(context_, text.c_str());
-    if (!v) return error("internal error: reply is not JSON");
+  void value(const Json& result) { json(json_text(result)); }
+  // The result travels as JSON text, which the bridge script parses: handing WebKit a built value
+  // instead costs seconds for a large one (a folder's listing has tens of thousands of objects).
+  void json(const std::string& text) {
+    g_autoptr(JSCValue) v = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, v);
   }
   void error(const std::string& text) {
@@ -117,16 +118,18 @@ void list_folder(Shell& shell, const Json& args, ReplyPtr reply) {
   // Absolute and without "." or "..": the listing's paths then match the paths links resolve to.
   g_autofree char* root = g_canonicalize_filename(path_from_page(*path).c_str(), nullptr);
   // The worker hands its reply on to the UI thread: a Reply is only ever released there.
+  // The reply's text is made on the worker too: for a big tree that is most of the work.
   auto work = [&shell, gen, root = std::string(root), reply]() mutable {
     auto listed = std::make_shared<Result<FolderTree>>(list_markdown_tree(root));
-    run_on_ui_thread([&shell, gen, listed, reply = std::move(reply)] {
+    auto text = std::make_shared<std::string>(listed->ok() ? json_text(to_json(listed->value())) : "");
+    run_on_ui_thread([&shell, gen, listed, text, reply = std::move(reply)] {
       if (!listed->ok()) return reply->error(listed->error());
       const FolderTree& tree = listed->value();
       if (gen == shell.folder_gen) {
         shell.host.folder_root = tree.root.path;
         shell.folder_watch.watch(tree.root.path, tree.folders_read);
       }
-      reply->value(to_json(tree));
+      reply->json(*text);
     });
   };
   try {

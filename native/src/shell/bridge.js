@@ -21,7 +21,10 @@
     let message;
     try {
       message = { command: String(command), args: args === undefined ? {} : args, seal };
-      return post(message).catch((e) => { throw errorText(e); });
+      // Results arrive as JSON text.
+      return post(message).then(
+        (text) => (typeof text === "string" ? JSON.parse(text) : text),
+        (e) => { throw errorText(e); });
     } catch (e) {
       return Promise.reject(errorText(e));
     }

@@ -160,7 +160,9 @@ export function installFakeBridge(fixture) {
       case "list_folder": {
         const listing = (fixture.folders ?? {})[args.path];
         if (!listing) throw `不是文件夹: ${args.path}`;
-        return listing;
+        // As the host sends it: a document by name, a folder as [name, entries].
+        const entries = (nodes) => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
+        return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth };
       }
       case "dialog_open_folder":
         return folderDialog.length ? folderDialog.shift() : null;

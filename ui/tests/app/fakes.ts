@@ -1,5 +1,12 @@
 // In-memory fakes of the host bridge and the renderer for driving the viewer's flows.
-import { createShellClient, type FolderListing, type FolderNode, type QuexBridge } from "../../src/shell";
+import {
+  createShellClient,
+  type FolderListing,
+  type FolderNode,
+  type FolderWire,
+  type QuexBridge,
+  type WireEntry,
+} from "../../src/shell";
 import type { Viewer, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { defaultStages } from "../../src/app/stages";
@@ -62,6 +69,12 @@ export function listingOf(files: Record<string, string>, root: string): FolderLi
   return { root: node(root), cut_entries: false, cut_depth: false };
 }
 
+/** A listing in the form the host sends it. */
+export function wireOf(listing: FolderListing): FolderWire {
+  const entries = (nodes: FolderNode[]): WireEntry[] => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
+  return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth };
+}
+
 /**
  * Answers read_markdown from a table of files (a missing path fails), accepts every watch, and
  * serves folder mode from the same table: a folder is any path some key lies under (a key
@@ -85,7 +98,7 @@ export function filesBridge(files: Record<string, string>, extra: Record<string,
     list_folder: (args) => {
       const listing = listingOf(files, String(args.path));
       if (!listing) throw `不是文件夹: ${String(args.path)}`;
-      return listing;
+      return wireOf(listing);
     },
     close_folder: () => null,
     ...extra,

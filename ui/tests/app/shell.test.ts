@@ -112,3 +112,48 @@ describe("clients", () => {
     expect(bridge.handlers.has("drag-drop")).toBe(false);
   });
 });
+
+describe("list_folder result", () => {
+  const listed = (answer: unknown) => createShellClient(fakeBridge(() => answer)).invoke("list_folder", { path: "/x" });
+  const doc = (path: string) => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: false, children: [] });
+
+  it("joins each node's path from the root and the names on the way", async () => {
+    const got = await listed({ root: "/home/r/book", entries: [["parts", [["deep", ["c.md"]], "b.md"]], "a.md"], cut_entries: true, cut_depth: false });
+    expect(got).toEqual({
+      root: {
+        name: "book",
+        path: "/home/r/book",
+        folder: true,
+        children: [
+          {
+            name: "parts",
+            path: "/home/r/book/parts",
+            folder: true,
+            children: [
+              { name: "deep", path: "/home/r/book/parts/deep", folder: true, children: [doc("/home/r/book/parts/deep/c.md")] },
+              doc("/home/r/book/parts/b.md"),
+            ],
+          },
+          doc("/home/r/book/a.md"),
+        ],
+      },
+      cut_entries: true,
+      cut_depth: false,
+    });
+  });
+
+  it("lists the file system's root without doubling its slash", async () => {
+    const got = await listed({ root: "/", entries: ["a.md"], cut_entries: false, cut_depth: false });
+    expect([got.root.name, got.root.children[0].path]).toEqual(["/", "/a.md"]);
+  });
+
+  const broken: [string, unknown][] = [
+    ["a node object", { root: "/r", entries: [{ name: "a.md" }], cut_entries: false, cut_depth: false }],
+    ["a folder without entries", { root: "/r", entries: [["sub"]], cut_entries: false, cut_depth: false }],
+    ["a numeric name deep down", { root: "/r", entries: [["sub", [["x", [5]]]]], cut_entries: false, cut_depth: false }],
+    ["no cut flags", { root: "/r", entries: [] }],
+  ];
+  for (const [name, value] of broken) {
+    it(`refuses ${name}`, () => expect(listed(value)).rejects.toThrow(/list_folder/));
+  }
+});
