@@ -35,26 +35,37 @@ function watchFrames() {
   requestAnimationFrame(tick);
 }
 
-// In the page: the round trip of one `list_folder`, then a drop of the folder to its tree painted.
-function startMeasure(root) {
+// In the page: the round trip of one `list_folder`, with the longest frame while the host lists.
+async function timeAnswer(root) {
+  const w = window;
+  const t0 = performance.now();
+  await w.quex.invoke("list_folder", { path: root });
+  const answered = performance.now() - t0;
+  await new Promise((r) => setTimeout(r, 100));
+  w.__frames.running = false;
+  return { answered, longest: w.__frames.longest };
+}
+
+// In the page: a drop of the folder until its tree is painted, and the longest frame from the
+// drop until half a second after that (the window must stay smooth once the tree shows, too).
+function startDrop(root) {
   const w = window;
   w.__bench = null;
   const t0 = performance.now();
-  w.quex.invoke("list_folder", { path: root }).then(() => {
-    const answered = performance.now() - t0;
-    const t1 = performance.now();
-    const painted = () => document.querySelectorAll(".folder-screen .file-tree li > button").length === 20;
-    const observer = new MutationObserver(() => {
-      if (!painted()) return;
-      observer.disconnect();
-      requestAnimationFrame(() => {
+  const painted = () => document.querySelectorAll(".folder-screen .file-tree li > button").length === 20;
+  const observer = new MutationObserver(() => {
+    if (!painted()) return;
+    observer.disconnect();
+    requestAnimationFrame(() => {
+      const shown = performance.now() - t0;
+      setTimeout(() => {
         w.__frames.running = false;
-        w.__bench = { answered, shown: performance.now() - t1, longest: w.__frames.longest };
-      });
+        w.__bench = { shown, longest: w.__frames.longest };
+      }, 500);
     });
-    observer.observe(document.body, { subtree: true, childList: true });
-    w.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [root] }));
   });
+  observer.observe(document.body, { subtree: true, childList: true });
+  w.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [root] }));
 }
 
 async function once(root) {
@@ -62,17 +73,23 @@ async function once(root) {
   try {
     for (let i = 0; i < 200 && !(await app.evaluate(() => document.querySelector(".home") !== null)); i++) await sleep(100);
     await sleep(1500);
+    // The host's answer alone: in a fresh program each time, so the system's file cache is all
+    // the runs have in common.
     await app.evaluate(watchFrames);
     await sleep(300);
-    await app.evaluate(startMeasure, root);
+    const answer = await app.evaluate(timeAnswer, root);
+    await app.evaluate(() => window.quex.invoke("close_folder", {}));
+    await sleep(500);
+    await app.evaluate(watchFrames);
+    await sleep(300);
+    await app.evaluate(startDrop, root);
     for (let i = 0; i < 300; i++) {
-      const result = await app.evaluate(() => window.__bench);
-      if (result) return result;
+      const drop = await app.evaluate(() => window.__bench);
+      if (drop) return { answered: answer.answered, answerFrame: answer.longest, shown: drop.shown, dropFrame: drop.longest };
       await sleep(100);
     }
     return null;
   } finally {
-    if (process.env.BENCH_STDERR) console.log(app.stderrLines().filter((l) => l.includes("TIMING")).join("\n"));
     await app.quit().catch(() => {});
   }
 }
@@ -95,8 +112,9 @@ try {
   };
   console.log(`a folder of 20,000 documents in 2,020 folders, median of ${RUNS}:`);
   console.log(`  list_folder answered (first answer = full tree)  ${show("answered")}`);
+  console.log(`    longest frame while the host lists             ${show("answerFrame")}`);
   console.log(`  dropped folder to its tree on screen             ${show("shown")}`);
-  console.log(`  longest frame meanwhile                          ${show("longest")}`);
+  console.log(`    longest frame, drop to 0.5 s after the tree    ${show("dropFrame")}`);
 } finally {
   rmSync(folder, { recursive: true, force: true });
 }
