@@ -85,6 +85,8 @@ describe("folder mode", () => {
     expect(await page.locator(".folder-screen h1").innerText()).toBe("📁 book");
     expect(await page.locator(".folder-screen .subtitle").innerText()).toBe("Wählen Sie ein Dokument zum Lesen");
     expect(await page.title()).toBe("book — QUEX");
+    // The closed chapter's render figures are not the folder's news.
+    expect(await page.locator(".folder-screen .status-line").count()).toBe(0);
     await page.locator(".folder-screen button.ghost", { hasText: "Schließen" }).click();
     await page.locator(".recent-item.folder").waitFor();
     expect(await page.locator(".recent-item.folder .badge").innerText()).toBe("📁 Ordner");

@@ -1,6 +1,6 @@
 // Folder mode's file list: in the side bar beside a document, and alone when no document is shown.
 import { memo, useLayoutEffect, useRef } from "react";
-import { message, say, translate, type Lang } from "../i18n";
+import { message, say, translate, type Lang, type TextKey } from "../i18n";
 import type { FolderListing, FolderNode } from "../shell";
 import { closeDocument, openFile, type Viewer } from "./flows";
 import { toggleFolder } from "./folders";
@@ -103,7 +103,10 @@ export const FileTree = memo(function FileTree({ viewer, folder, shownPath, lang
   );
 });
 
-/** The open folder without a document: its name, a hint and its tree. */
+// The statuses that speak of the folder or of an open from it; a closed document's render figures do not.
+const FOLDER_STATUSES: ReadonlySet<TextKey> = new Set<TextKey>(["folderOpened", "folderNoIndex", "folderListing", "openFailed"]);
+
+/** The open folder without a document: its name, a hint and its tree, and what the status line says of them. */
 export function FolderScreen({ viewer, state }: { viewer: Viewer; state: ViewerState }) {
   const { folder, lang } = state;
   if (!folder) return null;
@@ -123,7 +126,7 @@ export function FolderScreen({ viewer, state }: { viewer: Viewer; state: ViewerS
         </div>
         <p className="subtitle">{t("folderHint")}</p>
         <FileTree viewer={viewer} folder={folder} shownPath={null} lang={lang} />
-        <p className="status-line">{say(lang, state.status)}</p>
+        {FOLDER_STATUSES.has(state.status.key) && <p className="status-line">{say(lang, state.status)}</p>}
       </div>
     </div>
   );

@@ -2,7 +2,7 @@
 import { plainTextResult, type RenderFallback, type RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
-import { message, translate, type Message } from "../i18n";
+import { message, translate, type Lang, type Message } from "../i18n";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
 import { folderForDocument } from "./folderPaths";
@@ -231,23 +231,29 @@ async function unreadableStatus(viewer: Viewer, doc: MarkdownFile, error: unknow
   return openFailedStatus(errorText(error));
 }
 
-/** The Open button: the native dialog inside the shell, an alert in a plain browser. */
-export async function runOpenDialog(viewer: Viewer): Promise<void> {
+/**
+ * Asks the host's chooser for a path: in a plain browser an alert says files open in the desktop
+ * app; a failure goes on the status line. The chosen path, or null.
+ */
+export async function choosePath(viewer: Viewer, ask: (shell: ShellClient, lang: Lang) => Promise<string | null>): Promise<string | null> {
   const { store, deps } = viewer;
   if (!deps.shell.isDesktop) {
     window.alert(translate(store.get().lang, "webPreviewOpen"));
-    return;
+    return null;
   }
-  let path: string | null;
   try {
-    path = await deps.shell.invoke("dialog_open", {
-      filters: [MARKDOWN_FILTER],
-      title: translate(store.get().lang, "dialogOpen"),
-    });
+    return await ask(deps.shell, store.get().lang);
   } catch (e) {
     store.set({ status: openFailedStatus(errorText(e)) });
-    return;
+    return null;
   }
+}
+
+/** The Open button: the native file dialog. */
+export async function runOpenDialog(viewer: Viewer): Promise<void> {
+  const path = await choosePath(viewer, (shell, lang) =>
+    shell.invoke("dialog_open", { filters: [MARKDOWN_FILTER], title: translate(lang, "dialogOpen") }),
+  );
   if (path !== null) await openFile(viewer, path);
 }
 

@@ -1,7 +1,7 @@
 // Folder mode: a folder's documents beside the one shown, kept in step with the disk.
 import { message, translate, type Message } from "../i18n";
 import { errorText, type FolderListing } from "../shell";
-import { openFile, showingVisit, type Viewer } from "./flows";
+import { choosePath, openFile, showingVisit, type Viewer } from "./flows";
 import { countDocuments, expandedTo, foldersOnTheWay, indexDocument } from "./folderPaths";
 import { baseName, openFailedStatus } from "./format";
 import { addRecent } from "./state";
@@ -98,20 +98,9 @@ export async function openPath(viewer: Viewer, path: string): Promise<void> {
   else await openFile(viewer, path);
 }
 
-/** The Open Folder button: the host's folder chooser (inside the shell only, like Open). */
+/** The Open Folder button: the host's folder chooser. */
 export async function runOpenFolderDialog(viewer: Viewer): Promise<void> {
-  const { store, deps } = viewer;
-  if (!deps.shell.isDesktop) {
-    window.alert(translate(store.get().lang, "webPreviewOpen"));
-    return;
-  }
-  let path: string | null;
-  try {
-    path = await deps.shell.invoke("dialog_open_folder", { title: translate(store.get().lang, "openFolder") });
-  } catch (e) {
-    store.set({ status: openFailedStatus(errorText(e)) });
-    return;
-  }
+  const path = await choosePath(viewer, (shell, lang) => shell.invoke("dialog_open_folder", { title: translate(lang, "openFolder") }));
   if (path !== null) await openFolder(viewer, path);
 }
 
