@@ -90,7 +90,6 @@ describe("bad command lines", () => {
   // fails with the reader's error, and the home screen stays.
   const unreadable = [
     { name: "a path that does not exist", arg: missing, error: "无法读取文件: No such file or directory (os error 2)" },
-    { name: "a folder named like a Markdown file", arg: folderMd, error: "无法读取文件: Is a directory (os error 21)" },
     { name: "a file name longer than the system allows", arg: longName, error: "无法读取文件: File name too long (os error 36)" },
     { name: "a path of 5,000 characters", arg: longPath, error: "无法读取文件: File name too long (os error 36)" },
   ];
@@ -108,9 +107,22 @@ describe("bad command lines", () => {
     });
   }
 
-  it("arguments that are not Markdown paths are logged but not queued", async () => {
+  // A folder opens folder mode, also one named like a Markdown file; with no document in it, its
+  // (empty) file list shows.
+  for (const folder of [plainFolder, folderMd]) {
+    it(`a folder is queued and opens its file list: ${path.basename(folder)}`, async () => {
+      const app = await launchAlone([folder]);
+      assert.equal(await app.waitForStdout(/^\[QUEX\] pending_open:/), `[QUEX] pending_open: ${folder}`);
+      await app.waitForPage(() => document.querySelector(".folder-screen") !== null, [], { what: "the folder screen" });
+      assert.equal(await app.evaluate(() => document.title), `${path.basename(folder)} — QUEX`);
+      assert.equal(await app.evaluate(() => document.querySelector(".folder-screen .tree-note")?.textContent), "No Markdown documents in this folder");
+      await closeCleanly(app);
+    });
+  }
+
+  it("arguments that are neither Markdown paths nor folders are logged but not queued", async () => {
     const notes = writeDocument(profile.file("notes.txt"), "text");
-    const args = [notes, plainFolder, "--verbose", "-x", "README", "page.md.bak", "名前.txt", ""];
+    const args = [notes, "--verbose", "-x", "README", "page.md.bak", "名前.txt", ""];
     const app = await launchAlone(args);
     assert.deepEqual(cliLines(app), ["--automation", ...args]);
     await onHomeScreen(app);

@@ -1,7 +1,6 @@
 // One table of commands; adding a command is one row here.
 #include "commands.hh"
 
-#include <array>
 #include <exception>
 #include <initializer_list>
 #include <vector>
@@ -34,7 +33,7 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
   return Json(nullptr);
 }
 
-const std::array<Command, 9> kCommands = {{
+const Command kCommands[] = {
     {"read_markdown", {"path"},
      [](HostContext&, Args& a) { return as_json(read_markdown(path_from_page(a[0]))); }},
     {"watch_file", {"path"},
@@ -61,7 +60,7 @@ const std::array<Command, 9> kCommands = {{
      }},
     {"path_kind", {"path"},
      [](HostContext&, Args& a) { return Result<Json>(to_json(path_kind(path_from_page(a[0])))); }},
-}};
+};
 
 const Command* find_command(std::string_view name) {
   for (const auto& c : kCommands)

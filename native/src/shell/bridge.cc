@@ -3,7 +3,6 @@
 
 #include <sys/random.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -254,7 +253,8 @@ struct Facility {
   const char* name;
   void (*run)(Shell&, const Json&, ReplyPtr);
 };
-constexpr std::array<Facility, 12> kFacilities = {{
+// Sized by its rows: a count written by hand once left an empty row that crashed the lookup.
+constexpr Facility kFacilities[] = {
     {"dialog_open", dialog_open},
     {"dialog_open_folder", dialog_open_folder},
     {"list_folder", list_folder},
@@ -266,7 +266,7 @@ constexpr std::array<Facility, 12> kFacilities = {{
     {"take_export_job", take_export_job},
     {"finish_export_job", finish_export_job},
     {"set_title", set_title},
-}};
+};
 
 const Facility* find_facility(const std::string& name) {
   for (const auto& f : kFacilities)

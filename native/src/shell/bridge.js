@@ -22,9 +22,9 @@
     try {
       message = { command: String(command), args: args === undefined ? {} : args, seal };
       // Results arrive as JSON text.
-      return post(message).then(
-        (text) => (typeof text === "string" ? JSON.parse(text) : text),
-        (e) => { throw errorText(e); });
+      return post(message)
+        .then((text) => (typeof text === "string" ? JSON.parse(text) : text))
+        .catch((e) => { throw errorText(e); });
     } catch (e) {
       return Promise.reject(errorText(e));
     }
