@@ -69,24 +69,32 @@ describe("form controls in both themes, as the web view draws them", () => {
         await app.driver.actions().sendKeys("t").perform();
         await app.waitForPage((t) => document.documentElement.getAttribute("data-theme") === t, [theme], { what: "the theme" });
       }
-      // Past the theme's colour fade.
+      // Past the theme's colour fade. The web view may still be drawing a control after it (seen
+      // under load once: a menu's face without its text), so look again for a while before failing.
       await new Promise((r) => setTimeout(r, 600));
-      const boxes = await app.evaluate((list) => {
-        const scale = window.devicePixelRatio || 1;
-        return list.map((css) => {
-          const el = document.querySelector(css);
-          if (!el) return null;
-          const r = el.getBoundingClientRect();
-          return { left: r.left * scale, top: r.top * scale, right: r.right * scale, bottom: r.bottom * scale };
+      let failures = [];
+      for (let attempt = 0; attempt < 6; attempt++) {
+        if (attempt > 0) await new Promise((r) => setTimeout(r, 500));
+        const boxes = await app.evaluate((list) => {
+          const scale = window.devicePixelRatio || 1;
+          return list.map((css) => {
+            const el = document.querySelector(css);
+            if (!el) return null;
+            const r = el.getBoundingClientRect();
+            return { left: r.left * scale, top: r.top * scale, right: r.right * scale, bottom: r.bottom * scale };
+          });
+        }, CONTROLS.map((c) => c.css));
+        const png = decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
+        failures = [];
+        CONTROLS.forEach((control, i) => {
+          if (!boxes[i]) return failures.push(`${control.name} is not on screen`);
+          const { faceLum, best } = drawn(png, boxes[i], control.inset);
+          if (best < control.least) failures.push(`${control.name}: its text or mark does not stand out (contrast ${best.toFixed(2)})`);
+          if (theme === "dark" && faceLum >= 0.2) failures.push(`${control.name} is not dark (luminance ${faceLum.toFixed(2)})`);
         });
-      }, CONTROLS.map((c) => c.css));
-      const png = decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
-      CONTROLS.forEach((control, i) => {
-        assert.ok(boxes[i], `${control.name} is on screen`);
-        const { faceLum, best } = drawn(png, boxes[i], control.inset);
-        assert.ok(best >= control.least, `${control.name}: its text or mark stands out (contrast ${best.toFixed(2)})`);
-        if (theme === "dark") assert.ok(faceLum < 0.2, `${control.name} is dark (luminance ${faceLum.toFixed(2)})`);
-      });
+        if (failures.length === 0) break;
+      }
+      assert.deepEqual(failures, []);
     });
   }
 });
