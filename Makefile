@@ -5,13 +5,16 @@ BUILD := build
 ASAN_BUILD := build/asan
 FILE ?=
 
-.PHONY: all build test run bench install deps deps-test ui native native-asan \
+.PHONY: all build test run bench install deps deps-test deps-bench ui native native-asan \
         test-native test-asan test-ui test-e2e clean
 
 all: build
 
 deps:
 	@scripts/ensure-deps.sh build
+
+deps-bench:
+	@scripts/ensure-deps.sh bench
 
 deps-test:
 	@scripts/ensure-deps.sh test
@@ -50,7 +53,7 @@ SAMPLE := samples/sample.md
 run: build
 	$(BUILD)/quex $(if $(FILE),"$(FILE)",$(SAMPLE))
 
-bench: build deps-test
+bench: build deps-bench
 	$(BUILD)/quex-bench
 	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian 12 machine, and nothing when it
-# is all there already. Usage: scripts/ensure-deps.sh build|test
+# is all there already. Usage: scripts/ensure-deps.sh build|test|bench
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-build}
@@ -9,9 +9,12 @@ build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
             libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
 test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf fonts-noto-cjk fonts-noto-color-emoji)
+# The benchmarks compare opening with a C parser's HTML of the same document.
+bench_pkgs=(cmark-gfm)
 
 pkgs=("${build_pkgs[@]}")
-[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = test ] || [ "$what" = bench ] && pkgs+=("${test_pkgs[@]}")
+[ "$what" = bench ] && pkgs+=("${bench_pkgs[@]}")
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -39,5 +42,5 @@ npm_ci() {
   fi
 }
 npm_ci "$here/ui"
-[ "$what" = test ] && npm_ci "$here/e2e"
+[ "$what" = build ] || npm_ci "$here/e2e"
 exit 0
