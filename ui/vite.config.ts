@@ -14,6 +14,8 @@ export default defineConfig({
     sourcemap: false,
     chunkSizeWarningLimit: 4096,
   },
+  // The parser's worker is loaded as a module, like the page.
+  worker: { format: "es" },
   test: {
     include: ["tests/**/*.test.ts", "tests/**/*.test.tsx"],
     environment: "jsdom",

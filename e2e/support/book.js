@@ -3,9 +3,12 @@
 // display formulas, footnotes and a few diagrams. Deterministic: every run writes the same book.
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { paragraph, sectionTitle } from "./chapter.js";
-import { REPO_ROOT } from "./harness.js";
+
+// Not from the harness: the page's own tests take the book too, without the driver.
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
 const LISTINGS = [
   (n) => [

@@ -2,8 +2,10 @@
 // a table and callouts, each paragraph worded differently so a reader's place is unambiguous.
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-import { REPO_ROOT } from "./harness.js";
+// Not from the harness: the page's own tests take these documents too, without the driver.
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
 const WORDS = (
   "reader margin chapter window detail river season measure harbour signal pattern lantern " +

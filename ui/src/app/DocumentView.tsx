@@ -26,6 +26,7 @@ import {
   canRehighlight,
   insertArticle,
   insertionCount,
+  showFirstScreen,
   rehighlightArticle,
   settledInsertion,
   type SettledInsertion,
@@ -59,6 +60,17 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
   // Pasted text is the same document only while it is the same text.
   const documentKey = state.doc ? path : `paste:${state.pastedText ?? ""}`;
   const settled = useRef<SettledInsertion | null>(null);
+  const ahead = state.firstScreen !== null && state.firstScreen.text === displayedText(state) ? state.firstScreen.html : null;
+  useLayoutEffect(() => {
+    // A long document's beginning, until its whole render is in; not where the reader is taken
+    // further down (Back, a link to a heading), which the whole insertion does.
+    if (!article || renderResult || ahead === null || viewer.place.arrivesSomewhere(documentKey)) return;
+    showFirstScreen(article, viewer.deps.stages.prepareContent(ahead, allowRemoteImages, lang));
+    const pane = article.closest("main");
+    if (pane) pane.scrollTop = 0;
+    viewer.place.letGo();
+    reportFirstPaint(viewer, path, article, false);
+  }, [viewer, article, renderResult, ahead, documentKey, path, allowRemoteImages, lang]);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const stages = viewer.deps.stages;
@@ -88,11 +100,37 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
       // A re-insertion of the same document (a reload, a theme switch) keeps the reader's place.
       keepPlace: (el, hadContent) => viewer.place.acrossInsertion(el, documentKey, hadContent),
     });
+    // Pieces are built aside and go in later, all at once.
+    reportFirstPaint(viewer, path, article, (renderResult.parts?.length ?? 0) > 1);
     const count = insertionCount(article);
     void inserted.then((done) => {
       if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
     });
   }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, searchText]);
+}
+
+/**
+ * Once the article shows content of the document opened last and two frames have passed, writes
+ * how long after the arrival of its text that first screen was painted (a line the benchmarks read).
+ */
+function reportFirstPaint(viewer: Viewer, path: string, article: HTMLElement, later: boolean): void {
+  const pending = viewer.firstPaint;
+  if (!pending || pending.path !== path) return;
+  const painted = () => {
+    if (viewer.firstPaint !== pending) return;
+    viewer.firstPaint = null;
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        console.log(`[QUEX] First screen painted ${Math.round(performance.now() - pending.since)} ms after the text arrived`);
+      }),
+    );
+  };
+  if (!later) return painted();
+  const observer = new MutationObserver(() => {
+    observer.disconnect();
+    painted();
+  });
+  observer.observe(article, { childList: true });
 }
 
 function exportContext(viewer: Viewer): ExportContext {

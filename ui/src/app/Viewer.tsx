@@ -1,6 +1,6 @@
 // The one top-level component: owns the viewer, starts it, and shows the screen its state selects.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { renderMarkdown } from "../render";
+import { renderFirstScreen, renderMarkdown, warmUpRenderer } from "../render";
 import { shell } from "../shell";
 import { DocumentView } from "./DocumentView";
 import type { ViewerDeps } from "./flows";
@@ -12,13 +12,17 @@ import { createViewer, startViewer } from "./viewer";
 
 /** The page's own services. */
 export function pageDeps(): ViewerDeps {
-  return { shell, renderMarkdown, stages: defaultStages };
+  return { shell, renderMarkdown, renderFirstScreen, stages: defaultStages };
 }
 
 /** The viewer; `deps` replaces the page's own services (tests only). */
 export function Viewer({ deps }: { deps?: ViewerDeps }) {
   const [viewer] = useState(() => createViewer(deps ?? pageDeps()));
   useEffect(() => startViewer(viewer), [viewer]);
+  // The parser's worker loads while the first document is read.
+  useEffect(() => {
+    if (!deps) warmUpRenderer();
+  }, [deps]);
   const state = useSyncExternalStore(viewer.store.subscribe, viewer.store.get);
   switch (screenOf(state)) {
     case "home":

@@ -14,6 +14,8 @@ import type { Store } from "./store";
 export interface ViewerDeps {
   shell: ShellClient;
   renderMarkdown(text: string): Promise<RenderResult>;
+  /** The sanitized HTML of a long text's beginning, rendered alone; null when not worth it. */
+  renderFirstScreen?(text: string): string | null;
   stages: ViewerStages;
 }
 
@@ -36,6 +38,8 @@ export interface Viewer {
   readonly history: History;
   /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
   headingJump: HeadingJump | null;
+  /** The document opened last, until its first screen is painted, and when its text arrived. */
+  firstPaint?: { path: string; since: number } | null;
 }
 
 /** An outline jump in progress: the heading, the pane offset it scrolls to, and when to stop waiting. */
@@ -83,6 +87,7 @@ export async function openFile(viewer: Viewer, path: string, how: OpenHow = {}):
     store.set({ status: openFailedStatus(errorText(e)) });
     return;
   }
+  viewer.firstPaint = { path: file.path, since: performance.now() };
   // The render this starts waits for the steps below before it reports, so that the status line
   // reads "opened" and then the render figures, whichever finishes first.
   const rest = (async () => {
@@ -132,7 +137,13 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
   viewer.statusNotice = null;
   let result: RenderResult;
   try {
-    result = await viewer.deps.renderMarkdown(text);
+    const rendering = viewer.deps.renderMarkdown(text);
+    // While nothing of this text is shown, its beginning goes on screen ahead of the whole.
+    if (viewer.store.get().renderResult === null) {
+      const html = viewer.deps.renderFirstScreen?.(text) ?? null;
+      if (html !== null) viewer.store.set({ firstScreen: { text, html } });
+    }
+    result = await rendering;
   } catch (e) {
     console.error("[QUEX] render failed", e);
     result = plainTextResult(text, { kind: "error", message: errorText(e) });
@@ -141,12 +152,13 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
   if (viewer.pendingOpen) await viewer.pendingOpen;
   if (result.fallback) {
     const status = fallbackStatus(viewer.store.get(), result.fallback);
-    viewer.store.set({ renderResult: result, diagnostics: result.diagnostics, status });
+    viewer.store.set({ renderResult: result, firstScreen: null, diagnostics: result.diagnostics, status });
     return;
   }
   const done = renderDoneStatus(elapsed, countWords(text));
   viewer.store.set({
     renderResult: result,
+    firstScreen: null,
     diagnostics: result.diagnostics,
     status: notice === null ? done : message("statusPair", { first: notice, second: done }),
   });

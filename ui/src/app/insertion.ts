@@ -7,6 +7,18 @@ export const INSERTION_ATTR = "data-insertion";
 /** Attribute on the article naming the last insertion whose enhancement ran to its end. */
 export const SETTLED_ATTR = "data-settled";
 
+/** Attribute on the article while it shows the first screen of a document rendered ahead of the whole. */
+export const FIRST_SCREEN_ATTR = "data-first-screen";
+
+/**
+ * Shows `content`, the beginning of a document rendered ahead of the whole, in place of what the
+ * article showed. It counts as no insertion: the whole render's insertion replaces it.
+ */
+export function showFirstScreen(article: HTMLElement, content: DocumentFragment): void {
+  article.replaceChildren(content);
+  article.setAttribute(FIRST_SCREEN_ATTR, "");
+}
+
 /** True when the article's latest insertion has been enhanced and highlighted. */
 export function isSettled(article: Element): boolean {
   const count = insertionCount(article);
@@ -53,9 +65,12 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   const isCurrent = () => insertionCount(article) === mine;
   const hadContent = mine > 1;
   const { parts, prepare } = run;
+  const firstScreen = article.hasAttribute(FIRST_SCREEN_ATTR);
+  article.removeAttribute(FIRST_SCREEN_ATTR);
   if (parts && parts.length > 1 && prepare) {
     article.setAttribute(INSERTION_ATTR, String(mine));
-    if (!(await fillInPieces(article, parts, prepare, hadContent, run.keepPlace, isCurrent))) return false;
+    const fill = firstScreen ? fillAfterFirstScreen : fillInPieces;
+    if (!(await fill(article, parts, prepare, hadContent, run.keepPlace, isCurrent))) return false;
   } else {
     const putBack = run.keepPlace?.(article, hadContent);
     article.setAttribute(INSERTION_ATTR, String(mine));
@@ -100,6 +115,41 @@ async function fillInPieces(
   }
   const putBack = keepPlace?.(article, hadContent);
   article.replaceChildren(whole);
+  putBack?.();
+  return true;
+}
+
+/**
+ * Fills the article that shows a document's first screen: the pieces that cover that first screen
+ * are built aside and swapped for it (one small replacement, of like for like), and the rest are
+ * appended one after another with pauses between, so the reader reads on while the document
+ * grows below. The reader's place is taken before the swap and put back once all is in. False
+ * when a newer insertion overtook this one.
+ */
+async function fillAfterFirstScreen(
+  article: HTMLElement,
+  parts: readonly string[],
+  prepare: (html: string) => DocumentFragment,
+  hadContent: boolean,
+  keepPlace: InsertionRun["keepPlace"],
+  isCurrent: () => boolean,
+): Promise<boolean> {
+  const pause = pauser(PIECE_WORK_MS);
+  const shown = article.innerHTML.length;
+  const head = document.createDocumentFragment();
+  let next = 0;
+  for (let covered = 0; next < parts.length && covered < shown; next++) {
+    const part = parts[next] as string;
+    head.append(prepare(part));
+    covered += part.length;
+  }
+  const putBack = keepPlace?.(article, hadContent);
+  article.replaceChildren(head);
+  for (; next < parts.length; next++) {
+    await pause();
+    if (!isCurrent()) return false;
+    article.append(prepare(parts[next] as string));
+  }
   putBack?.();
   return true;
 }

@@ -24,10 +24,18 @@ export interface OpenFolder {
 /** What the side bar shows in folder mode. */
 export type SidebarTab = "outline" | "files";
 
+/** A first screen rendered ahead: its sanitized HTML, and the text it is the beginning of. */
+export interface FirstScreen {
+  text: string;
+  html: string;
+}
+
 /** The page's single application state. */
 export interface ViewerState {
   doc: MarkdownFile | null;
   renderResult: RenderResult | null;
+  /** The beginning of the text being rendered, shown until its render is in (long documents only). */
+  firstScreen: FirstScreen | null;
   viewMode: ViewMode;
   theme: Theme;
   searchText: string;
@@ -136,6 +144,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
   return {
     doc: null,
     renderResult: null,
+    firstScreen: null,
     viewMode: "rendered",
     theme: startTheme(readItem(env.storage, STORAGE_KEYS.theme), env.prefersDark),
     searchText: "",

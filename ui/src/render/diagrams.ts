@@ -25,3 +25,17 @@ export function diagramSource(index: number): string | null {
   if (!Number.isInteger(index) || index < 0 || index >= diagramSources.length) return null;
   return diagramSources[index] ?? null;
 }
+
+/**
+ * Runs `work` with a store of its own, empty at the start, and puts the latest render's sources
+ * back afterwards: for a render whose diagrams are never drawn (a first screen shown ahead).
+ */
+export function withOwnDiagrams<T>(work: () => T): T {
+  const saved = diagramSources.splice(0);
+  try {
+    return work();
+  } finally {
+    diagramSources.length = 0;
+    diagramSources.push(...saved);
+  }
+}

@@ -29,10 +29,14 @@ function codePointText(code: number): string {
   return valid ? String.fromCodePoint(code) : "\uFFFD";
 }
 
+/** Thrown by work that only the page can do, when it is asked of a parse running away from the page. */
+export class PageNeeded extends Error {}
+
 // A named reference through the HTML parser, which knows the whole table. It also reads legacy
 // names without ";" ("&notit;" as "¬it;"); only a reference whose ";" it took is one ("&semi;"
 // stands for the ";" itself).
 function namedText(reference: string): string {
+  if (typeof document === "undefined") throw new PageNeeded(`the named reference ${reference}`);
   // A text area of a document of its own: its content is only ever text, and nothing loads.
   decoder ??= document.implementation.createHTMLDocument("").createElement("textarea");
   decoder.innerHTML = reference;

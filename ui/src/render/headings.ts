@@ -1,7 +1,7 @@
 // Headings: outline text, slug ids with a per-render duplicate counter, the element.
 import type { Tokens } from "marked";
 import { escapeAttribute } from "./escape";
-import { isSafeHeadingId } from "./sanitize";
+import { isSafeHeadingId } from "./headingIds";
 import type { HeadingEntry } from "./types";
 
 const NOT_SLUG_CHAR = /[^\p{L}\p{N}\s-]/gu;

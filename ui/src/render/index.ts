@@ -1,5 +1,6 @@
 // The rendering pipeline's public face: what the viewer, the enhancement and the exports import.
-export { renderMarkdown } from "./render";
+export { renderMarkdown, warmUpRenderer } from "./offPage";
+export { renderInPage, renderFirstScreen } from "./render";
 export { pauser } from "./pause";
 export { diagramSource } from "./diagrams";
 export { escapeHtml } from "./escape";

@@ -1,66 +1,124 @@
-// renderMarkdown: the pipeline's steps, in their fixed order.
+// renderInPage: parsing and sanitizing on the page's thread, and the first screen rendered ahead.
 import { expandCallouts, markCallouts } from "./callouts";
-import { clearDiagrams, diagramCount } from "./diagrams";
+import { withOwnDiagrams } from "./diagrams";
 import { restoreDiagramSources } from "./code";
-import { diagramDiagnostic, fenceDiagnostic, frontMatterDiagnostic } from "./diagnostics";
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
 import { findOverload } from "./overload";
+import { parseDocument, type ParsedDocument } from "./parseDocument";
 import { parseInSlices } from "./parser";
 import { pauser } from "./pause";
-import { failureMessage, plainTextResult } from "./plainText";
 import { sanitizeHtml } from "./sanitize";
-import type { Diagnostic, RenderResult } from "./types";
+import type { RenderResult } from "./types";
 
-// Source characters per parsed slice, and the time the page's thread works between two pauses.
-const SLICE_CHARS = 8 * 1024;
+// The time the page's thread works between two pauses.
 const WORK_MS = 40;
+
+/** The parts of a document sanitized, with the rest of its parse, as one result. */
+export function assembleResult(parts: string[], parsed: ParsedDocument): RenderResult {
+  const result: RenderResult = { html: parts.join(""), ...parsed };
+  if (parts.length > 1) result.parts = parts;
+  return result;
+}
+
+/** A slice's HTML as it goes into the result: sanitized, with its diagram sources written back. */
+export function finishSlice(html: string): string {
+  return restoreDiagramSources(sanitizeHtml(html));
+}
 
 /**
  * Renders a Markdown document to sanitized HTML with its outline, front matter, diagram count and
- * diagnostics. A document past the parser's limits, or one the parser fails on, comes back as its
- * escaped plain text with `fallback` saying why; it never rejects. A long document is parsed and
- * sanitized in slices with pauses between them, so the window keeps answering; renders run one
- * after another (the diagram store and the heading log belong to one render at a time).
+ * diagnostics, all on the page's thread. A document past the parser's limits, or one the parser
+ * fails on, comes back as its escaped plain text with `fallback` saying why; it never rejects. A
+ * long document is parsed and sanitized in slices with pauses between them, so the window keeps
+ * answering; renders run one after another (the diagram store and the heading log belong to one
+ * render at a time).
  */
-export function renderMarkdown(text: string): Promise<RenderResult> {
-  const run = queue.then(() => renderGuarded(text));
+export function renderInPage(text: string): Promise<RenderResult> {
+  const run = queue.then(() => renderSliced(text));
   queue = run;
   return run;
 }
 
 let queue: Promise<unknown> = Promise.resolve();
+let inPageRenders = 0;
 
-async function renderGuarded(text: string): Promise<RenderResult> {
-  const overload = findOverload(text);
-  if (overload) return plainTextResult(text, overload);
+async function renderSliced(text: string): Promise<RenderResult> {
+  inPageRenders++;
   try {
-    return await renderParsed(text);
-  } catch (error) {
-    console.error("[QUEX] render failed", error);
-    return plainTextResult(text, { kind: "error", message: failureMessage(error) });
+    const parts: string[] = [];
+    const outcome = await parseDocument(text, (html) => parts.push(finishSlice(html)), pauser(WORK_MS));
+    return outcome.kind === "plain" ? outcome.result : assembleResult(parts, outcome.parsed);
+  } finally {
+    inPageRenders--;
   }
 }
 
-async function renderParsed(text: string): Promise<RenderResult> {
-  clearDiagrams();
-  const log: HeadingLog = { headings: [], slugCounts: new Map() };
-  const diagnostics: Diagnostic[] = [];
-  const keep = (d: Diagnostic | null): void => void (d && diagnostics.push(d));
+/** Documents shorter than this render whole quickly enough; no first screen is rendered ahead. */
+export const FIRST_SCREEN_MIN_CHARS = 32 * 1024;
+// The first screen is the text up to the first safe cut past this many characters …
+const FIRST_SCREEN_CHARS = 12 * 1024;
+// … and no cut further than this is looked for.
+const FIRST_SCREEN_MAX_CHARS = 64 * 1024;
 
-  const { body, frontMatter } = splitFrontMatter(text);
-  const marked = markCallouts(body);
-  keep(fenceDiagnostic(marked));
-  const parts: string[] = [];
-  const pause = pauser(WORK_MS);
-  for (const slice of parseInSlices(marked, log, SLICE_CHARS)) {
-    if (slice !== null) parts.push(restoreDiagramSources(sanitizeHtml(expandCallouts(slice))));
-    await pause();
+/**
+ * The sanitized HTML of the beginning of a long document, rendered alone so that it can be shown
+ * while the whole document renders; it is replaced by the whole render's own HTML. Null for a
+ * short document, where no safe cut is found, or while a render on the page's thread is under way
+ * (the parser's state belongs to it then). The diagram store is left as it was.
+ */
+export function renderFirstScreen(text: string): string | null {
+  if (text.length < FIRST_SCREEN_MIN_CHARS || inPageRenders > 0) return null;
+  const cut = firstScreenCut(text);
+  if (cut === null) return null;
+  const head = text.slice(0, cut);
+  if (findOverload(head)) return null;
+  try {
+    return withOwnDiagrams(() => {
+      const log: HeadingLog = { headings: [], slugCounts: new Map() };
+      let html = "";
+      for (const slice of parseInSlices(markCallouts(splitFrontMatter(head).body), log, Infinity)) {
+        if (slice !== null) html += finishSlice(expandCallouts(slice));
+      }
+      return html;
+    });
+  } catch {
+    // The whole render reports what went wrong; the reader just waits for it.
+    return null;
   }
-  keep(diagramDiagnostic(diagramCount()));
-  keep(frontMatterDiagnostic(frontMatter.data));
+}
 
-  const result: RenderResult = { html: parts.join(""), frontMatter, headings: log.headings, mermaidCount: diagramCount(), diagnostics };
-  if (parts.length > 1) result.parts = parts;
-  return result;
+const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+
+/**
+ * Where the first screen may end: past FIRST_SCREEN_CHARS, at a blank line outside front matter,
+ * fenced code and display formulas, followed by a line that starts at its margin and no list item
+ * (so no block goes on past the cut). Null when there is none before FIRST_SCREEN_MAX_CHARS.
+ */
+export function firstScreenCut(text: string): number | null {
+  let at = 0;
+  let fence: string | null = null;
+  let formula = false;
+  let frontMatter = /^---\r?\n/.test(text);
+  let first = true;
+  while (at < text.length && at < FIRST_SCREEN_MAX_CHARS) {
+    const end = text.indexOf("\n", at);
+    const next = end < 0 ? text.length : end + 1;
+    const line = text.slice(at, end < 0 ? text.length : end).replace(/\r$/, "");
+    if (frontMatter) {
+      if (!first && line === "---") frontMatter = false;
+    } else if (fence !== null) {
+      if (line.trimStart().startsWith(fence) && line.trim().replace(/[`~]/g, "") === "") fence = null;
+    } else if (FENCE.test(line)) {
+      fence = (FENCE.exec(line) as RegExpExecArray)[1] as string;
+    } else if (line.trim() === "$$") {
+      formula = !formula;
+    } else if (!formula && line.trim() === "" && at >= FIRST_SCREEN_CHARS) {
+      const following = text.slice(next, next + 1);
+      if (following !== "" && !/[\s\-*+0-9]/.test(following)) return next;
+    }
+    first = false;
+    at = next;
+  }
+  return null;
 }

@@ -1,5 +1,6 @@
 // The sanitizer: DOMPurify with the pipeline's one policy.
 import DOMPurify, { type Config, type UponSanitizeAttributeHookEvent } from "dompurify";
+import { READ_GLOBALS, isSafeHeadingId } from "./headingIds";
 
 const HEADING = /^h[1-6]$/;
 const HTML_NS = "http://www.w3.org/1999/xhtml";
@@ -68,25 +69,6 @@ const POLICY: Config = {
   // Comments and the like before any element belong in the body too, not before the document.
   FORCE_BODY: true,
 };
-const SLUG_ID = /^[\p{L}\p{N}-]+$/u;
-
-// Every element id is also a window property unless the window has one of that name, so no id or
-// name may be a global that the page, the host's bridge or a bundled library reads and may lack.
-const READ_GLOBALS = new Set([
-  "quex", "webkit", "__quexEmit", "__quexTestImport", "__QUEX_LANG__",
-  "require", "global", "module", "exports", "define", "process", "cytoscape",
-]);
-
-/**
- * Whether a heading may carry `id`: a lower-case id of our slug form that names no global anyone
- * reads. Headings take no part in `document.<name>` access, so document property names are fine.
- */
-export function isSafeHeadingId(id: string): boolean {
-  // Lower case also keeps out the EventTarget and Object members that named access would hide
-  // (toString, addEventListener …); `constructor` is Window.prototype's own, which wins.
-  return SLUG_ID.test(id) && id === id.toLowerCase() && !READ_GLOBALS.has(id);
-}
-
 /**
  * DOMPurify drops every id or name that is also a document or form property. A heading never
  * stands in for `document.<name>` (only forms, images, embeds, objects and frames do), so a

@@ -1,6 +1,6 @@
 // Article insertion: the counter, enhancement before highlighting, and overtaken insertions.
 import { describe, expect, it, vi } from "vitest";
-import { INSERTION_ATTR, insertArticle, insertionCount } from "../../src/app/insertion";
+import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, showFirstScreen } from "../../src/app/insertion";
 
 function deferred() {
   let resolve!: () => void;
@@ -165,5 +165,44 @@ describe("insertArticle with a document in pieces", () => {
     expect(await newer).toBe(true);
     expect(enhance).not.toHaveBeenCalled();
     expect(article.innerHTML).toBe("<p>new</p>");
+  });
+
+  it("after a first screen, swaps the pieces covering it and appends the rest live, ending as one insertion would", async () => {
+    const parts = ["<h1>T</h1><p>a</p>", "<p>b</p>", "<p>c</p>", "<p>d</p>"];
+    const article = document.createElement("article");
+    showFirstScreen(article, fragment("<h1>T</h1><p>a</p><p>b</p>"));
+    expect(article.hasAttribute(FIRST_SCREEN_ATTR)).toBe(true);
+    expect(insertionCount(article)).toBe(0);
+    const seen: string[] = [];
+    const done = await insertArticle(article, {
+      html: parts.join(""),
+      parts,
+      searchText: "",
+      prepare: (html) => {
+        seen.push(article.innerHTML);
+        return fragment(html);
+      },
+      keepPlace: (el, hadContent) => {
+        seen.push(`before:${el.innerHTML}:${hadContent}`);
+        return () => seen.push(`after:${el.childElementCount}`);
+      },
+      enhance: async (el) => void seen.push(`enhance:${el.childElementCount}`),
+      highlight: () => {},
+    });
+    expect(done).toBe(true);
+    expect(seen).toEqual([
+      // The first two pieces cover the first screen: built aside while it stays shown …
+      "<h1>T</h1><p>a</p><p>b</p>",
+      "<h1>T</h1><p>a</p><p>b</p>",
+      "before:<h1>T</h1><p>a</p><p>b</p>:false",
+      // … then the others go in after what is already there.
+      "<h1>T</h1><p>a</p><p>b</p>",
+      "<h1>T</h1><p>a</p><p>b</p><p>c</p>",
+      "after:5",
+      "enhance:5",
+    ]);
+    expect(article.innerHTML).toBe(parts.join(""));
+    expect(article.hasAttribute(FIRST_SCREEN_ATTR)).toBe(false);
+    expect(insertionCount(article)).toBe(1);
   });
 });
