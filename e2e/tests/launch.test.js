@@ -158,7 +158,8 @@ describe("bad command lines", () => {
     assert.ok(doc.length > 1800);
     const app = await launchAlone([doc]);
     await app.waitForPage(() => document.title === "长 路径.md — QUEX", [], { what: "the deep document" });
-    assert.equal(await app.evaluate(() => document.querySelector("article.qx-content h1")?.textContent), "Deep");
+    // The title comes with the open; the article with the render after it.
+    await app.waitForPage(() => document.querySelector("article.qx-content h1")?.textContent === "Deep", [], { what: "its heading" });
     await closeCleanly(app);
   });
 });
@@ -177,7 +178,7 @@ describe("a file name that is not UTF-8", () => {
 
     const app = await launchQuex({ args: [], binary: wrapper, profile: new Profile() });
     await app.waitForPage(() => document.title === "caf\uFFFD.md — QUEX", [], { what: "the Latin-1 document" });
-    assert.equal(await app.evaluate(() => document.querySelector("article.qx-content h1")?.textContent), "Café");
+    await app.waitForPage(() => document.querySelector("article.qx-content h1")?.textContent === "Café", [], { what: "its heading" });
     assert.equal(await app.evaluate(() => document.querySelector(".topbar .title strong")?.textContent), "caf\uFFFD.md");
 
     // The path the page holds leads back to the same file: a change on disk is shown.

@@ -1,6 +1,6 @@
 // The one top-level component: owns the viewer, starts it, and shows the screen its state selects.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { renderFirstScreen, renderMarkdown, warmUpRenderer } from "../render";
+import { renderFirstScreen, renderMarkdown } from "../render";
 import { shell } from "../shell";
 import { DocumentView } from "./DocumentView";
 import type { ViewerDeps } from "./flows";
@@ -19,10 +19,6 @@ export function pageDeps(): ViewerDeps {
 export function Viewer({ deps }: { deps?: ViewerDeps }) {
   const [viewer] = useState(() => createViewer(deps ?? pageDeps()));
   useEffect(() => startViewer(viewer), [viewer]);
-  // The parser's worker loads while the first document is read.
-  useEffect(() => {
-    if (!deps) warmUpRenderer();
-  }, [deps]);
   const state = useSyncExternalStore(viewer.store.subscribe, viewer.store.get);
   switch (screenOf(state)) {
     case "home":

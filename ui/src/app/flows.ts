@@ -137,13 +137,16 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
   viewer.statusNotice = null;
   let result: RenderResult;
   try {
-    const rendering = viewer.deps.renderMarkdown(text);
-    // While nothing of this text is shown, its beginning goes on screen ahead of the whole.
+    // While nothing of this text is shown, its beginning goes on screen ahead of the whole; the
+    // whole render starts once that is painted, as the worker it starts slows the first frames.
     if (viewer.store.get().renderResult === null) {
       const html = viewer.deps.renderFirstScreen?.(text) ?? null;
-      if (html !== null) viewer.store.set({ firstScreen: { text, html } });
+      if (html !== null) {
+        viewer.store.set({ firstScreen: { text, html } });
+        await afterPaint();
+      }
     }
-    result = await rendering;
+    result = await viewer.deps.renderMarkdown(text);
   } catch (e) {
     console.error("[QUEX] render failed", e);
     result = plainTextResult(text, { kind: "error", message: errorText(e) });
@@ -162,6 +165,12 @@ export async function renderText(viewer: Viewer, text: string): Promise<void> {
     diagnostics: result.diagnostics,
     status: notice === null ? done : message("statusPair", { first: notice, second: done }),
   });
+}
+
+// After the next frame is painted (at once where nothing paints).
+function afterPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 }
 
 const FALLBACK_TEXT = { nesting: "nestingTooDeep", marks: "tooManyMarks", inline: "tooManyInlineMarks" } as const;

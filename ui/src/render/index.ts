@@ -1,5 +1,5 @@
 // The rendering pipeline's public face: what the viewer, the enhancement and the exports import.
-export { renderMarkdown, warmUpRenderer } from "./offPage";
+export { renderMarkdown, rendererIdle } from "./offPage";
 export { renderInPage, renderFirstScreen } from "./render";
 export { pauser } from "./pause";
 export { diagramSource } from "./diagrams";

@@ -3,7 +3,7 @@
 import { addDiagram, clearDiagrams } from "./diagrams";
 import type { ParseOutcome } from "./parseDocument";
 import { failureMessage, plainTextResult } from "./plainText";
-import { assembleResult, finishSlice, renderInPage } from "./render";
+import { FIRST_SCREEN_MIN_CHARS, assembleResult, finishSlice, renderInPage } from "./render";
 import type { RenderResult } from "./types";
 
 /** A document for the worker to parse. */
@@ -18,11 +18,13 @@ export type FromWorker =
   | { id: number; type: "end"; outcome: ParseOutcome }
   | { id: number; type: "page" };
 
-// Undefined until the first render tries to start it; null when there is none (no Worker in this
-// environment, or it failed once).
+// Undefined while no render needs it; null when there is none (no Worker in this environment, or
+// it failed once). The worker lives only while renders are under way: WebKitGTK's print engine
+// hangs the page when it prints with a worker alive, so printing waits for `rendererIdle`.
 let worker: Worker | null | undefined;
 let lastId = 0;
 let queue: Promise<unknown> = Promise.resolve();
+let pending = 0;
 
 function theWorker(): Worker | null {
   if (worker !== undefined) return worker;
@@ -35,9 +37,15 @@ function theWorker(): Worker | null {
   return worker;
 }
 
-/** Starts the parser's worker ahead of the first document, so that it is ready when one arrives. */
-export function warmUpRenderer(): void {
-  theWorker();
+function stopWorker(): void {
+  if (!worker) return;
+  worker.terminate();
+  worker = undefined;
+}
+
+/** Resolves once no render is under way and the parser's worker has ended. */
+export function rendererIdle(): Promise<void> {
+  return queue.then(() => undefined);
 }
 
 /**
@@ -46,13 +54,21 @@ export function warmUpRenderer(): void {
  * renders run one after another.
  */
 export function renderMarkdown(text: string): Promise<RenderResult> {
-  const run = queue.then(() => renderOnce(text));
+  pending++;
+  const run = queue
+    .then(() => renderOnce(text))
+    .finally(() => {
+      if (--pending === 0) stopWorker();
+    });
   queue = run;
   return run;
 }
 
+// A short document renders on the page's thread sooner than a worker could hand it back.
+const WORKER_MIN_CHARS = FIRST_SCREEN_MIN_CHARS;
+
 function renderOnce(text: string): Promise<RenderResult> {
-  const parser = theWorker();
+  const parser = text.length < WORKER_MIN_CHARS ? null : theWorker();
   return parser === null ? renderInPage(text) : renderInWorker(text, parser);
 }
 

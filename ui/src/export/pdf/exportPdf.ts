@@ -2,6 +2,7 @@
 // print rules of the stylesheet), and the host adds the outline, links and document properties.
 import type { PdfPrinted, ShellClient } from "../../shell";
 import { choosePath, type OutputChannel } from "../channel";
+import { rendererIdle } from "../../render";
 import { collectPdfMarks } from "./marks";
 
 /** The class of the root element while a PDF is printed: the print rules then show only the copy. */
@@ -104,6 +105,8 @@ export async function exportToPdf(content: HTMLElement, job: PdfExport): Promise
   document.documentElement.classList.add(PRINTING_CLASS);
   try {
     await settled(root);
+    // The print engine hangs the page while the parser's worker is alive.
+    await rendererIdle();
     return await job.channel.shell.invoke("print_pdf", {
       path,
       title: job.info.title,
