@@ -65,12 +65,12 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   const isCurrent = () => insertionCount(article) === mine;
   const hadContent = mine > 1;
   const { parts, prepare } = run;
-  const firstScreen = article.hasAttribute(FIRST_SCREEN_ATTR);
   article.removeAttribute(FIRST_SCREEN_ATTR);
   if (parts && parts.length > 1 && prepare) {
     article.setAttribute(INSERTION_ATTR, String(mine));
-    const fill = firstScreen ? fillAfterFirstScreen : fillInPieces;
-    if (!(await fill(article, parts, prepare, hadContent, run.keepPlace, isCurrent))) return false;
+    // A first screen stays shown, like old content, until the whole is ready. (Appending the
+    // pieces to the live article instead lays the growing article out again for each one.)
+    if (!(await fillInPieces(article, parts, prepare, hadContent, run.keepPlace, isCurrent))) return false;
   } else {
     const putBack = run.keepPlace?.(article, hadContent);
     article.setAttribute(INSERTION_ATTR, String(mine));
@@ -115,41 +115,6 @@ async function fillInPieces(
   }
   const putBack = keepPlace?.(article, hadContent);
   article.replaceChildren(whole);
-  putBack?.();
-  return true;
-}
-
-/**
- * Fills the article that shows a document's first screen: the pieces that cover that first screen
- * are built aside and swapped for it (one small replacement, of like for like), and the rest are
- * appended one after another with pauses between, so the reader reads on while the document
- * grows below. The reader's place is taken before the swap and put back once all is in. False
- * when a newer insertion overtook this one.
- */
-async function fillAfterFirstScreen(
-  article: HTMLElement,
-  parts: readonly string[],
-  prepare: (html: string) => DocumentFragment,
-  hadContent: boolean,
-  keepPlace: InsertionRun["keepPlace"],
-  isCurrent: () => boolean,
-): Promise<boolean> {
-  const pause = pauser(PIECE_WORK_MS);
-  const shown = article.innerHTML.length;
-  const head = document.createDocumentFragment();
-  let next = 0;
-  for (let covered = 0; next < parts.length && covered < shown; next++) {
-    const part = parts[next] as string;
-    head.append(prepare(part));
-    covered += part.length;
-  }
-  const putBack = keepPlace?.(article, hadContent);
-  article.replaceChildren(head);
-  for (; next < parts.length; next++) {
-    await pause();
-    if (!isCurrent()) return false;
-    article.append(prepare(parts[next] as string));
-  }
   putBack?.();
   return true;
 }

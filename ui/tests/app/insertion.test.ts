@@ -167,10 +167,10 @@ describe("insertArticle with a document in pieces", () => {
     expect(article.innerHTML).toBe("<p>new</p>");
   });
 
-  it("after a first screen, swaps the pieces covering it and appends the rest live, ending as one insertion would", async () => {
-    const parts = ["<h1>T</h1><p>a</p>", "<p>b</p>", "<p>c</p>", "<p>d</p>"];
+  it("keeps a first screen shown until the whole is ready, then swaps it as one insertion", async () => {
+    const parts = ["<h1>T</h1><p>a</p>", "<p>b</p>", "<p>c</p>"];
     const article = document.createElement("article");
-    showFirstScreen(article, fragment("<h1>T</h1><p>a</p><p>b</p>"));
+    showFirstScreen(article, fragment("<h1>T</h1><p>a</p>"));
     expect(article.hasAttribute(FIRST_SCREEN_ATTR)).toBe(true);
     expect(insertionCount(article)).toBe(0);
     const seen: string[] = [];
@@ -191,15 +191,12 @@ describe("insertArticle with a document in pieces", () => {
     });
     expect(done).toBe(true);
     expect(seen).toEqual([
-      // The first two pieces cover the first screen: built aside while it stays shown …
-      "<h1>T</h1><p>a</p><p>b</p>",
-      "<h1>T</h1><p>a</p><p>b</p>",
-      "before:<h1>T</h1><p>a</p><p>b</p>:false",
-      // … then the others go in after what is already there.
-      "<h1>T</h1><p>a</p><p>b</p>",
-      "<h1>T</h1><p>a</p><p>b</p><p>c</p>",
-      "after:5",
-      "enhance:5",
+      "<h1>T</h1><p>a</p>",
+      "<h1>T</h1><p>a</p>",
+      "<h1>T</h1><p>a</p>",
+      "before:<h1>T</h1><p>a</p>:false",
+      "after:4",
+      "enhance:4",
     ]);
     expect(article.innerHTML).toBe(parts.join(""));
     expect(article.hasAttribute(FIRST_SCREEN_ATTR)).toBe(false);
