@@ -1,5 +1,6 @@
 // Enhancement and search timings in Chromium with the fake host: a search keystroke on a 1 MB
-// document and on one with 20 diagrams, and the enhancement of 20 diagrams and 50 local images.
+// document and on one with 20 diagrams, and the enhancement of 20 diagrams and 50 local images,
+// alone and spread through 1 MB of prose.
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
@@ -40,9 +41,11 @@ function proseDocument(bytes) {
   return parts.join("\n");
 }
 
-function diagramDocument(diagrams, images) {
+// `diagrams` diagrams, each after about `proseBytes / diagrams` of prose, then `images` local images.
+function diagramDocument(diagrams, images, proseBytes = 0) {
   const parts = ["# Diagrams and images", ""];
   for (let i = 0; i < diagrams; i++) {
+    if (proseBytes > 0) parts.push(proseDocument(proseBytes / diagrams), "");
     parts.push(`## Diagram ${i}`, "", "```mermaid", "graph TD", `  A${i}[Start ${i}] --> B${i}{Decide}`, `  B${i} -->|yes| C${i}[Finish]`, `  B${i} -->|no| D${i}[Retry] --> A${i}`, "```", "");
   }
   for (let i = 0; i < images; i++) parts.push(`![picture ${i}](pics/p${i}.png)`, "");
@@ -54,7 +57,9 @@ const END = "\n\n| end-of-run |\n|---|\n| x |\n";
 
 // In the page: drops `path` onto the window when given, then resolves when the article's next
 // run ends: the times from the insertion to the run's end and to the last drawn diagram, and from
-// the trigger (the drop, or the next input, change or click) to the frame after the run.
+// the trigger (the drop, or the next input, change or click) to the frame after the run. The
+// insertion is when the article's content is replaced under a new counter: a long document is
+// built aside while the old content (already enhanced) stays shown.
 function awaitRun(path) {
   return new Promise((resolve) => {
     const before = document.querySelector("#qx-content")?.getAttribute("data-insertion") ?? null;
@@ -63,21 +68,22 @@ function awaitRun(path) {
     let diagrams = 0;
     const onTrigger = () => (triggered ||= performance.now());
     for (const type of ["input", "change", "click"]) window.addEventListener(type, onTrigger, { capture: true, once: true });
-    const check = () => {
+    const check = (records) => {
       const article = document.querySelector("#qx-content");
       const count = article?.getAttribute("data-insertion") ?? null;
       if (!article || count === null || count === before) return;
-      if (!inserted) inserted = performance.now();
+      if (!inserted && records.some((r) => r.type === "childList" && r.target === article)) inserted = performance.now();
+      if (!inserted) return;
       if (!diagrams && article.querySelector(".mermaid-svg") && !article.querySelector(".mermaid-loading")) diagrams = performance.now() - inserted;
       const tables = article.querySelectorAll("table");
-      if (tables[tables.length - 1]?.parentElement?.classList.contains("table-wrap")) {
+      if (tables[tables.length - 1]?.parentElement?.classList.contains("table-wrap") && article.getAttribute("data-settled") === count) {
         observer.disconnect();
         const run = performance.now() - inserted;
         requestAnimationFrame(() => setTimeout(() => resolve({ run, diagrams, total: performance.now() - triggered })));
       }
     };
     const observer = new MutationObserver(check);
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class", "data-insertion"] });
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class", "data-insertion", "data-settled"] });
     if (path) {
       triggered = performance.now();
       window.__quexFake.emit("drag-drop", { type: "drop", paths: [path] });
@@ -187,11 +193,13 @@ try {
   }
   {
     const assets = Object.fromEntries(Array.from({ length: 50 }, (_, i) => [`pics/p${i}.png`, PNG]));
-    for (const [label, diagrams, images] of [
-      ["20 diagrams", 20, 0],
-      ["20 diagrams and 50 local images", 20, 50],
+    for (const [label, diagrams, images, prose] of [
+      ["20 diagrams", 20, 0, 0],
+      ["20 diagrams and 50 local images", 20, 50, 0],
+      // Where the article is long, every layout the engine forces while drawing is costly.
+      ["1 MB of prose with 8 diagrams and 50 local images", 8, 50, 1_000_000],
     ]) {
-      const content = diagramDocument(diagrams, images) + END;
+      const content = diagramDocument(diagrams, images, prose) + END;
       const { context, page } = await openPage(browser, server, { "/bench/diagrams.md": { content } }, assets);
       const first = await page.evaluate(awaitRun, "/bench/diagrams.md");
       const again = page.evaluate(awaitRun, null);

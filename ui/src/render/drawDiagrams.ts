@@ -1,4 +1,4 @@
-// Enhancement step 1: draws every diagram placeholder with the engine, one after another.
+// Enhancement step 1: draws every diagram placeholder with the engine, one after another, aside.
 import { guardDiagramSource } from "./diagramGuard";
 import { diagramSource } from "./diagrams";
 import type { RunContext } from "./enhanceTypes";
@@ -64,21 +64,39 @@ export async function drawDiagramContent(
   return prepareContent(svg, { allowRemoteImages: settings.allowRemoteImages, baseUrl: doc.baseURI }, doc);
 }
 
+// How long a batch of diagrams may be in the making (from the start of its first drawing) before
+// what is drawn goes in without the rest: a document with many diagrams still shows some early,
+// and the engine finds the article changed at most about once a second.
+export const DIAGRAM_BATCH_MS = 1000;
+
 /**
- * Draws the diagrams of `container` in document order. Resolves false when a newer insertion
- * overtook the run (the container is then left alone), true otherwise.
+ * Draws the diagrams of `container` in document order. The engine measures text in the live
+ * page, which lays out everything changed since the last layout: while it draws, the article is
+ * left alone, and the drawings (and failure blocks) go in together once all are drawn, or once a
+ * batch has waited `DIAGRAM_BATCH_MS`. Resolves false when a newer insertion overtook the run
+ * (the container is then left alone), true otherwise.
  */
 export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
   const doc = container.ownerDocument;
   const targets = Array.from(container.querySelectorAll("[data-mermaid]"));
+  let batch: [Element, Node][] = [];
+  let batchSince = 0;
+  const putIn = () => {
+    for (const [el, drawn] of batch) el.replaceChildren(drawn);
+    batch = [];
+  };
   for (const [index, el] of targets.entries()) {
     if (!ctx.isCurrent()) return false;
     const at = diagramIndex(el);
     const source = at === null ? null : diagramSource(at);
     if (source === null || source === "") continue;
+    const now = ctx.now();
+    // Checked between drawings, so a batch never goes in while the engine is measuring.
+    if (batch.length > 0 && now - batchSince >= DIAGRAM_BATCH_MS) putIn();
+    if (batch.length === 0) batchSince = now;
     let svg: string | null = null;
     try {
-      svg = await drawOne(ctx, source, `mmd-${ctx.now()}-${index}`, doc.baseURI);
+      svg = await drawOne(ctx, source, `mmd-${now}-${index}`, doc.baseURI);
     } catch (e) {
       if (e instanceof StaleRun) return false;
       // The reader sees the source in the failure block; the engine's reason goes to the console.
@@ -86,14 +104,16 @@ export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Pro
     }
     if (!ctx.isCurrent()) return false;
     if (svg === null) {
-      el.replaceChildren(diagramFailure(doc, source, ctx.text("diagramFailed")));
+      batch.push([el, diagramFailure(doc, source, ctx.text("diagramFailed"))]);
       continue;
     }
     const box = doc.createElement("div");
     box.className = "mermaid-svg";
     // Parsed inert first: the drawing may carry label images or styles that must not fetch yet.
     box.append(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc));
-    el.replaceChildren(box);
+    batch.push([el, box]);
   }
-  return ctx.isCurrent();
+  if (!ctx.isCurrent()) return false;
+  putIn();
+  return true;
 }

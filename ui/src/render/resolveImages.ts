@@ -45,17 +45,22 @@ async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext)
   return true;
 }
 
+/** How many local images are read through the host at once: each read is a round trip. */
+export const READS_IN_FLIGHT = 6;
+
 /**
- * Handles the images of `container` in document order. Resolves false when a newer insertion
- * overtook the run, true otherwise.
+ * Handles the images of `container`: remote and inline ones at once in document order, local
+ * ones read with up to `READS_IN_FLIGHT` in flight, each put in as its read ends. Resolves false
+ * when a newer insertion overtook the run, true otherwise.
  */
 export async function resolveImages(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  const local: [HTMLImageElement, string][] = [];
   for (const img of Array.from(container.querySelectorAll("img"))) {
     if (!ctx.isCurrent()) return false;
     const ref = imageReference(img);
     const kind = imageKind(ref);
     if (kind === "local") {
-      if (!(await resolveLocal(img, ref, ctx))) return false;
+      local.push([img, ref]);
     } else if (kind === "remote" && !ctx.allowRemoteImages) {
       img.replaceWith(assetPlaceholder(`🔒 ${ctx.text("remoteBlockHint")}\n${ref}`, img.ownerDocument));
     } else if (img.hasAttribute(HELD_SRC_ATTR)) {
@@ -64,5 +69,15 @@ export async function resolveImages(container: HTMLElement, ctx: RunContext): Pr
       img.setAttribute("src", ref);
     }
   }
+  let next = 0;
+  // Each reader takes the next image in document order until none is left or the run is overtaken.
+  const reader = async (): Promise<void> => {
+    while (next < local.length) {
+      if (!ctx.isCurrent()) return;
+      const [img, ref] = local[next++];
+      if (!(await resolveLocal(img, ref, ctx))) return;
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, local.length) }, reader));
   return ctx.isCurrent();
 }

@@ -4,8 +4,12 @@ import { renderMarkdown } from "../../src/render";
 import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/render/diagramEngine";
 import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/render/enhance";
 import { tableCopyText } from "../../src/render/contentControls";
-import { imageKind } from "../../src/render/resolveImages";
-import { prepareContent } from "../../src/render/remoteContent";
+import { DIAGRAM_BATCH_MS, drawDiagrams } from "../../src/render/drawDiagrams";
+import type { RunContext } from "../../src/render/enhanceTypes";
+import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/render/resolveImages";
+import { HELD_SRC_ATTR, prepareContent } from "../../src/render/remoteContent";
+import { translate } from "../../src/i18n";
+import type { AssetData } from "../../src/shell";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -16,11 +20,21 @@ interface Recorder {
   services: EnhanceServices;
 }
 
-function fakeServices(options: { assets?: Record<string, string>; failDiagram?: (source: string) => boolean; hold?: Promise<void> } = {}): Recorder {
+interface FakeOptions {
+  assets?: Record<string, string>;
+  failDiagram?: (source: string) => boolean;
+  hold?: Promise<void>;
+  /** Called as the engine starts drawing; the drawing ends once what it returns has settled. */
+  onRender?: (id: string, source: string) => Promise<void> | void;
+  now?: () => number;
+}
+
+function fakeServices(options: FakeOptions = {}): Recorder {
   const log: string[] = [];
   const engine: DiagramEngine = {
     async render(id, source) {
       log.push(`render ${id} ${source}`);
+      await options.onRender?.(id, source);
       await options.hold;
       if (options.failDiagram?.(source)) throw new Error("Parse error");
       return { svg: `<svg id="${id}"><text>${source}</text></svg>` };
@@ -38,13 +52,19 @@ function fakeServices(options: { assets?: Record<string, string>; failDiagram?: 
       log.push(`engine ${theme} ${allow}`);
       return engine;
     },
-    now: () => 1234,
+    now: options.now ?? (() => 1234),
   };
   return { log, services };
 }
 
 function settings(over: Partial<EnhanceSettings> = {}): EnhanceSettings {
   return { allowRemoteImages: false, theme: "light", lang: "zh", openLightbox: () => {}, isCurrent: () => true, ...over };
+}
+
+// What enhanceContent hands each step, for calling a step on its own.
+function runContext(services: EnhanceServices, over: Partial<EnhanceSettings> = {}, path = "/d/doc.md"): RunContext {
+  const s = settings(over);
+  return { ...s, ...services, path, text: (key) => translate(s.lang, key) };
 }
 
 async function insert(markdown: string, allowRemoteImages = false): Promise<HTMLElement> {
@@ -147,6 +167,201 @@ describe("enhanceContent", () => {
     article.querySelector<HTMLButtonElement>(".code-copy")?.click();
     expect(written).toEqual(["let a = 1;"]);
     expect(article.querySelector(".code-copy")?.textContent).toBe("已复制 ✓");
+  });
+});
+
+describe("drawDiagrams", () => {
+  const SOURCES = ["A", "bad B", "C", "D", "bad E"];
+  const MARKDOWN = SOURCES.map((source) => `\`\`\`mermaid\n${source}\n\`\`\`\n`).join("\n");
+
+  // A clock advancing `step` ms at every reading: the run reads it once as each drawing starts.
+  function steppingClock(step: number): () => number {
+    let t = 0;
+    return () => (t += step);
+  }
+
+  // The drawn and failed blocks the article holds.
+  const shown = (article: HTMLElement) => article.querySelectorAll(".mermaid-block > .mermaid-svg, .mermaid-block > details.mermaid-error").length;
+
+  // [case, ms between the starts of drawings, blocks in the article as each drawing starts]
+  const cases: [string, number, number[]][] = [
+    ["quick drawings all go in together at the end", 0, [0, 0, 0, 0, 0]],
+    ["a batch goes in before the next drawing once it has been a second in the making", 400, [0, 0, 0, 3, 3]],
+    ["each drawing as slow as a batch's wait goes in before the next starts", DIAGRAM_BATCH_MS, [0, 1, 2, 3, 4]],
+  ];
+  it.each(cases)("%s, leaving the article unchanged while the engine draws", async (_name, step, expected) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const article = await insert(MARKDOWN);
+    let dirty = false;
+    const observer = new MutationObserver(() => (dirty = true));
+    observer.observe(article, { subtree: true, childList: true, attributes: true, characterData: true });
+    const changedSince = () => {
+      const changed = observer.takeRecords().length > 0 || dirty;
+      dirty = false;
+      return changed;
+    };
+    const seen: number[] = [];
+    const changedBefore: boolean[] = [];
+    const changedWhile: boolean[] = [];
+    const { log, services } = fakeServices({
+      now: steppingClock(step),
+      failDiagram: (source) => source.startsWith("bad"),
+      onRender: async () => {
+        seen.push(shown(article));
+        changedBefore.push(changedSince());
+        // The engine's work spans turns of the event loop, as the real one's does.
+        await new Promise((r) => setTimeout(r, 0));
+        changedWhile.push(changedSince());
+      },
+    });
+    expect(await drawDiagrams(article, runContext(services))).toBe(true);
+    observer.disconnect();
+    expect(seen).toEqual(expected);
+    expect(changedWhile).toEqual(SOURCES.map(() => false));
+    // Between drawings, the article changes only where a batch went in.
+    expect(changedBefore).toEqual(expected.map((n, i) => n !== (expected[i - 1] ?? 0)));
+    const renders = log.filter((l) => l.startsWith("render"));
+    expect(renders.map((l) => l.split(" ").slice(2).join(" "))).toEqual(SOURCES);
+    // Document order, with the ids the engine was given.
+    const blocks = Array.from(article.querySelectorAll(".mermaid-block"), (b) => b.firstElementChild);
+    const described = blocks.map((b) =>
+      b?.matches(".mermaid-svg") ? `svg ${b.querySelector("svg")?.id}` : `failed ${b?.querySelector("pre")?.textContent}`,
+    );
+    expect(described).toEqual(renders.map((l, i) => (SOURCES[i].startsWith("bad") ? `failed ${SOURCES[i]}` : `svg ${l.split(" ")[1]}`)));
+    expect(Array.from(article.querySelectorAll("details.mermaid-error > summary"), (x) => x.textContent)).toEqual([
+      "⚠️ 图表渲染失败（点击查看源码）",
+      "⚠️ 图表渲染失败（点击查看源码）",
+    ]);
+    expect(article.querySelector(".mermaid-loading")).toBeNull();
+  });
+
+  // [case, ms between the starts of drawings, the drawing during which the run is overtaken, blocks left in the article]
+  const overtaken: [string, number, number, number][] = [
+    ["in the middle of the only batch", 0, 3, 0],
+    ["while the last diagram is drawn", 0, 5, 0],
+    ["after an earlier batch went in", 400, 5, 3],
+  ];
+  it.each(overtaken)("puts nothing more in once overtaken %s, and resolves false", async (_name, step, staleAt, left) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const article = await insert(MARKDOWN);
+    let current = true;
+    let drawings = 0;
+    const { log, services } = fakeServices({
+      now: steppingClock(step),
+      failDiagram: (source) => source.startsWith("bad"),
+      onRender: () => {
+        if (++drawings === staleAt) current = false;
+      },
+    });
+    expect(await drawDiagrams(article, runContext(services, { isCurrent: () => current }))).toBe(false);
+    expect(log.filter((l) => l.startsWith("render"))).toHaveLength(staleAt);
+    expect(shown(article)).toBe(left);
+    expect(article.querySelectorAll(".mermaid-loading")).toHaveLength(SOURCES.length - left);
+  });
+});
+
+describe("resolveImages", () => {
+  // A host whose reads end only when the test settles them, counting how many are in flight.
+  function heldHost(assets: Record<string, string>) {
+    const pending: { ref: string; settle(): void }[] = [];
+    const started: string[] = [];
+    let inFlight = 0;
+    let most = 0;
+    const readAsset = (_mdPath: string, ref: string) =>
+      new Promise<AssetData>((resolve, reject) => {
+        started.push(ref);
+        most = Math.max(most, ++inFlight);
+        pending.push({
+          ref,
+          settle: () => {
+            inFlight--;
+            const found = assets[ref];
+            if (found === undefined) reject("资源不存在");
+            else resolve({ data_url: found });
+          },
+        });
+      });
+    return { readAsset, pending, started, most: () => most };
+  }
+
+  const turn = () => new Promise((r) => setTimeout(r, 0));
+
+  // Twenty local images (every third one missing) between a remote and an inline one.
+  const COUNT = 20;
+  const refs = Array.from({ length: COUNT }, (_, i) => `pics/p${i}.png`);
+  const assets = Object.fromEntries(refs.flatMap((ref, i) => (i % 3 === 0 ? [] : [[ref, `data:image/png;base64,P${i}`]])));
+  const MARKDOWN = ["![r](https://t.test/r.png)", "![d](data:image/gif;base64,R0)", ...refs.map((ref, i) => `![p${i}](${ref})`)].join("\n\n");
+
+  it(`reads local images with ${READS_IN_FLIGHT} in flight and gives each image its own result`, async () => {
+    const article = await insert(MARKDOWN);
+    const host = heldHost(assets);
+    const opened: string[] = [];
+    const { services } = fakeServices();
+    const ctx = runContext({ ...services, readAsset: host.readAsset }, { openLightbox: (src) => opened.push(src) });
+    let done = false;
+    const run = resolveImages(article, ctx).then((r) => ((done = true), r));
+    // The newest read ends first, so the results come back out of document order.
+    while (!done) {
+      await turn();
+      host.pending.pop()?.settle();
+    }
+    expect(await run).toBe(true);
+    expect(host.most()).toBe(READS_IN_FLIGHT);
+    expect(host.started).toEqual(refs);
+    const shownAs = Array.from(article.querySelectorAll("img, .asset-placeholder"), (el) =>
+      el instanceof HTMLImageElement
+        ? `img ${el.getAttribute("src")} lazy:${el.loading === "lazy"} held:${el.hasAttribute(HELD_SRC_ATTR)}`
+        : `placeholder ${el.textContent}`,
+    );
+    expect(shownAs).toEqual([
+      "placeholder 🔒 远程图片默认阻止（防跟踪）。可在设置中允许。\nhttps://t.test/r.png",
+      "img data:image/gif;base64,R0 lazy:false held:false",
+      ...refs.map((ref, i) =>
+        i % 3 === 0 ? `placeholder 🖼️ 图片缺失: ${ref}\n可尝试将图片放回文档同目录` : `img data:image/png;base64,P${i} lazy:true held:false`,
+      ),
+    ]);
+    for (const img of article.querySelectorAll("img")) img.click();
+    expect(opened).toEqual(refs.flatMap((_, i) => (i % 3 === 0 ? [] : [`data:image/png;base64,P${i}`])));
+  });
+
+  it("reads one after another when fewer images than the bound are left, and at all only for local ones", async () => {
+    const article = await insert("![a](a.png)\n\n![r](https://t.test/r.png)\n\n![b](b.png)\n");
+    const host = heldHost({ "a.png": "data:,a", "b.png": "data:,b" });
+    const { services } = fakeServices();
+    const run = resolveImages(article, runContext({ ...services, readAsset: host.readAsset }));
+    await turn();
+    expect(host.pending.map((p) => p.ref)).toEqual(["a.png", "b.png"]);
+    for (const p of host.pending.splice(0)) p.settle();
+    expect(await run).toBe(true);
+    expect(Array.from(article.querySelectorAll("img"), (i) => i.getAttribute("src"))).toEqual(["data:,a", "data:,b"]);
+  });
+
+  it("touches no image once overtaken, starts no further read and resolves false", async () => {
+    const article = await insert(refs.map((ref) => `![x](${ref})`).join("\n\n"));
+    const host = heldHost(assets);
+    let current = true;
+    const { services } = fakeServices();
+    const run = resolveImages(article, runContext({ ...services, readAsset: host.readAsset }, { isCurrent: () => current }));
+    // Three reads end while current (each starting the next), then the run is overtaken.
+    for (let i = 0; i < 3; i++) {
+      await turn();
+      host.pending.shift()?.settle();
+    }
+    await turn();
+    current = false;
+    while (host.pending.length > 0) {
+      host.pending.shift()?.settle();
+      await turn();
+    }
+    expect(await run).toBe(false);
+    expect(host.started).toEqual(refs.slice(0, READS_IN_FLIGHT + 3));
+    // Only the first three were handled: p0 missing, p1 and p2 read.
+    const placeholders = Array.from(article.querySelectorAll(".asset-placeholder"), (p) => p.textContent?.split("\n")[0]);
+    expect(placeholders).toEqual(["🖼️ 图片缺失: pics/p0.png"]);
+    const imgs = Array.from(article.querySelectorAll("img"));
+    expect(imgs.slice(0, 2).map((i) => i.getAttribute("src"))).toEqual(["data:image/png;base64,P1", "data:image/png;base64,P2"]);
+    expect(imgs.slice(2).every((i) => !i.hasAttribute("src") && i.hasAttribute(HELD_SRC_ATTR))).toBe(true);
+    expect(imgs).toHaveLength(COUNT - 1);
   });
 });
 
