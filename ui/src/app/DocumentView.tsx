@@ -30,6 +30,7 @@ import {
   rehighlightArticle,
   settledInsertion,
   type SettledInsertion,
+  whenSettled,
 } from "./insertion";
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
@@ -76,10 +77,8 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
     const stages = viewer.deps.stages;
     const inputs = [article, renderResult, allowRemoteImages, theme, lang, path];
     if (settled.current && canRehighlight(article, settled.current, inputs)) {
-      settled.current = rehighlightArticle(article, settled.current, searchText, {
-        clear: stages.clearHits,
-        highlight: stages.highlightHits,
-      });
+      const redo = rehighlightArticle(article, settled.current, searchText, stages.highlightHits);
+      settled.current = redo.settled;
       return;
     }
     settled.current = null;
@@ -96,7 +95,7 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
           openLightbox: (src) => openLightbox(viewer, src),
           isCurrent,
         }),
-      highlight: (el, text) => stages.highlightHits(el, text),
+      highlight: (el, text, isCurrent) => stages.highlightHits(el, text, isCurrent),
       // A re-insertion of the same document (a reload, a theme switch) keeps the reader's place.
       keepPlace: (el, hadContent) => viewer.place.acrossInsertion(el, documentKey, hadContent),
     });
@@ -315,6 +314,16 @@ const Outline = memo(function Outline({
   );
 });
 
+// Marks are placed near the reader first: the k-th one of the page is known once all are in.
+async function scrollToHitWhenMarked(viewer: Viewer, k: number): Promise<void> {
+  const article = document.getElementById("qx-content");
+  if (article) await whenSettled(article, MARKS_WAIT_MS);
+  viewer.deps.stages.scrollToHit(k);
+}
+
+/** How long a click on a search result waits at most for the marks to be all in place. */
+const MARKS_WAIT_MS = 20_000;
+
 function SearchResults({
   viewer,
   lang,
@@ -334,7 +343,7 @@ function SearchResults({
     <ul className="diags">
       {entries.map((entry, i) => (
         <li key={i}>
-          <button className="link" onClick={() => viewer.deps.stages.scrollToHit(i)}>
+          <button className="link" onClick={() => void scrollToHitWhenMarked(viewer, i)}>
             {entry}
           </button>
         </li>

@@ -25,6 +25,26 @@ export function isSettled(article: Element): boolean {
   return count > 0 && article.getAttribute(SETTLED_ATTR) === String(count);
 }
 
+/**
+ * Resolves once the article is settled (at once when it is), or after `limitMs` at the latest;
+ * true when it is settled then.
+ */
+export function whenSettled(article: Element, limitMs: number): Promise<boolean> {
+  if (isSettled(article)) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const finish = () => {
+      observer.disconnect();
+      clearTimeout(timer);
+      resolve(isSettled(article));
+    };
+    const observer = new MutationObserver(() => {
+      if (isSettled(article)) finish();
+    });
+    observer.observe(article, { attributes: true, attributeFilter: [SETTLED_ATTR, INSERTION_ATTR] });
+    const timer = setTimeout(finish, limitMs);
+  });
+}
+
 /** The article's insertion counter (0 before the first insertion). */
 export function insertionCount(article: Element): number {
   const n = Number(article.getAttribute(INSERTION_ATTR));
@@ -47,7 +67,8 @@ export interface InsertionRun {
   prepare?(html: string): DocumentFragment;
   /** Enhances the article; `isCurrent` turns false once a newer insertion has replaced it. */
   enhance(article: HTMLElement, isCurrent: () => boolean): Promise<void>;
-  highlight(article: HTMLElement, text: string): void;
+  /** Marks `text` in the article; may go on in slices and resolve false once `isCurrent` turns false. */
+  highlight(article: HTMLElement, text: string, isCurrent: () => boolean): Promise<boolean> | void;
   /**
    * Called before the content is replaced, with whether the article showed an insertion; what it
    * returns runs right after the replacement (the reader's place goes back there).
@@ -86,7 +107,8 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   }
   if (!isCurrent()) return false;
   const needle = run.searchText.trim();
-  if (needle !== "") run.highlight(article, needle);
+  if (needle !== "" && (await run.highlight(article, needle, isCurrent)) === false) return false;
+  if (!isCurrent()) return false;
   article.setAttribute(SETTLED_ATTR, String(mine));
   return true;
 }
@@ -147,22 +169,32 @@ export function canRehighlight(article: Element, settled: SettledInsertion | nul
   );
 }
 
+/** A redoing of the marks: the settled record for its count, and its end. */
+export interface Rehighlight {
+  settled: SettledInsertion;
+  /** True once every mark is in place (the article is then settled), false when overtaken. */
+  done: Promise<boolean>;
+}
+
 /**
- * Replaces the marks of the article by those of the trimmed search text (none when it is blank).
- * The counter advances as for an insertion, since the content changed; gives the settled record
- * for the new count.
+ * Replaces the marks of the article by those of the trimmed search text (none when it is
+ * blank); `redo` may work in slices. The counter advances as for an insertion, since the content
+ * changes, so a newer search text or insertion overtakes this one; the article counts as
+ * settled again once the marks are all in place.
  */
 export function rehighlightArticle(
   article: HTMLElement,
   settled: SettledInsertion,
   searchText: string,
-  marks: { clear(article: HTMLElement): void; highlight(article: HTMLElement, text: string): void },
-): SettledInsertion {
+  redo: (article: HTMLElement, text: string, isCurrent: () => boolean) => Promise<boolean> | void,
+): Rehighlight {
   const count = insertionCount(article) + 1;
+  const isCurrent = () => insertionCount(article) === count;
   article.setAttribute(INSERTION_ATTR, String(count));
-  const needle = searchText.trim();
-  if (needle === "") marks.clear(article);
-  else marks.highlight(article, needle);
-  article.setAttribute(SETTLED_ATTR, String(count));
-  return { inputs: settled.inputs, count };
+  const done = Promise.resolve(redo(article, searchText.trim(), isCurrent)).then((finished) => {
+    if (finished === false || !isCurrent()) return false;
+    article.setAttribute(SETTLED_ATTR, String(count));
+    return true;
+  });
+  return { settled: { inputs: settled.inputs, count }, done };
 }

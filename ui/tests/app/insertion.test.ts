@@ -1,6 +1,6 @@
 // Article insertion: the counter, enhancement before highlighting, and overtaken insertions.
 import { describe, expect, it, vi } from "vitest";
-import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, showFirstScreen } from "../../src/app/insertion";
+import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, isSettled, showFirstScreen } from "../../src/app/insertion";
 
 function deferred() {
   let resolve!: () => void;
@@ -18,12 +18,23 @@ describe("insertArticle", () => {
       enhance: async (el) => {
         order.push(`enhance:${el.innerHTML}`);
       },
-      highlight: (_el, text) => order.push(`highlight:${text}`),
+      highlight: (_el, text) => {
+        order.push(`highlight:${text}`);
+      },
     });
     expect(done).toBe(true);
     expect(order).toEqual(["enhance:<p>hello</p>", "highlight:hel"]);
     expect(insertionCount(article)).toBe(1);
     expect(article.getAttribute(INSERTION_ATTR)).toBe("1");
+  });
+
+  it("settles only when the highlighting ran to its end", async () => {
+    const article = document.createElement("article");
+    const enhance = async () => {};
+    const stopped = await insertArticle(article, { html: "<p>a</p>", searchText: "a", enhance, highlight: async () => false });
+    expect([stopped, isSettled(article)]).toEqual([false, false]);
+    const finished = await insertArticle(article, { html: "<p>a</p>", searchText: "a", enhance, highlight: async () => true });
+    expect([finished, isSettled(article)]).toEqual([true, true]);
   });
 
   it("asks for the reader's place before replacing the content and puts it back right after", async () => {
@@ -95,7 +106,7 @@ describe("insertArticle", () => {
       enhance: () => Promise.reject(new Error("boom")),
       highlight,
     });
-    expect(highlight).toHaveBeenCalledWith(article, "x");
+    expect(highlight).toHaveBeenCalledWith(article, "x", expect.any(Function));
     vi.restoreAllMocks();
   });
 

@@ -50,7 +50,9 @@ function recordingStages(rec: Recorded): ViewerStages {
         img.addEventListener("click", () => options.openLightbox(img.src));
       }
     },
-    highlightHits: (_article, text) => rec.highlighted.push(text),
+    highlightHits: (_article, text) => {
+      rec.highlighted.push(text);
+    },
     findHitLines: (text, doc) => {
       if (!doc || text.trim() === "") return [];
       return doc.content.split("\n").flatMap((line, i) => (line.includes(text) ? [i + 1] : []));

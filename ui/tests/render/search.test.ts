@@ -1,6 +1,14 @@
 // Search: hit lines of the source, marks in the content, clearing, and scrolling to a mark.
 import { describe, expect, it, vi } from "vitest";
-import { clearHits, findHitLines, highlightHits, scrollToHit } from "../../src/render/search";
+import {
+  clearHits,
+  findHitLines,
+  highlightHits,
+  highlightHitsNearFirst,
+  nearFirstOrder,
+  scrollToHit,
+  shownRange,
+} from "../../src/render/search";
 
 const doc = (content: string) => ({ content });
 
@@ -93,6 +101,114 @@ describe("highlightHits", () => {
     expect(marks(el)).toEqual(["node", "node"]);
     clearHits(el);
     expect(el.innerHTML).toBe("<svg><style>.node{fill:red}</style><text>node</text></svg>");
+  });
+});
+
+describe("highlightHitsNearFirst", () => {
+  const atOnce = { isCurrent: () => true, pause: async () => {} };
+
+  // Each step from one content to the next must end as the one-go highlighting does.
+  const steps: [string, string][] = [
+    ["a", "<p>banana</p><p>and a</p>\n<pre><code>a = 1</code></pre>"],
+    ["an", ""],
+    ["  ", ""],
+    ["FOO", "<p>Foo <b>fOo</b></p>text foo between\n<svg><style>.foo{}</style><text>foo</text></svg>"],
+    ["foo", ""],
+    ["three", '<p>one <mark class="hit">two</mark> three</p>'],
+    ["two", '<mark class="hit">two</mark>\n<p>two</p>'],
+    ["x", ""],
+  ];
+  it("ends with the same content as highlighting in one go, through a sequence of searches", async () => {
+    let html = "";
+    for (const [text, content] of steps) {
+      if (content !== "") html = content;
+      const slow = article(html);
+      const quick = article(html);
+      // Start from the marks the previous step left, as a typed search does.
+      highlightHits(slow, "a");
+      highlightHits(quick, "a");
+      await highlightHitsNearFirst(slow, text, atOnce);
+      highlightHits(quick, text);
+      expect(slow.innerHTML, text).toBe(quick.innerHTML);
+      expect(Array.from(slow.querySelectorAll("p"), (p) => p.childNodes.length), text).toEqual(
+        Array.from(quick.querySelectorAll("p"), (p) => p.childNodes.length),
+      );
+    }
+  });
+
+  it("keeps the nodes of the content, and the focus and selection in the block that holds them", async () => {
+    const el = article('<p>one <button>one</button></p><p>two <a href="#x">one</a></p>');
+    document.body.append(el);
+    const [button, link] = [el.querySelector("button")!, el.querySelector("a")!];
+    button.focus();
+    const selected = el.querySelectorAll("p")[1]!.firstChild!;
+    document.getSelection()!.selectAllChildren(el.querySelectorAll("p")[1]!);
+    expect(await highlightHitsNearFirst(el, "one", atOnce)).toBe(true);
+    expect(marks(el)).toEqual(["one", "one", "one"]);
+    expect(document.activeElement).toBe(button);
+    expect(el.contains(link) && el.contains(selected)).toBe(true);
+    expect(document.getSelection()!.containsNode(selected)).toBe(true);
+    el.remove();
+  });
+
+  function laidOut(count: number, height: number, scrolled: number) {
+    const el = article(Array.from({ length: count }, (_, i) => `<p>hit ${i}</p>`).join("\n"));
+    el.querySelectorAll("p").forEach((p, i) => {
+      const top = i * height - scrolled;
+      p.getBoundingClientRect = () => ({ top, bottom: top + height }) as DOMRect;
+    });
+    return el;
+  }
+
+  it("marks the blocks on screen before the first pause, then the rest outwards, and stops when overtaken", async () => {
+    // Ten blocks of 100 px, scrolled by 450 px in a 768 px window: blocks 4 to 12 are on screen.
+    const el = laidOut(30, 100, 450);
+    const seen: string[] = [];
+    const counts: number[] = [];
+    let current = true;
+    const pace = {
+      isCurrent: () => current,
+      pause: async (changed: number) => {
+        counts.push(changed);
+        seen.push(Array.from(el.querySelectorAll("p"), (p, i) => (p.querySelector("mark") ? i : -1)).filter((i) => i >= 0).join(","));
+        if (seen.length === 4) current = false;
+      },
+    };
+    expect(window.innerHeight).toBe(768);
+    expect(await highlightHitsNearFirst(el, "hit", pace)).toBe(false);
+    expect(seen[0]).toBe("4,5,6,7,8,9,10,11,12");
+    // Then the line break after block 12, the one before block 4, and block 13.
+    expect(seen[3]).toBe("4,5,6,7,8,9,10,11,12,13");
+    expect(el.querySelectorAll("mark.hit")).toHaveLength(10);
+    // Each pause hears how many marks the block before it changed.
+    expect(counts).toEqual([1, 0, 0, 1]);
+  });
+});
+
+describe("shownRange and nearFirstOrder", () => {
+  it.each([
+    ["scrolled into the middle", 10, 450, [4, 12]],
+    ["at the top", 10, 0, [0, 7]],
+    ["the last blocks", 10, 2800, [28, 29]],
+    ["scrolled past the end", 10, 5000, [0, -1]],
+  ])("%s", (_name, count, scrolled, expected) => {
+    const blocks = Array.from({ length: 30 }, (_, i) => {
+      const el = document.createElement("p");
+      const top = i * 100 - (scrolled as number);
+      el.getBoundingClientRect = () => ({ top, bottom: top + 100 }) as DOMRect;
+      return el;
+    });
+    expect(count).toBe(10);
+    expect(shownRange(blocks, 768)).toEqual(expected);
+  });
+
+  it.each([
+    [6, 2, 3, [2, 3, 4, 1, 5, 0]],
+    [4, 0, -1, [0, 1, 2, 3]],
+    [5, 4, 4, [4, 3, 2, 1, 0]],
+    [0, 0, -1, []],
+  ])("the order of %s nodes shown from %s to %s", (count, first, last, expected) => {
+    expect(nearFirstOrder(count, first, last)).toEqual(expected);
   });
 });
 
