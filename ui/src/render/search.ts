@@ -168,7 +168,9 @@ function redoBlock(node: Node, needle: string): number {
     return needle !== "" && node.data.toLowerCase().includes(needle) ? markOccurrences(node, needle) : 0;
   }
   if (!(node instanceof Element)) return 0;
-  const found = needle !== "" && (node.textContent ?? "").toLowerCase().includes(needle);
+  // Lower-cased whole, a block's text reads like its text nodes lower-cased one by one, except
+  // for a final sigma, which depends on the letter after it.
+  const found = needle !== "" && (needle.includes("ς") || (node.textContent ?? "").toLowerCase().includes(needle));
   if (!found && node.querySelector(HIT_SELECTOR) === null) return 0;
   // Every text node split in the page makes it recompute the block's direction and styles; the
   // block's content is changed aside and put back once instead.

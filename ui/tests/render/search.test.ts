@@ -117,6 +117,8 @@ describe("highlightHitsNearFirst", () => {
     ["three", '<p>one <mark class="hit">two</mark> three</p>'],
     ["two", '<mark class="hit">two</mark>\n<p>two</p>'],
     ["x", ""],
+    // "Σ" ends its text node, so it lower-cases to a final sigma there, though not in the block's whole text.
+    ["ας", "<p>ΑΣ<b>Β</b></p>"],
   ];
   it("ends with the same content as highlighting in one go, through a sequence of searches", async () => {
     let html = "";
