@@ -77,8 +77,7 @@ export const defaultStages: ViewerStages = {
   prepareContent: (html, allowRemoteImages, lang) =>
     prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }, document, wording(lang)),
   enhanceContent: (article, path, options) => enhanceContent(article, path, options),
-  highlightHits: (article, text, isCurrent) =>
-highlightHitsNearFirst(article, text, highlightPace(isCurrent)),
+  highlightHits: (article, text, isCurrent) => highlightHitsNearFirst(article, text, highlightPace(isCurrent)),
   findHitLines: (searchText, doc) => findHitLines(searchText, doc),
   scrollToHit: (k) => scrollToHit(k),
   handleContentClick: (event, lang, follow) =>

@@ -91,7 +91,7 @@ function markOccurrences(node: Text, needle: string): number {
  * each in a `mark` with class `hit`, after removing the marks of before. A blank text only clears.
  */
 export function highlightHits(container: HTMLElement, text: string): void {
-  void clearHits(container);
+  clearHits(container);
   if (text.trim() === "") return;
   const needle = text.toLowerCase();
   for (const node of textNodesWith(container, needle)) markOccurrences(node, needle);
@@ -113,20 +113,20 @@ export interface HighlightPace {
  * window's visible height; [0, -1] when none is known to.
  */
 export function shownRange(blocks: readonly Element[], viewHeight: number): [number, number] {
-  const top = (i: number) => blocks[i]!.getBoundingClientRect();
+  const box = (i: number) => blocks[i]!.getBoundingClientRect();
   // The first block whose bottom is below the top of the view, then the last one starting above its end.
   let lo = 0;
   let hi = blocks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (top(mid).bottom <= 0) lo = mid + 1;
+    if (box(mid).bottom <= 0) lo = mid + 1;
     else hi = mid;
   }
   const first = lo;
   hi = blocks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (top(mid).top < viewHeight) lo = mid + 1;
+    if (box(mid).top < viewHeight) lo = mid + 1;
     else hi = mid;
   }
   return first < blocks.length ? [first, Math.max(first, lo - 1)] : [0, -1];
