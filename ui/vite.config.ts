@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { globalThisFallback } from "./vite-plugins/globalThisFallback";
@@ -13,6 +14,13 @@ export default defineConfig({
     // The host embeds the bundle; source maps would only bloat the executable.
     sourcemap: false,
     chunkSizeWarningLimit: 4096,
+    // The viewer, and the frame the diagram engine draws in (loaded on the first diagram).
+    rollupOptions: {
+      input: {
+        index: fileURLToPath(new URL("./index.html", import.meta.url)),
+        diagrams: fileURLToPath(new URL("./diagrams.html", import.meta.url)),
+      },
+    },
   },
   // The parser's worker is loaded as a module, like the page.
   worker: { format: "es" },

@@ -1,7 +1,10 @@
 // The enhancement in a real page: diagrams on demand, images through the fake host, copy buttons, tables, check boxes.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium } from "./support/harness.mjs";
+import { engineOptions } from "../src/render/diagramEngine";
+import { DIST_DIR, launchChromium } from "./support/harness.mjs";
 import { DOC_PATH, PNG_PIXEL, openDocument, pasteDocument, recordRequests } from "./support/documents";
 import { callsOf, openViewer } from "./support/viewer";
 
@@ -85,8 +88,71 @@ describe("diagrams", () => {
     expect(await failed.locator("pre b").count()).toBe(0);
     // The other diagram is still drawn.
     expect(await v.page.locator(".mermaid-block .mermaid-svg svg").count()).toBe(1);
-    // The engine's scratch elements and error drawings are gone from the page.
-    expect(await v.page.evaluate(() => [...document.body.children].map((c) => c.id || c.tagName))).toEqual(["root"]);
+    // The engine's scratch elements and error drawings are gone, from the page and from the frame it draws in.
+    expect(await v.page.evaluate(() => [...document.body.children].map((c) => c.id || c.className))).toEqual(["root", "qx-diagram-frame"]);
+    const frameBody = await v.page.evaluate(() => {
+      const frame = document.querySelector<HTMLIFrameElement>("iframe.qx-diagram-frame");
+      return [...(frame?.contentDocument?.body.children ?? [])].map((c) => c.id || c.tagName);
+    });
+    expect(frameBody).toEqual([]);
+    await v.close();
+  });
+
+  // Diagrams whose drawing depends on measured text: wrapped and HTML labels, messages, a chart
+  // spanning its container.
+  const MEASURED = [
+    "flowchart LR\n  A[A long label that the engine has to wrap over two lines] --> B{Short}\n  B -->|a label on the edge| C[\"`**Bold** and _italic_`\"]",
+    "sequenceDiagram\n  Alice->>Bob: A message long enough to measure\n  Bob-->>Alice: Reply\n  Note over Alice,Bob: A note spanning both",
+    "classDiagram\n  class Reader {\n    +String name\n    +open(path) bool\n  }\n  Reader <|-- Viewer",
+    "gantt\n  dateFormat YYYY-MM-DD\n  section Writing\n  Draft :a1, 2024-01-01, 10d\n  Review :after a1, 5d",
+    "pie title Time spent\n  \"Reading\" : 60\n  \"Writing\" : 40",
+  ];
+
+  // Runs in a page: draws `sources` with the engine of the diagram frame, or of the window itself
+  // when it is the frame's page.
+  async function drawInEngine([sources, options]: readonly [string[], unknown]): Promise<string[]> {
+    type EngineWindow = { quexDiagramEngine: { initialize(o: unknown): void; engine: { render(id: string, s: string): Promise<{ svg: string }> } } };
+    const frame = document.querySelector<HTMLIFrameElement>("iframe.qx-diagram-frame");
+    const { quexDiagramEngine } = (frame?.contentWindow ?? window) as unknown as EngineWindow;
+    const out: string[] = [];
+    for (const [i, source] of sources.entries()) {
+      quexDiagramEngine.initialize(options);
+      out.push((await quexDiagramEngine.engine.render(`same-${i}`, source)).svg);
+    }
+    return out;
+  }
+
+  it("draws in its own frame exactly what it drew in the viewer's page, under the viewer's stylesheet", async () => {
+    const v = await openViewer(browser, base(), { bridge: {} });
+    await pasteDocument(v.page, TWO_DIAGRAMS);
+    await v.page.locator(".qx-content .mermaid-svg svg").first().waitFor();
+    // A fixed seed: the engine draws some lines with random wobbles otherwise.
+    const options = { ...engineOptions("light", false), handDrawnSeed: 7 };
+    const inFrame = await v.page.evaluate(drawInEngine, [MEASURED, options] as const);
+    // The way it drew before: the engine's page carrying the viewer's stylesheet, in a window as wide.
+    const stylesheets = [...readFileSync(join(DIST_DIR, "index.html"), "utf8").matchAll(/<link rel="stylesheet"[^>]*href="([^"]+)"/g)].map((m) => m[1]);
+    expect(stylesheets.length).toBeGreaterThan(0);
+    const page = await v.context.newPage();
+    await page.goto(new URL("diagrams.html", base()).href);
+    await page.evaluate(async (hrefs) => {
+      await Promise.all(
+        hrefs.map(
+          (href) =>
+            new Promise((resolve, reject) => {
+              const link = document.createElement("link");
+              link.rel = "stylesheet";
+              link.href = href;
+              link.onload = resolve;
+              link.onerror = reject;
+              document.head.append(link);
+            }),
+        ),
+      );
+    }, stylesheets);
+    const inPage = await page.evaluate(drawInEngine, [MEASURED, options] as const);
+    expect(inPage).toHaveLength(MEASURED.length);
+    expect(inPage.every((svg) => svg.includes("<svg"))).toBe(true);
+    expect(inFrame).toEqual(inPage);
     await v.close();
   });
 

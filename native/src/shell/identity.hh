@@ -12,6 +12,8 @@ inline constexpr const char* kIdentifier = "io.github.quex.viewer";
 inline constexpr const char* kScheme = "quex";
 inline constexpr const char* kPageOrigin = "quex://app";
 inline constexpr const char* kPageUri = "quex://app/index.html";
+/// The page's one frame: the document the diagram engine draws in.
+inline constexpr const char* kDiagramFrameUri = "quex://app/diagrams.html";
 /// The only window's label in the window-state file.
 inline constexpr const char* kWindowLabel = "main";
 

@@ -104,6 +104,7 @@ bool navigation_allowed(const char* uri, bool automation) {
   const std::string page = identity::kPageUri;
   if (u == page || (u.size() > page.size() && u.compare(0, page.size(), page) == 0 && u[page.size()] == '#'))
     return true;
+  if (u == identity::kDiagramFrameUri) return true;
   // The driver starts on a blank page before it loads ours.
   return automation && u == "about:blank";
 }

@@ -1,4 +1,4 @@
-// The diagram engine: Mermaid, fetched as a chunk of its own on the first diagram and kept loaded.
+// The diagram engine: Mermaid, in a frame of its own opened on the first diagram and kept open.
 import type { Mermaid, MermaidConfig } from "mermaid";
 
 /** The viewer's colour theme. */
@@ -16,7 +16,7 @@ export interface DiagramEngine {
 export type DiagramEngineLoader = (theme: DiagramTheme, allowRemoteImages: boolean) => Promise<DiagramEngine>;
 
 // While remote images are blocked, label markup keeps nothing that fetches: the engine lays out
-// labels in the live page, where an image or a styled background would be requested at once.
+// labels in a live document (its frame), where an image or a styled background would be requested at once.
 const FETCHING_LABEL_TAGS = ["img", "image", "picture", "source", "video", "audio", "track", "input", "feimage", "use", "object", "embed", "iframe", "mglyph"];
 const FETCHING_LABEL_ATTRS = ["src", "srcset", "poster", "background", "style"];
 
@@ -103,8 +103,55 @@ export function createDiagramEngineLoader(importEngine: () => Promise<LoadedEngi
   };
 }
 
-/** Mermaid itself, loaded on the first call and initialised on every call. */
-export const loadDiagramEngine: DiagramEngineLoader = createDiagramEngineLoader(async () => {
-  const mermaid = (await import("mermaid")).default;
-  return { engine: mermaidEngine(mermaid), initialize: (options) => mermaid.initialize(options) };
-});
+/** The diagram frame's window, where the engine is set up. */
+export interface DiagramFrameWindow extends Window {
+  quexDiagramEngine?: LoadedEngine;
+}
+
+/** The page the engine runs in, a document of its own beside the viewer's. */
+export const DIAGRAM_FRAME_PAGE = "/diagrams.html";
+
+/**
+ * Opens the diagram frame in `doc`: unseen, out of the tab order, the size of the window (a gantt
+ * chart spans its container, as it spanned the page). Rejects when the frame's page does not set
+ * the engine up.
+ */
+export function openDiagramFrame(doc: Document = document): Promise<LoadedEngine> {
+  return new Promise((resolve, reject) => {
+    const frame = doc.createElement("iframe");
+    frame.className = "qx-diagram-frame";
+    frame.setAttribute("aria-hidden", "true");
+    frame.tabIndex = -1;
+    // Within the window, though unseen: WebKit slows the timers of a frame it counts as out of
+    // sight to about one a second, and the engine waits on several for every drawing.
+    Object.assign(frame.style, {
+      position: "fixed",
+      left: "0",
+      top: "0",
+      width: "100%",
+      height: "100%",
+      border: "0",
+      opacity: "0",
+      zIndex: "-1",
+      pointerEvents: "none",
+    });
+    frame.addEventListener(
+      "load",
+      () => {
+        const loaded = (frame.contentWindow as DiagramFrameWindow | null)?.quexDiagramEngine;
+        if (loaded) {
+          resolve(loaded);
+          return;
+        }
+        frame.remove();
+        reject(new Error("the diagram engine's frame did not load"));
+      },
+      { once: true },
+    );
+    frame.src = DIAGRAM_FRAME_PAGE;
+    doc.body.append(frame);
+  });
+}
+
+/** Mermaid in its frame, opened on the first call and initialised on every call. */
+export const loadDiagramEngine: DiagramEngineLoader = createDiagramEngineLoader(() => openDiagramFrame());

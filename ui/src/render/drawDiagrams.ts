@@ -32,7 +32,7 @@ type DrawSettings = Pick<RunContext, "theme" | "allowRemoteImages" | "loadEngine
 async function drawOne(ctx: DrawSettings, written: string, id: string, baseUrl: string): Promise<string> {
   let source = written;
   if (!ctx.allowRemoteImages) {
-    // The engine draws in the live page, where its styles and icons are fetched while it
+    // The engine draws in a live document, where its styles and icons are fetched while it
     // measures: what would fetch is taken out of the definition before the engine reads it.
     const guarded = guardDiagramSource(written, baseUrl);
     if (guarded.remote.length > 0) throw new Error(`remote images in the diagram are blocked: ${guarded.remote.join(" ")}`);
@@ -64,16 +64,18 @@ export async function drawDiagramContent(
   return prepareContent(svg, { allowRemoteImages: settings.allowRemoteImages, baseUrl: doc.baseURI }, doc);
 }
 
-// How long a batch of diagrams may be in the making (from the start of its first drawing) before
-// what is drawn goes in without the rest: a document with many diagrams still shows some early,
-// and the engine finds the article changed at most about once a second.
+// How long a batch of diagrams may wait (from the end of its first drawing) before what is drawn
+// goes in without the rest: a document with many diagrams still shows some early, and the page
+// is restyled for new drawings (each brings its own style sheet) about once a second at most.
+// Counted from the end, since the drawing after a batch went in waits for the page's layout:
+// counted from its start, that wait alone would close every later batch after one drawing.
 export const DIAGRAM_BATCH_MS = 1000;
 
 /**
- * Draws the diagrams of `container` in document order. The engine measures text in the live
- * page, which lays out everything changed since the last layout: while it draws, the article is
+ * Draws the diagrams of `container` in document order. The engine measures text in its frame,
+ * whose layout first lays out everything changed in the page since: while it draws, the article is
  * left alone, and the drawings (and failure blocks) go in together once all are drawn, or once a
- * batch has waited `DIAGRAM_BATCH_MS`. Resolves false when a newer insertion overtook the run
+ * batch has waited `DIAGRAM_BATCH_MS` since its first drawing was done. Resolves false when a newer insertion overtook the run
  * (the container is then left alone), true otherwise.
  */
 export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
@@ -93,7 +95,6 @@ export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Pro
     const now = ctx.now();
     // Checked between drawings, so a batch never goes in while the engine is measuring.
     if (batch.length > 0 && now - batchSince >= DIAGRAM_BATCH_MS) putIn();
-    if (batch.length === 0) batchSince = now;
     let svg: string | null = null;
     try {
       svg = await drawOne(ctx, source, `mmd-${now}-${index}`, doc.baseURI);
@@ -103,6 +104,7 @@ export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Pro
       console.warn("[QUEX] diagram not drawn:", e instanceof Error ? e.message : String(e));
     }
     if (!ctx.isCurrent()) return false;
+    if (batch.length === 0) batchSince = ctx.now();
     if (svg === null) {
       batch.push([el, diagramFailure(doc, source, ctx.text("diagramFailed"))]);
       continue;

@@ -174,22 +174,41 @@ describe("drawDiagrams", () => {
   const SOURCES = ["A", "bad B", "C", "D", "bad E"];
   const MARKDOWN = SOURCES.map((source) => `\`\`\`mermaid\n${source}\n\`\`\`\n`).join("\n");
 
-  // A clock advancing `step` ms at every reading: the run reads it once as each drawing starts.
+  // A clock advancing `step` ms at every reading: the run reads it as each drawing starts and,
+  // for the first of a batch, as it ends.
   function steppingClock(step: number): () => number {
     let t = 0;
     return () => (t += step);
   }
 
+  // A clock giving `readings` in turn, then the last one.
+  function scriptedClock(readings: number[]): () => number {
+    let i = 0;
+    return () => readings[Math.min(i++, readings.length - 1)];
+  }
+
   // The drawn and failed blocks the article holds.
   const shown = (article: HTMLElement) => article.querySelectorAll(".mermaid-block > .mermaid-svg, .mermaid-block > details.mermaid-error").length;
 
-  // [case, ms between the starts of drawings, blocks in the article as each drawing starts]
-  const cases: [string, number, number[]][] = [
-    ["quick drawings all go in together at the end", 0, [0, 0, 0, 0, 0]],
-    ["a batch goes in before the next drawing once it has been a second in the making", 400, [0, 0, 0, 3, 3]],
-    ["each drawing as slow as a batch's wait goes in before the next starts", DIAGRAM_BATCH_MS, [0, 1, 2, 3, 4]],
+  // [case, the run's clock, blocks in the article as each drawing starts]
+  const cases: [string, () => () => number, number[]][] = [
+    ["quick drawings all go in together at the end", () => steppingClock(0), [0, 0, 0, 0, 0]],
+    ["a batch goes in before the next drawing once it has waited a second", () => steppingClock(400), [0, 0, 0, 3, 3]],
+    ["each drawing as slow as a batch's wait goes in before the next starts", () => steppingClock(DIAGRAM_BATCH_MS), [0, 1, 2, 3, 4]],
+    // Drawing 0 ends at 1500 (the engine loading); the rest take 50 ms each.
+    [
+      "a slow first drawing does not close its batch: the wait counts from its end",
+      () => scriptedClock([0, 1500, 1500, 1550, 1600, 1650]),
+      [0, 0, 0, 0, 0],
+    ],
+    // After a batch went in, the next drawing waits 1200 ms for the page's layout.
+    [
+      "the drawing that waits for the page's layout after a batch does not close the next one",
+      () => scriptedClock([0, 10, 1020, 2220, 2230, 2240]),
+      [0, 1, 1, 1, 1],
+    ],
   ];
-  it.each(cases)("%s, leaving the article unchanged while the engine draws", async (_name, step, expected) => {
+  it.each(cases)("%s, leaving the article unchanged while the engine draws", async (_name, clock, expected) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const article = await insert(MARKDOWN);
     let dirty = false;
@@ -204,7 +223,7 @@ describe("drawDiagrams", () => {
     const changedBefore: boolean[] = [];
     const changedWhile: boolean[] = [];
     const { log, services } = fakeServices({
-      now: steppingClock(step),
+      now: clock(),
       failDiagram: (source) => source.startsWith("bad"),
       onRender: async () => {
         seen.push(shown(article));
