@@ -19,8 +19,15 @@ deps-bench:
 deps-test:
 	@scripts/ensure-deps.sh test
 
-ui: deps
+# The page is rebuilt only when one of its sources is newer than the last build's stamp.
+UI_STAMP := ui/dist/.built
+UI_SOURCES := $(shell find ui/src ui/public ui/vite-plugins -type f 2>/dev/null) \
+              $(wildcard ui/*.html ui/*.json ui/*.ts) ui/scripts/check-bundle.mjs
+ui: $(UI_STAMP)
+
+$(UI_STAMP): $(UI_SOURCES) | deps
 	cd ui && npm run build
+	touch $@
 
 # The program embeds the built page, so the page is built first.
 native: deps ui
@@ -53,7 +60,7 @@ SAMPLE := samples/sample.md
 run: build
 	$(BUILD)/quex $(if $(FILE),"$(FILE)",$(SAMPLE))
 
-bench: build deps-bench
+bench: deps-bench build
 	$(BUILD)/quex-bench
 	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench

@@ -6,11 +6,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-build}
 
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
-            libgtest-dev libgmock-dev libbenchmark-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
+            libgtest-dev libgmock-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
 test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf fonts-noto-cjk fonts-noto-color-emoji)
-# The benchmarks compare opening with a C parser's HTML of the same document.
-bench_pkgs=(cmark-gfm)
+# The core's benchmarks, and opening compared with a C parser's HTML of the same document.
+bench_pkgs=(libbenchmark-dev cmark-gfm)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] || [ "$what" = bench ] && pkgs+=("${test_pkgs[@]}")

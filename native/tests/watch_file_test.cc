@@ -1,4 +1,5 @@
-// The file watcher, with real files and real sleeps; assertions are on the events seen.
+// The file watcher, with real files, at a short interval and once at the program's own;
+// assertions are on the events seen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ using namespace std::chrono_literals;
 using testing::set_mtime;
 using testing::TempDir;
 
+// A tenth of the program's timing: the table waits on counted polls, never on the clock, so
+// only its speed depends on the interval.
+constexpr WatchTiming kQuick{50ms, 30ms};
+
 class WatchFile : public ::testing::Test {
  protected:
   ~WatchFile() override {
@@ -25,11 +30,14 @@ class WatchFile : public ::testing::Test {
     wait_for_watchers(0);
   }
 
-  void watch(const std::string& path) {
-    watch_file(gen, path, [this](const std::string& p) {
-      std::lock_guard lock(mutex);
-      events.push_back(p);
-    });
+  void watch(const std::string& path, WatchTiming timing = kQuick) {
+    watch_file(
+        gen, path,
+        [this](const std::string& p) {
+          std::lock_guard lock(mutex);
+          events.push_back(p);
+        },
+        timing);
   }
 
   std::vector<std::string> seen() {
@@ -37,10 +45,33 @@ class WatchFile : public ::testing::Test {
     return events;
   }
 
-  // Waits up to two seconds for the number of running watchers to drop to `n`.
+  // Waits up to five seconds for the number of running watchers to drop to `n`.
   int wait_for_watchers(int n) {
-    for (int i = 0; i < 40 && gen.live.load() > n; ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 500 && gen.live.load() > n; ++i) std::this_thread::sleep_for(10ms);
     return gen.live.load();
+  }
+
+  // Waits up to five seconds for the watchers to make `n` more polls. After two, the one
+  // watcher left has looked at the file at least once since the call.
+  void polls(uint64_t n) {
+    const uint64_t until = gen.polls.load() + n;
+    for (int i = 0; i < 500 && gen.polls.load() < until; ++i) std::this_thread::sleep_for(10ms);
+  }
+
+  // Once only the newest watcher runs and it has taken the file's time as its baseline.
+  void settled() {
+    wait_for_watchers(1);
+    polls(1);
+  }
+
+  // Puts `bytes` at `rel` with the last-write time `sec` in one step, as an atomic save does:
+  // no poll can see the file with another time first.
+  std::string save_as(const std::string& rel, const std::string& bytes, long long sec) {
+    const std::string staged = dir.write(rel + ".staged", bytes);
+    set_mtime(staged, sec);
+    const std::string target = dir.at(rel);
+    std::filesystem::rename(staged, target);
+    return target;
   }
 
   TempDir dir;
@@ -53,35 +84,44 @@ class WatchFile : public ::testing::Test {
 long long t0 = 1'700'000'000;
 
 TEST_F(WatchFile, ChangeAfterTheFirstPollIsReportedOnce) {
-  const std::string f = dir.write("a.md", "1");
-  set_mtime(f, t0);
+  const std::string f = save_as("a.md", "1", t0);
   watch(f);
+  settled();
+  set_mtime(f, t0 + 1);
+  polls(2);
+  EXPECT_EQ(seen(), std::vector<std::string>{f});
+  polls(2);
+  EXPECT_EQ(seen(), std::vector<std::string>{f});
+}
+
+// The one case at the program's own interval, in real time.
+TEST_F(WatchFile, AtTheProgramsIntervalAChangeIsReportedWithinASecond) {
+  const std::string f = save_as("a.md", "1", t0);
+  watch(f, WatchTiming{});
   std::this_thread::sleep_for(800ms);  // past the first poll (the baseline)
   set_mtime(f, t0 + 1);
-  std::this_thread::sleep_for(1300ms);
+  std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(seen(), std::vector<std::string>{f});
 }
 
 TEST_F(WatchFile, SaveBeforeTheFirstPollIsAbsorbed) {
-  const std::string f = dir.write("a.md", "1");
-  set_mtime(f, t0);
+  const std::string f = save_as("a.md", "1", t0);
   watch(f);
   set_mtime(f, t0 + 1);
-  std::this_thread::sleep_for(1300ms);
+  polls(3);
   EXPECT_TRUE(seen().empty());
 }
 
 TEST_F(WatchFile, SavesBetweenTwoPollsGiveOneEventAndSpacedSavesTwo) {
-  const std::string f = dir.write("a.md", "1");
-  set_mtime(f, t0);
+  const std::string f = save_as("a.md", "1", t0);
   watch(f);
-  std::this_thread::sleep_for(800ms);
+  settled();
   set_mtime(f, t0 + 1);
   set_mtime(f, t0 + 2, 5'000'000);
-  std::this_thread::sleep_for(2000ms);
+  polls(2);
   EXPECT_EQ(seen().size(), 1u);
   set_mtime(f, t0 + 3);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen().size(), 2u);
 }
 
@@ -89,66 +129,60 @@ TEST_F(WatchFile, SameTimeToTheMillisecondIsNoChange) {
   const std::string f = dir.write("a.md", "1");
   set_mtime(f, t0, 5'000'000);
   watch(f);
-  std::this_thread::sleep_for(800ms);
+  settled();
   set_mtime(f, t0, 5'900'000);  // differs below a millisecond only
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_TRUE(seen().empty());
 }
 
 TEST_F(WatchFile, ANewWatchRetiresTheOldOne) {
-  const std::string a = dir.write("a.md", "a"), b = dir.write("b.md", "b");
-  set_mtime(a, t0);
-  set_mtime(b, t0);
+  const std::string a = save_as("a.md", "a", t0), b = save_as("b.md", "b", t0);
   watch(a);
-  std::this_thread::sleep_for(700ms);
+  polls(1);
   watch(b);
-  std::this_thread::sleep_for(1300ms);  // the old watcher has had its last cycle
   EXPECT_EQ(wait_for_watchers(1), 1);
+  settled();
   set_mtime(a, t0 + 1);
   set_mtime(b, t0 + 1);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen(), std::vector<std::string>{b});
 }
 
 TEST_F(WatchFile, WatchingTheSameFileTwiceLeavesOneWatcher) {
-  const std::string f = dir.write("a.md", "1");
-  set_mtime(f, t0);
+  const std::string f = save_as("a.md", "1", t0);
   watch(f);
   watch(f);
-  std::this_thread::sleep_for(800ms);
+  settled();
   set_mtime(f, t0 + 1);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen().size(), 1u);
   EXPECT_EQ(wait_for_watchers(1), 1);
 }
 
 TEST_F(WatchFile, DeletionIsReportedRecreationIsNotTheNextChangeIs) {
-  const std::string f = dir.write("a.md", "1");
-  set_mtime(f, t0);
+  const std::string f = save_as("a.md", "1", t0);
   watch(f);
-  std::this_thread::sleep_for(800ms);
+  settled();
   std::filesystem::remove(f);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen().size(), 1u);
-  dir.write("a.md", "2");
-  set_mtime(f, t0 + 5);
-  std::this_thread::sleep_for(1300ms);
+  save_as("a.md", "2", t0 + 5);
+  polls(2);
   EXPECT_EQ(seen().size(), 1u);
   set_mtime(f, t0 + 6);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen().size(), 2u);
 }
 
 TEST_F(WatchFile, MissingFileIsWatchedUntilItAppearsAndChanges) {
   const std::string f = dir.at("later.md");
   watch(f);
-  std::this_thread::sleep_for(1200ms);
-  dir.write("later.md", "x");
-  set_mtime(f, t0);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
+  save_as("later.md", "x", t0);
+  polls(2);
   EXPECT_TRUE(seen().empty());
   set_mtime(f, t0 + 1);
-  std::this_thread::sleep_for(1300ms);
+  polls(2);
   EXPECT_EQ(seen(), std::vector<std::string>{f});
 }
 
@@ -156,7 +190,6 @@ TEST_F(WatchFile, AThousandCallsLeaveOneWatcher) {
   const std::string f = dir.write("a.md", "1");
   for (int i = 0; i < 1000; ++i) watch(f);
   EXPECT_EQ(gen.value.load(), 1000u);
-  std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(wait_for_watchers(1), 1);
 }
 

@@ -1,4 +1,4 @@
-// Polling the last-write time of the watched file every 500 ms.
+// Polling the last-write time of the watched file (every 500 ms in the program).
 #include "watch_file.hh"
 
 #include <sys/stat.h>
@@ -15,8 +15,6 @@ namespace quex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPollInterval = std::chrono::milliseconds(500);
-constexpr auto kMinNotifyGap = std::chrono::milliseconds(300);
 
 // Last-write time in ms since 1970, following links; nullopt when unreadable or before 1970.
 std::optional<uint64_t> last_write_ms(const std::string& path) {
@@ -27,21 +25,16 @@ std::optional<uint64_t> last_write_ms(const std::string& path) {
 }
 
 void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path,
-                const EmitFileChanged& emit) {
+                const EmitFileChanged& emit, WatchTiming timing) {
   std::optional<uint64_t> baseline;
   // Starts 10 s in the past so that the first change is reported at once.
   Clock::time_point last_notify = Clock::now() - std::chrono::seconds(10);
   while (gen.value.load() == my_gen) {
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(timing.poll);
     const std::optional<uint64_t> now_ms = last_write_ms(path);
-    if (!now_ms && !baseline) continue;
-    if (now_ms && !baseline) {
-      baseline = now_ms;
-      continue;
-    }
-    if (now_ms && *now_ms == *baseline) continue;
-    // A change: a new time, or the file went away.
-    if (Clock::now() - last_notify >= kMinNotifyGap) {
+    // A change is a new time, or the file gone; the first time seen (again) is only the baseline.
+    const bool changed = baseline && now_ms != baseline;
+    if (changed && Clock::now() - last_notify >= timing.min_notify_gap) {
       try {
         emit(path);
       } catch (...) {
@@ -49,18 +42,20 @@ void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path,
       }
       last_notify = Clock::now();
     }
-    baseline = now_ms;
+    if (changed || !baseline) baseline = now_ms;
+    gen.polls.fetch_add(1);
   }
 }
 
 }  // namespace
 
-void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit) {
+void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit,
+                WatchTiming timing) {
   const uint64_t my_gen = ++gen.value;
   try {
     gen.live.fetch_add(1);
-    std::thread([&gen, my_gen, path, emit = std::move(emit)] {
-      watch_loop(gen, my_gen, path, emit);
+    std::thread([&gen, my_gen, path, emit = std::move(emit), timing] {
+      watch_loop(gen, my_gen, path, emit, timing);
       gen.live.fetch_sub(1);
     }).detach();
   } catch (const std::system_error& e) {
