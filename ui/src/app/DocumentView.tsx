@@ -1,6 +1,6 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
 import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { formatFrontMatterData, type HeadingEntry } from "../render";
+import { formatFrontMatterData, hasFrontMatterData, type HeadingEntry } from "../render";
 import {
   closeLightbox,
   fontBigger,
@@ -15,12 +15,11 @@ import {
   toggleTheme,
 } from "./controls";
 import { runExportAction, type ExportStage } from "./exporting";
-import { closeDocument, type Viewer } from "./flows";
+import { closeDocument, type ViewerSession } from "./flows";
 import { FileTree } from "./FileTree";
 import { HistoryButtons } from "./HistoryButtons";
 import { followLink } from "./following";
 import { baseName, readablePath, searchResultMessages } from "./format";
-import { hasFrontMatterData } from "./frontMatter";
 import { say, sizeMessage, translate, type Lang, type PlainKey } from "../i18n";
 import {
   canRehighlight,
@@ -39,7 +38,7 @@ import type { ExportContext } from "./stages";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type SidebarTab, type ViewerState } from "./state";
 
 interface ViewProps {
-  viewer: Viewer;
+  viewer: ViewerSession;
   state: ViewerState;
 }
 
@@ -55,7 +54,7 @@ export const RESULTS_SHOWN = 50;
  * When only the search text changed since an insertion that ran to its end, the marks are redone
  * in place: a fresh insertion would rebuild the very same enhanced content first.
  */
-function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLElement | null): void {
+function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article: HTMLElement | null): void {
   const { renderResult, allowRemoteImages, theme, lang, searchText } = state;
   const path = currentPath(state);
   // Pasted text is the same document only while it is the same text.
@@ -112,7 +111,7 @@ function useArticleInsertion(viewer: Viewer, state: ViewerState, article: HTMLEl
  * Once the article shows content of the document opened last and two frames have passed, writes
  * how long after the arrival of its text that first screen was painted (a line the benchmarks read).
  */
-function reportFirstPaint(viewer: Viewer, path: string, article: HTMLElement, later: boolean): void {
+function reportFirstPaint(viewer: ViewerSession, path: string, article: HTMLElement, later: boolean): void {
   const pending = viewer.firstPaint;
   if (!pending || pending.path !== path) return;
   const painted = () => {
@@ -132,7 +131,7 @@ function reportFirstPaint(viewer: Viewer, path: string, article: HTMLElement, la
   observer.observe(article, { childList: true });
 }
 
-function exportContext(viewer: Viewer): ExportContext {
+function exportContext(viewer: ViewerSession): ExportContext {
   return {
     state: viewer.store.get(),
     article: document.getElementById("qx-content"),
@@ -288,7 +287,7 @@ const Outline = memo(function Outline({
   headings,
   activeId,
 }: {
-  viewer: Viewer;
+  viewer: ViewerSession;
   headings: readonly HeadingEntry[];
   activeId: string | null;
 }) {
@@ -315,7 +314,7 @@ const Outline = memo(function Outline({
 });
 
 // Marks are placed near the reader first: the k-th one of the page is known once all are in.
-async function scrollToHitWhenMarked(viewer: Viewer, k: number): Promise<void> {
+async function scrollToHitWhenMarked(viewer: ViewerSession, k: number): Promise<void> {
   const article = document.getElementById("qx-content");
   if (article) await whenSettled(article, MARKS_WAIT_MS);
   viewer.deps.stages.scrollToHit(k);
@@ -330,7 +329,7 @@ function SearchResults({
   text,
   hitLines,
 }: {
-  viewer: Viewer;
+  viewer: ViewerSession;
   lang: Lang;
   text: string;
   hitLines: readonly number[];

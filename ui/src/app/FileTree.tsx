@@ -2,7 +2,7 @@
 import { memo, useLayoutEffect, useRef } from "react";
 import { message, say, translate, type Lang, type TextKey } from "../i18n";
 import type { FolderListing, FolderNode } from "../shell";
-import { closeDocument, openFile, type Viewer } from "./flows";
+import { closeDocument, openFile, type ViewerSession } from "./flows";
 import { toggleFolder } from "./folders";
 import { baseName } from "./format";
 import { HistoryButtons } from "./HistoryButtons";
@@ -14,7 +14,7 @@ export const LISTED_DOCUMENTS = 20000;
 export const LISTED_LEVELS = 20;
 
 interface TreeProps {
-  viewer: Viewer;
+  viewer: ViewerSession;
   folder: OpenFolder;
   /** The document shown, highlighted and kept in view. */
   shownPath: string | null;
@@ -22,7 +22,7 @@ interface TreeProps {
 }
 
 function Entries({ viewer, nodes, expanded, shownPath, depth }: {
-  viewer: Viewer;
+  viewer: ViewerSession;
   nodes: readonly FolderNode[];
   expanded: ReadonlySet<string>;
   shownPath: string | null;
@@ -107,7 +107,7 @@ export const FileTree = memo(function FileTree({ viewer, folder, shownPath, lang
 const FOLDER_STATUSES: ReadonlySet<TextKey> = new Set<TextKey>(["folderOpened", "folderNoIndex", "folderListing", "openFailed"]);
 
 /** The open folder without a document: its name, a hint and its tree, and what the status line says of them. */
-export function FolderScreen({ viewer, state }: { viewer: Viewer; state: ViewerState }) {
+export function FolderScreen({ viewer, state }: { viewer: ViewerSession; state: ViewerState }) {
   const { folder, lang } = state;
   if (!folder) return null;
   const t = (key: Parameters<typeof translate>[1]) => translate(lang, key);

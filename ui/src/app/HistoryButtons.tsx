@@ -1,6 +1,6 @@
 // Back and Forward buttons of the window's history.
 import { translate } from "../i18n";
-import { showingVisit, type Viewer } from "./flows";
+import { showingVisit, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
 import type { ViewerState } from "./state";
 
@@ -8,7 +8,7 @@ import type { ViewerState } from "./state";
  * Back and Forward through the documents visited in this window, disabled at the ends. They show
  * once there is somewhere to go: a window on one file keeps its room for the title.
  */
-export function HistoryButtons({ viewer, state }: { viewer: Viewer; state: ViewerState }) {
+export function HistoryButtons({ viewer, state }: { viewer: ViewerSession; state: ViewerState }) {
   const steps = viewer.history.steps(showingVisit(state, viewer.history));
   if (!steps.back && !steps.forward) return null;
   const back = translate(state.lang, "back");

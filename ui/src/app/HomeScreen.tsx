@@ -1,7 +1,7 @@
 // The home screen (nothing open) and the paste screen.
 import { useRef } from "react";
 import { removeRecentEntry } from "./controls";
-import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type Viewer } from "./flows";
+import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type ViewerSession } from "./flows";
 import { openFolder, runOpenFolderDialog } from "./folders";
 import { baseName } from "./format";
 import { shortcutLabel, translate, type PlainKey } from "../i18n";
@@ -9,7 +9,7 @@ import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
 
 interface ScreenProps {
-  viewer: Viewer;
+  viewer: ViewerSession;
   state: ViewerState;
 }
 

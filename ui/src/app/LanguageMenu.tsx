@@ -1,11 +1,11 @@
 // The interface language menu, in the top bar and on the home screen.
 import { setLang } from "./controls";
-import type { Viewer } from "./flows";
+import type { ViewerSession } from "./flows";
 import { LANGUAGES, isLang, translate } from "../i18n";
 import type { ViewerState } from "./state";
 
 interface LanguageMenuProps {
-  viewer: Viewer;
+  viewer: ViewerSession;
   state: ViewerState;
   /** Runs after a choice (the top bar hands the focus back to the reading pane). */
   onChosen?: () => void;

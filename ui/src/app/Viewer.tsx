@@ -8,7 +8,7 @@ import { FolderScreen } from "./FileTree";
 import { HomeScreen, PasteScreen } from "./HomeScreen";
 import { defaultStages } from "./stages";
 import { screenOf } from "./state";
-import { createViewer, startViewer } from "./viewer";
+import { createViewer, startViewer } from "./startup";
 
 /** The page's own services. */
 export function pageDeps(): ViewerDeps {

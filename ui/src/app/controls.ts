@@ -1,76 +1,76 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "../i18n";
-import type { Viewer } from "./flows";
+import type { ViewerSession } from "./flows";
 import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
-function setFontScale(viewer: Viewer, next: (scale: number) => number): void {
+function setFontScale(viewer: ViewerSession, next: (scale: number) => number): void {
   viewer.place.aroundReflow(() => viewer.store.set((s) => ({ fontScale: next(s.fontScale) })));
 }
 
 /** One font step bigger. */
-export function fontBigger(viewer: Viewer): void {
+export function fontBigger(viewer: ViewerSession): void {
   setFontScale(viewer, fontStepUp);
 }
 
 /** One font step smaller. */
-export function fontSmaller(viewer: Viewer): void {
+export function fontSmaller(viewer: ViewerSession): void {
   setFontScale(viewer, fontStepDown);
 }
 
 /** Back to the default font scale. */
-export function fontReset(viewer: Viewer): void {
+export function fontReset(viewer: ViewerSession): void {
   setFontScale(viewer, () => 1);
 }
 
 /** Switches between the dark and the light theme. */
-export function toggleTheme(viewer: Viewer): void {
+export function toggleTheme(viewer: ViewerSession): void {
   viewer.store.set((s) => ({ theme: otherTheme(s.theme) }));
 }
 
 /** Moves the view mode on: rendered → source → split → rendered. */
-export function cycleViewMode(viewer: Viewer): void {
+export function cycleViewMode(viewer: ViewerSession): void {
   viewer.store.set((s) => ({ viewMode: nextViewMode(s.viewMode) }));
 }
 
 /** The view selector. */
-export function setViewMode(viewer: Viewer, viewMode: ViewMode): void {
+export function setViewMode(viewer: ViewerSession, viewMode: ViewMode): void {
   viewer.store.set({ viewMode });
 }
 
 /** The language menu. */
-export function setLang(viewer: Viewer, lang: Lang): void {
+export function setLang(viewer: ViewerSession, lang: Lang): void {
   viewer.store.set({ lang });
 }
 
 /** The search box: every edit. */
-export function setSearchText(viewer: Viewer, searchText: string): void {
+export function setSearchText(viewer: ViewerSession, searchText: string): void {
   viewer.store.set({ searchText });
 }
 
 /** The remote-images check box. */
-export function setAllowRemoteImages(viewer: Viewer, allowRemoteImages: boolean): void {
+export function setAllowRemoteImages(viewer: ViewerSession, allowRemoteImages: boolean): void {
   viewer.store.set({ allowRemoteImages });
 }
 
 /** A click on the front-matter panel heading. */
-export function toggleFrontMatter(viewer: Viewer): void {
+export function toggleFrontMatter(viewer: ViewerSession): void {
   viewer.store.set((s) => ({ frontMatterOpen: !s.frontMatterOpen }));
 }
 
 /** The Remove button of a recent entry (the list is stored at once by the start-up subscription). */
-export function removeRecentEntry(viewer: Viewer, entry: RecentEntry): void {
+export function removeRecentEntry(viewer: ViewerSession, entry: RecentEntry): void {
   viewer.store.set((s) => ({ recent: removeRecent(s.recent, entry) }));
 }
 
 /** Shows an image enlarged. */
-export function openLightbox(viewer: Viewer, src: string): void {
+export function openLightbox(viewer: ViewerSession, src: string): void {
   viewer.store.set({ lightboxSrc: src });
 }
 
 /** Closes the enlarged image (a click on the overlay, Escape). */
-export function closeLightbox(viewer: Viewer): void {
+export function closeLightbox(viewer: ViewerSession): void {
   viewer.store.set({ lightboxSrc: null });
 }
 
@@ -82,7 +82,7 @@ export const JUMP_HOLD_MS = 1500;
  * active one at once. While the scroll is under way, and where it ends (also at the end of the
  * document, where the heading cannot reach the top), the clicked entry stays the active one.
  */
-export function jumpToHeading(viewer: Viewer, id: string): void {
+export function jumpToHeading(viewer: ViewerSession, id: string): void {
   const top = scrollTargetOf(id);
   viewer.place.letGo();
   if (!scrollToId(id, true)) return;
@@ -91,7 +91,7 @@ export function jumpToHeading(viewer: Viewer, id: string): void {
 }
 
 // The heading an outline jump under way names, or null once it arrived, timed out or there is none.
-function jumpHeading(viewer: Viewer): string | null {
+function jumpHeading(viewer: ViewerSession): string | null {
   const jump = viewer.headingJump;
   if (jump === null) return null;
   const pane = readingPane();
@@ -108,7 +108,7 @@ function jumpHeading(viewer: Viewer): string | null {
  * moves the active outline entry to the heading at the top (kept when there is none), or to the
  * clicked one while an outline jump is under way.
  */
-export function trackScroll(viewer: Viewer, event: Event): void {
+export function trackScroll(viewer: ViewerSession, event: Event): void {
   const target = event.target;
   const patch: { scrollProgress?: number; activeHeadingId?: string } = {};
   if (target instanceof Element) {
@@ -121,6 +121,6 @@ export function trackScroll(viewer: Viewer, event: Event): void {
 }
 
 /** A click on a side-bar tab of folder mode. */
-export function setSidebarTab(viewer: Viewer, tab: SidebarTab): void {
+export function setSidebarTab(viewer: ViewerSession, tab: SidebarTab): void {
   viewer.store.set({ sidebarTab: tab });
 }

@@ -2,7 +2,7 @@
 // write the file where the command line says, and tell the host how it went.
 import { makeHtmlExport, makePdfExport, makeWordExport, type ExportSource } from "../export/actions";
 import { errorText, type ExportJob } from "../shell";
-import { openFile, type Viewer } from "./flows";
+import { openFile, type ViewerSession } from "./flows";
 import { isSettled } from "./insertion";
 import { say } from "../i18n";
 
@@ -24,7 +24,7 @@ function settledArticle(): Promise<HTMLElement> {
 }
 
 /** Makes the job's file from the open document; rejects with the reason when it cannot. */
-export async function runExportJob(viewer: Viewer, job: ExportJob): Promise<void> {
+export async function runExportJob(viewer: ViewerSession, job: ExportJob): Promise<void> {
   const { store } = viewer;
   const t0 = performance.now();
   const lap = (what: string) => console.info(`[QUEX] export: ${what} at ${Math.round(performance.now() - t0)} ms`);
@@ -48,7 +48,7 @@ export async function runExportJob(viewer: Viewer, job: ExportJob): Promise<void
 }
 
 /** Asks the host for a command-line export and, when there is one, runs it and reports. */
-export async function takeExportJob(viewer: Viewer): Promise<boolean> {
+export async function takeExportJob(viewer: ViewerSession): Promise<boolean> {
   const shell = viewer.deps.shell;
   let job: ExportJob | null;
   try {

@@ -1,6 +1,6 @@
 // The export buttons: one export at a time, with a busy button and a status line saying what is made.
 import { message, type PlainKey } from "../i18n";
-import type { Viewer } from "./flows";
+import type { ViewerSession } from "./flows";
 import type { ExportContext, ViewerStages } from "./stages";
 
 /** The toolbar's export actions. */
@@ -18,7 +18,7 @@ const BUSY_TEXT: Partial<Record<ExportStage, PlainKey>> = {
  * runs the state names it, so its button shows it is busy. When the export leaves the status
  * alone (a cancel), the status it found comes back.
  */
-export async function runExportAction(viewer: Viewer, stage: ExportStage, ctx: () => ExportContext): Promise<void> {
+export async function runExportAction(viewer: ViewerSession, stage: ExportStage, ctx: () => ExportContext): Promise<void> {
   const { store } = viewer;
   const before = store.get();
   if (before.exporting !== null) return;

@@ -19,8 +19,8 @@ export interface ViewerDeps {
   stages: ViewerStages;
 }
 
-/** One viewer: its state and the services its flows use. */
-export interface Viewer {
+/** One running viewer (the session the component starts): its state and the services its flows use. */
+export interface ViewerSession {
   readonly store: Store<ViewerState>;
   readonly deps: ViewerDeps;
   /** The render started by the latest document change, while it runs; a reload waits for it. */
@@ -78,7 +78,7 @@ export function showingVisit(state: Pick<ViewerState, "doc" | "pastedText">, his
  * Unless it comes from Back or Forward, the open is a new visit in the window's history, and the
  * place the reader leaves is noted on the visit they leave.
  */
-export async function openFile(viewer: Viewer, path: string, how: OpenHow = {}): Promise<void> {
+export async function openFile(viewer: ViewerSession, path: string, how: OpenHow = {}): Promise<void> {
   const { store, deps, history, place } = viewer;
   let file: MarkdownFile;
   try {
@@ -131,7 +131,7 @@ export async function openFile(viewer: Viewer, path: string, how: OpenHow = {}):
  * show as plain text (or a render that rejects) gets a failure status naming the document and the
  * reason instead, and no notice in front that would call the reload a success.
  */
-export async function renderText(viewer: Viewer, text: string): Promise<void> {
+export async function renderText(viewer: ViewerSession, text: string): Promise<void> {
   const started = performance.now();
   const notice = viewer.statusNotice;
   viewer.statusNotice = null;
@@ -189,7 +189,7 @@ function fallbackStatus(state: Pick<ViewerState, "doc">, reason: RenderFallback)
  * Back to the home screen, or in folder mode to the folder's file list and from there home;
  * settings, search text, status and the document watch stay as they are.
  */
-export function closeDocument(viewer: Viewer): void {
+export function closeDocument(viewer: ViewerSession): void {
   const { store } = viewer;
   const s = store.get();
   if (s.folder && s.doc === null && s.pastedText === null) {
@@ -201,14 +201,14 @@ export function closeDocument(viewer: Viewer): void {
 }
 
 /** Tells the host that folder mode ended: it stops watching the folder, and images are bounded by their document's folder again. */
-export function releaseFolder(viewer: Viewer): void {
+export function releaseFolder(viewer: ViewerSession): void {
   viewer.deps.shell.invoke("close_folder", {}).catch((e: unknown) => {
     // The window's own state has left the folder; only a watch may linger in the host.
     console.warn("[QUEX] close_folder failed:", errorText(e));
   });
 }
 
-function renderInFlight(viewer: Viewer): Promise<void> | null {
+function renderInFlight(viewer: ViewerSession): Promise<void> | null {
   return viewer.pendingRender;
 }
 
@@ -217,7 +217,7 @@ function renderInFlight(viewer: Viewer): Promise<void> | null {
  * record; the changed-on-disk notice stays in front of the render's status. The article keeps the
  * reader's place itself when it is filled again (see `PlaceKeeper`). Other paths are ignored.
  */
-export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promise<void> {
+export async function reloadFromDisk(viewer: ViewerSession, changedPath: string): Promise<void> {
   const { store, deps } = viewer;
   const before = store.get().doc;
   if (!before || before.path !== changedPath) return;
@@ -242,7 +242,7 @@ export async function reloadFromDisk(viewer: Viewer, changedPath: string): Promi
 }
 
 // Why the shown document cannot be read again: gone from disk (it stays shown), or the host's error.
-async function unreadableStatus(viewer: Viewer, doc: MarkdownFile, error: unknown): Promise<Message> {
+async function unreadableStatus(viewer: ViewerSession, doc: MarkdownFile, error: unknown): Promise<Message> {
   try {
     const { kind } = await viewer.deps.shell.invoke("path_kind", { path: doc.path });
     if (kind === "missing") return message("fileGone", { name: doc.name });
@@ -256,7 +256,7 @@ async function unreadableStatus(viewer: Viewer, doc: MarkdownFile, error: unknow
  * Asks the host's chooser for a path: in a plain browser an alert says files open in the desktop
  * app; a failure goes on the status line. The chosen path, or null.
  */
-export async function choosePath(viewer: Viewer, ask: (shell: ShellClient, lang: Lang) => Promise<string | null>): Promise<string | null> {
+export async function choosePath(viewer: ViewerSession, ask: (shell: ShellClient, lang: Lang) => Promise<string | null>): Promise<string | null> {
   const { store, deps } = viewer;
   if (!deps.shell.isDesktop) {
     window.alert(translate(store.get().lang, "webPreviewOpen"));
@@ -271,7 +271,7 @@ export async function choosePath(viewer: Viewer, ask: (shell: ShellClient, lang:
 }
 
 /** The Open button: the native file dialog. */
-export async function runOpenDialog(viewer: Viewer): Promise<void> {
+export async function runOpenDialog(viewer: ViewerSession): Promise<void> {
   const path = await choosePath(viewer, (shell, lang) =>
     shell.invoke("dialog_open", { filters: [MARKDOWN_FILTER], title: translate(lang, "dialogOpen") }),
   );
@@ -279,13 +279,13 @@ export async function runOpenDialog(viewer: Viewer): Promise<void> {
 }
 
 /** Opens a path from outside the page (the command line, a drop); folder mode passes one that also takes folders. */
-export type PathOpener = (viewer: Viewer, path: string) => Promise<void>;
+export type PathOpener = (viewer: ViewerSession, path: string) => Promise<void>;
 
 /**
  * Asks the host once for the paths of the command line, retrying a failed call every 300 ms up
  * to ten calls in all, and opens the first path. Returns a function that stops the polling.
  */
-export function pollPendingOpen(viewer: Viewer, open: PathOpener = openFile): () => void {
+export function pollPendingOpen(viewer: ViewerSession, open: PathOpener = openFile): () => void {
   let calls = 0;
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -310,22 +310,22 @@ export function pollPendingOpen(viewer: Viewer, open: PathOpener = openFile): ()
 }
 
 /** A drop of files on the window opens the first path; other drag events are ignored. */
-export function handleDragDrop(viewer: Viewer, payload: DragDropPayload, open: PathOpener = openFile): void {
+export function handleDragDrop(viewer: ViewerSession, payload: DragDropPayload, open: PathOpener = openFile): void {
   if (payload.type === "drop" && payload.paths.length > 0) void open(viewer, payload.paths[0]);
 }
 
 /** "Paste Markdown": shows the paste screen. */
-export function startPaste(viewer: Viewer): void {
+export function startPaste(viewer: ViewerSession): void {
   viewer.store.set({ pastedText: "" });
 }
 
 /** "Preview" (and the automation hook): shows `text` as pasted Markdown and renders it. */
-export function previewPaste(viewer: Viewer, text: string): Promise<void> {
+export function previewPaste(viewer: ViewerSession, text: string): Promise<void> {
   viewer.store.set({ pastedText: text, ...READING_START });
   return renderText(viewer, text);
 }
 
 /** "Cancel" on the paste screen. */
-export function cancelPaste(viewer: Viewer): void {
+export function cancelPaste(viewer: ViewerSession): void {
   viewer.store.set({ pastedText: null });
 }

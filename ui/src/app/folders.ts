@@ -1,7 +1,7 @@
 // Folder mode: a folder's documents beside the one shown, kept in step with the disk.
 import { message, translate, type Message } from "../i18n";
 import { errorText, type FolderListing } from "../shell";
-import { choosePath, openFile, showingVisit, type Viewer } from "./flows";
+import { choosePath, openFile, showingVisit, type ViewerSession } from "./flows";
 import { countDocuments, expandedTo, foldersOnTheWay, indexDocument } from "./folderPaths";
 import { baseName, openFailedStatus } from "./format";
 import { addRecent } from "./state";
@@ -16,7 +16,7 @@ export interface FolderOpenHow {
  * Opens folder mode on `path`: lists it through the host, puts it in the recent list and shows
  * its README or index, or else the folder's file list. A failed listing changes nothing but the status.
  */
-export async function openFolder(viewer: Viewer, path: string, how: FolderOpenHow = {}): Promise<void> {
+export async function openFolder(viewer: ViewerSession, path: string, how: FolderOpenHow = {}): Promise<void> {
   const { store, deps } = viewer;
   store.set({ status: message("folderListing") });
   let listing: FolderListing;
@@ -43,7 +43,7 @@ export async function openFolder(viewer: Viewer, path: string, how: FolderOpenHo
  * Shows the open folder's file list instead of a document, opened down to `reveal`. The place in
  * the document being left is kept for Back.
  */
-export function showFolder(viewer: Viewer, reveal: string): void {
+export function showFolder(viewer: ViewerSession, reveal: string): void {
   const { store, history, place } = viewer;
   const s = store.get();
   if (!s.folder) return;
@@ -53,10 +53,10 @@ export function showFolder(viewer: Viewer, reveal: string): void {
 }
 
 /** Folder listings under way or asked for again, per viewer: changes arriving during a listing list once more after it. */
-const relisting = new WeakMap<Viewer, { again: boolean }>();
+const relisting = new WeakMap<ViewerSession, { again: boolean }>();
 
 /** The `folder-changed` handler: lists the open folder again and keeps what is expanded. Other roots are ignored. */
-export async function refreshFolder(viewer: Viewer, root: string): Promise<void> {
+export async function refreshFolder(viewer: ViewerSession, root: string): Promise<void> {
   const { store, deps } = viewer;
   if (store.get().folder?.root !== root) return;
   const running = relisting.get(viewer);
@@ -86,7 +86,7 @@ export async function refreshFolder(viewer: Viewer, root: string): Promise<void>
 }
 
 /** A path from outside the page (the command line, a drop, the recent list): a folder opens folder mode, anything else opens as a document. */
-export async function openPath(viewer: Viewer, path: string): Promise<void> {
+export async function openPath(viewer: ViewerSession, path: string): Promise<void> {
   let kind = "file";
   try {
     kind = (await viewer.deps.shell.invoke("path_kind", { path })).kind;
@@ -99,13 +99,13 @@ export async function openPath(viewer: Viewer, path: string): Promise<void> {
 }
 
 /** The Open Folder button: the host's folder chooser. */
-export async function runOpenFolderDialog(viewer: Viewer): Promise<void> {
+export async function runOpenFolderDialog(viewer: ViewerSession): Promise<void> {
   const path = await choosePath(viewer, (shell, lang) => shell.invoke("dialog_open_folder", { title: translate(lang, "openFolder") }));
   if (path !== null) await openFolder(viewer, path);
 }
 
 /** A click on a folder of the tree: shows or hides what it holds. */
-export function toggleFolder(viewer: Viewer, path: string): void {
+export function toggleFolder(viewer: ViewerSession, path: string): void {
   const { folder } = viewer.store.get();
   if (!folder) return;
   const expanded = new Set(folder.expanded);

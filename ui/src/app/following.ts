@@ -1,7 +1,7 @@
 // Links to local files, and Back and Forward through the documents visited in this window.
 import { hostError, message, say } from "../i18n";
 import { errorText, type LinkTarget } from "../shell";
-import { openFile, showingVisit, type Viewer } from "./flows";
+import { openFile, showingVisit, type ViewerSession } from "./flows";
 import { isInside } from "./folderPaths";
 import { openFolder, showFolder } from "./folders";
 import type { Visit } from "./history";
@@ -23,7 +23,7 @@ const pageFollowServices: FollowServices = {
  * confirmation, unless it is a program, a launcher or unreadable. A missing target only says so.
  */
 export async function followLink(
-  viewer: Viewer,
+  viewer: ViewerSession,
   href: string,
   newWindow: boolean,
   services: FollowServices = pageFollowServices,
@@ -57,7 +57,7 @@ export async function followLink(
 
 // A folder without README or index shows its file list: within the open folder, that folder's
 // list opened down to it; elsewhere, folder mode on it.
-async function showFolderList(viewer: Viewer, path: string): Promise<void> {
+async function showFolderList(viewer: ViewerSession, path: string): Promise<void> {
   const notice = message("folderNoIndex", { path });
   const folder = viewer.store.get().folder;
   if (folder && isInside(path, folder.root)) {
@@ -68,7 +68,7 @@ async function showFolderList(viewer: Viewer, path: string): Promise<void> {
   await openFolder(viewer, path, { notice });
 }
 
-async function showDocument(viewer: Viewer, path: string, fragment: string, newWindow: boolean): Promise<void> {
+async function showDocument(viewer: ViewerSession, path: string, fragment: string, newWindow: boolean): Promise<void> {
   if (!newWindow && viewer.store.get().doc?.path === path) {
     // A link into the document already shown: only the scroll, as a "#" link does.
     if (fragment !== "") scrollToId(fragment, true);
@@ -86,7 +86,7 @@ async function showDocument(viewer: Viewer, path: string, fragment: string, newW
   }
 }
 
-async function openWithSystem(viewer: Viewer, target: LinkTarget, services: FollowServices): Promise<void> {
+async function openWithSystem(viewer: ViewerSession, target: LinkTarget, services: FollowServices): Promise<void> {
   const { store, deps } = viewer;
   if (!target.openable) {
     store.set({ status: message("linkNotOpenable", { path: target.path }) });
@@ -101,17 +101,17 @@ async function openWithSystem(viewer: Viewer, target: LinkTarget, services: Foll
 }
 
 /** Back: to the visit before (or to the current one while pasted text or the home screen shows), at its place. */
-export function goBack(viewer: Viewer): Promise<void> {
+export function goBack(viewer: ViewerSession): Promise<void> {
   return step(viewer, (showing) => viewer.history.back(showing));
 }
 
 /** Forward: to the visit after the current one, at its place. */
-export function goForward(viewer: Viewer): Promise<void> {
+export function goForward(viewer: ViewerSession): Promise<void> {
   return step(viewer, (showing) => viewer.history.forward(showing));
 }
 
 // Notes the place being left (when a visit is shown) and opens the visit `move` leads to.
-async function step(viewer: Viewer, move: (showing: boolean) => Visit | null): Promise<void> {
+async function step(viewer: ViewerSession, move: (showing: boolean) => Visit | null): Promise<void> {
   const { store, history, place } = viewer;
   const showing = showingVisit(store.get(), history);
   if (showing) history.leave(place.snapshot());

@@ -1,5 +1,6 @@
 // Small text helpers of the viewer: word count, names and the status and title messages.
 import { hostError, message, sizeMessage, type Message } from "../i18n";
+import { firstChars } from "../pageText";
 import type { MarkdownFile } from "../shell";
 
 /** Counts CJK ideographs one by one and ASCII letter-and-digit runs as one each. */
@@ -26,17 +27,6 @@ export function baseName(path: string): string {
   return readablePath(path.slice(i + 1));
 }
 
-/** The first `n` characters (code points, so no surrogate pair is cut). */
-export function firstChars(text: string, n: number): string {
-  let out = "";
-  let count = 0;
-  for (const ch of text) {
-    if (count === n) break;
-    out += ch;
-    count++;
-  }
-  return out;
-}
 
 /** Status after a successful open. */
 export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): Message {

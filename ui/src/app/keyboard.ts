@@ -1,7 +1,7 @@
 // The page-wide keyboard shortcuts, matched top to bottom; the first matching row acts. Reading
 // keys (Page Down, Space, arrows…) pressed with no control focused scroll the reading pane.
 import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggleTheme } from "./controls";
-import { closeDocument, type Viewer } from "./flows";
+import { closeDocument, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
 import { hasOpenView } from "./state";
 
@@ -143,11 +143,11 @@ function isBarControl(target: EventTarget | null): boolean {
 interface Shortcut {
   matches(event: KeyboardEvent): boolean;
   /** When false the row does not apply and matching goes on. */
-  applies(viewer: Viewer, event: KeyboardEvent): boolean;
-  act(viewer: Viewer, event: KeyboardEvent): void;
+  applies(viewer: ViewerSession, event: KeyboardEvent): boolean;
+  act(viewer: ViewerSession, event: KeyboardEvent): void;
 }
 
-const outsideTextFields = (_viewer: Viewer, e: KeyboardEvent) => !isTextField(e.target);
+const outsideTextFields = (_viewer: ViewerSession, e: KeyboardEvent) => !isTextField(e.target);
 
 // Single-character rows ignore modifiers on purpose: Ctrl+S acts like S and keeps its default.
 const key = (...keys: string[]) => (e: KeyboardEvent) => keys.includes(e.key);
@@ -220,7 +220,7 @@ const SHORTCUTS: readonly Shortcut[] = [
 ];
 
 /** The window's key listener: runs the first shortcut that matches and applies. */
-export function handleShortcut(viewer: Viewer, event: KeyboardEvent): void {
+export function handleShortcut(viewer: ViewerSession, event: KeyboardEvent): void {
   for (const row of SHORTCUTS) {
     if (row.matches(event) && row.applies(viewer, event)) {
       row.act(viewer, event);

@@ -144,26 +144,44 @@ export function makeWordExport(src: ExportSource, article: HTMLElement, page: Ex
   return page.exportToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) => saveBytes(channel, name, bytes));
 }
 
-/** The PDF export; any failure opens the print dialog instead, leaving the status alone. */
-export async function runPdfExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+/**
+ * One export of the article to a file: reports it once `make` has written one (not when its
+ * dialog was cancelled); `failed` answers any failure. Nothing without an article.
+ */
+async function runFileExport(
+  src: ExportSource,
+  make: (article: HTMLElement) => Promise<boolean>,
+  failed: (error: unknown) => void,
+): Promise<void> {
   const article = src.article;
   if (!article) return;
   try {
-    if (await makePdfExport(src, article, page)) reportExported(src);
+    if (await make(article)) reportExported(src);
   } catch (e) {
-    console.error("[QUEX] PDF export failed, opening the print dialog", e);
-    page.print();
+    failed(e);
   }
 }
 
+/** The PDF export; any failure opens the print dialog instead, leaving the status alone. */
+export function runPdfExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+  return runFileExport(
+    src,
+    (article) => makePdfExport(src, article, page),
+    (e) => {
+      console.error("[QUEX] PDF export failed, opening the print dialog", e);
+      page.print();
+    },
+  );
+}
+
 /** The Word export; a failure shows `openFail`, the only failure text the viewer has. */
-export async function runWordExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
-  const article = src.article;
-  if (!article) return;
-  try {
-    if (await makeWordExport(src, article, page)) reportExported(src);
-  } catch (e) {
-    console.error("[QUEX] Word export failed", e);
-    src.setStatus(message("openFail"));
-  }
+export function runWordExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+  return runFileExport(
+    src,
+    (article) => makeWordExport(src, article, page),
+    (e) => {
+      console.error("[QUEX] Word export failed", e);
+      src.setStatus(message("openFail"));
+    },
+  );
 }

@@ -5,6 +5,7 @@ import { en } from "./en";
 import { es } from "./es";
 import { fr } from "./fr";
 import { ja } from "./ja";
+import { pageStorage } from "../pageText";
 import {
   TEMPLATE_KEYS,
   TEXT_KEYS,
@@ -283,14 +284,6 @@ export function rememberLanguage(
   if (target) target.__QUEX_LANG__ = lang;
 }
 
-function pageStorage(): LanguageStore | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    // Reading localStorage itself throws when storage is denied.
-    return null;
-  }
-}
 
 // The host hands the desktop's languages to the web view, in the user's order.
 function readBrowserLanguages(): readonly string[] | null {

@@ -1,5 +1,6 @@
 // Diagnostics: the three notices about a document and their conditions.
 import { message } from "../i18n";
+import { hasFrontMatterData } from "./frontMatter";
 import type { Diagnostic } from "./types";
 
 const FENCE_LINE = /^```/gm;
@@ -18,5 +19,5 @@ export function diagramDiagnostic(count: number): Diagnostic | null {
 
 /** The front-matter notice when the loaded data is present and not false, 0, NaN or "". */
 export function frontMatterDiagnostic(data: unknown): Diagnostic | null {
-  return data ? { severity: "info", message: message("fmDetected") } : null;
+  return hasFrontMatterData(data) ? { severity: "info", message: message("fmDetected") } : null;
 }

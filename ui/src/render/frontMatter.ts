@@ -4,6 +4,14 @@ import type { FrontMatter } from "./types";
 
 const FRONT_MATTER = /^---\r?\n([\s\S]*?)\r?\n---\r?\n?/;
 
+/**
+ * True when a loaded value counts as front matter to show (the panel) and to mention (the
+ * diagnostics): a mapping or list (even empty), a non-empty text, a non-zero number, true.
+ */
+export function hasFrontMatterData(data: unknown): boolean {
+  return Boolean(data);
+}
+
 /** Splits a leading "---" block off `text` and loads it as one YAML document. */
 export function splitFrontMatter(text: string): { body: string; frontMatter: FrontMatter } {
   const match = FRONT_MATTER.exec(text);

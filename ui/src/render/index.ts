@@ -7,7 +7,7 @@ export { escapeHtml } from "./escape";
 export { headingSlug } from "./headings";
 export { renderMath } from "./math";
 export { plainTextResult } from "./plainText";
-export { splitFrontMatter, formatFrontMatterData } from "./frontMatter";
+export { splitFrontMatter, formatFrontMatterData, hasFrontMatterData } from "./frontMatter";
 export { calloutTypes, markCallouts, expandCallouts } from "./callouts";
 export type { CalloutType } from "./callouts";
 export type { RenderResult, RenderFallback, FrontMatter, HeadingEntry, Diagnostic, Severity } from "./types";

@@ -1,5 +1,6 @@
 // handleContentClick: what a click on a link in the content does. The web view itself never navigates.
 import { hostError, type Wording } from "../i18n";
+import { firstChars } from "../pageText";
 import { errorText, invokeCommand } from "../shell";
 
 /** What a link's `href` leads to. */
@@ -8,10 +9,6 @@ export type LinkAction =
   | { kind: "anchor"; id: string }
   | { kind: "local"; href: string }
   | { kind: "refused"; notice: string };
-
-function firstChars(text: string, n: number): string {
-  return Array.from(text).slice(0, n).join("");
-}
 
 /** The domain a mail address shows: the text after the scheme's colon, cut at the first "/". */
 export function shownDomain(href: string): string {

@@ -1,7 +1,7 @@
 // The outline's active entry after a jump and after scrolling, and the font size keeping the place.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { JUMP_HOLD_MS, fontBigger, fontReset, fontSmaller, jumpToHeading, trackScroll } from "../../src/app/controls";
-import type { Viewer } from "../../src/app/flows";
+import type { ViewerSession } from "../../src/app/flows";
 import { makeViewer } from "./fakes";
 import { fakeLayout, type FakeLayout } from "./layout";
 
@@ -32,7 +32,7 @@ function sections(): FakeLayout {
   return layout;
 }
 
-function scrolled(viewer: Viewer, layout: FakeLayout): void {
+function scrolled(viewer: ViewerSession, layout: FakeLayout): void {
   const event = new Event("scroll");
   Object.defineProperty(event, "target", { value: layout.pane });
   trackScroll(viewer, event);
@@ -86,7 +86,7 @@ describe("the outline's active entry", () => {
 });
 
 describe("the font size", () => {
-  const cases: [string, (viewer: Viewer) => void, number][] = [
+  const cases: [string, (viewer: ViewerSession) => void, number][] = [
     ["bigger", fontBigger, 1.1],
     ["smaller", fontSmaller, 0.9],
     ["reset", fontReset, 1],

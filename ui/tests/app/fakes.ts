@@ -7,11 +7,11 @@ import {
   type QuexBridge,
   type WireEntry,
 } from "../../src/shell";
-import type { Viewer, ViewerDeps } from "../../src/app/flows";
+import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { defaultStages } from "../../src/app/stages";
 import { initialViewerState, type ViewerState } from "../../src/app/state";
-import { createViewer } from "../../src/app/viewer";
+import { createViewer } from "../../src/app/startup";
 
 /** A markdown file record as the host would return it. */
 export function fileRecord(path: string, content = `# ${path}\n\ntext`) {
@@ -112,7 +112,7 @@ export async function fakeRender(text: string): Promise<RenderResult> {
 }
 
 /** A viewer over the fake bridge (or none: outside the shell), in the given language. */
-export function makeViewer(bridge: FakeBridge | undefined, overrides: Partial<ViewerState> = {}): Viewer {
+export function makeViewer(bridge: FakeBridge | undefined, overrides: Partial<ViewerState> = {}): ViewerSession {
   const deps: ViewerDeps = { shell: createShellClient(bridge), renderMarkdown: fakeRender, stages: defaultStages };
   const state = { ...initialViewerState({ storage: null, prefersDark: false, lang: "zh" }), ...overrides };
   return createViewer(deps, state);

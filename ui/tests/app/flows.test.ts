@@ -14,7 +14,7 @@ import {
   MARKDOWN_FILTER,
 } from "../../src/app/flows";
 import { trackScroll } from "../../src/app/controls";
-import type { Viewer } from "../../src/app/flows";
+import type { ViewerSession } from "../../src/app/flows";
 import { renderMarkdown } from "../../src/render";
 import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
 import type { ViewerState } from "../../src/app/state";
@@ -356,7 +356,7 @@ describe("reloadFromDisk", () => {
 
 describe("the reading position of newly shown text", () => {
   // A reading pane scrolled to 60 % with a heading at the top, as the scroll listener sees it.
-  function scrollTo60(viewer: Viewer): void {
+  function scrollTo60(viewer: ViewerSession): void {
     document.body.innerHTML = '<div class="content"><div class="qx-content"><h2 id="intro">Intro</h2></div></div>';
     const pane = document.querySelector(".content")!;
     Object.defineProperty(pane, "scrollHeight", { value: 1100 });
@@ -370,7 +370,7 @@ describe("the reading position of newly shown text", () => {
     document.body.innerHTML = "";
   });
 
-  const cases: [string, (viewer: Viewer) => Promise<void>, (viewer: Viewer) => Promise<void>][] = [
+  const cases: [string, (viewer: ViewerSession) => Promise<void>, (viewer: ViewerSession) => Promise<void>][] = [
     ["a file, then another file", (v) => openFile(v, "/a.md"), (v) => openFile(v, "/b.md")],
     ["a file, then pasted text", (v) => openFile(v, "/a.md"), (v) => previewPaste(v, "# pasted")],
     ["pasted text, then a file", (v) => previewPaste(v, "# one"), (v) => openFile(v, "/b.md")],

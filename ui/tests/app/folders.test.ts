@@ -4,7 +4,7 @@ import { closeDocument, openFile } from "../../src/app/flows";
 import { countDocuments, foldersOnTheWay, indexDocument, isInside } from "../../src/app/folderPaths";
 import { openFolder, openPath, refreshFolder, toggleFolder } from "../../src/app/folders";
 import { screenOf } from "../../src/app/state";
-import { startViewer } from "../../src/app/viewer";
+import { startViewer } from "../../src/app/startup";
 import { say } from "../../src/i18n";
 import { filesBridge, listingOf, makeViewer, settle } from "./fakes";
 

@@ -3,7 +3,6 @@ import { describe, expect, it } from "vitest";
 import {
   baseName,
   countWords,
-  firstChars,
   openedStatus,
   openFailedStatus,
   renderDoneStatus,
@@ -145,8 +144,8 @@ describe("search result texts", () => {
     expect(searchResultTexts("a\nb", [2], "en")).toEqual(["Line 2: b"]);
     expect(searchResultTexts("a\nb", [2], "ko")).toEqual(["2행: b"]);
   });
-  it("counts code points, not UTF-16 units, when cutting", () => {
-    expect(firstChars("😀😀😀", 2)).toBe("😀😀");
-    expect(firstChars("ab", 5)).toBe("ab");
+  it("cuts a long line at 40 characters, counting code points, not UTF-16 units", () => {
+    expect(searchResultTexts("😀".repeat(50), [1], "en")).toEqual([`Line 1: ${"😀".repeat(40)}`]);
+    expect(searchResultTexts("ab", [1], "en")).toEqual(["Line 1: ab"]);
   });
 });

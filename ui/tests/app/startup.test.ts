@@ -1,7 +1,7 @@
 // The start-up sequence: stored settings, globals, title, listeners and the shell subscriptions.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { addRecent } from "../../src/app/state";
-import { startViewer } from "../../src/app/viewer";
+import { startViewer } from "../../src/app/startup";
 import { FakeBridge, filesBridge, makeViewer, settle } from "./fakes";
 
 beforeEach(() => {

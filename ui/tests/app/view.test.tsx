@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Viewer as ViewerModel } from "../../src/app/flows";
+import type { ViewerSession } from "../../src/app/flows";
 import { defaultStages, type EnhanceOptions, type ExportContext, type ViewerStages } from "../../src/app/stages";
 import { Viewer } from "../../src/app/Viewer";
 import { createShellClient } from "../../src/shell";
@@ -66,7 +66,7 @@ function recordingStages(rec: Recorded): ViewerStages {
 }
 
 async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null): Promise<void> {
-  const deps: ViewerModel["deps"] = {
+  const deps: ViewerSession["deps"] = {
     shell: createShellClient(bridge),
     // Images make the lightbox reachable; the fake renderer wraps text in a paragraph.
     renderMarkdown: async (text) => {

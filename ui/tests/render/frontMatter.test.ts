@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { renderMarkdown } from "../../src/render";
-import { FRONT_MATTER_CUT, formatFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
+import { FRONT_MATTER_CUT, formatFrontMatterData, hasFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
 
 describe("splitFrontMatter", () => {
   const cases: { name: string; text: string; body: string; data: unknown; raw: string }[] = [
@@ -24,6 +24,28 @@ describe("splitFrontMatter", () => {
     const result = splitFrontMatter(text);
     expect(result.body).toBe(body);
     expect(result.frontMatter).toEqual({ data, raw });
+  });
+});
+
+describe("front matter that counts", () => {
+  // [the block's YAML, whether the document's diagnostics mention front matter and the panel shows it]
+  const cases: [string, boolean][] = [
+    ["title: A", true],
+    ["{}", true],
+    ["[]", true],
+    ["Just some prose", true],
+    ["3", true],
+    ["true", true],
+    ["false", false],
+    ["0", false],
+    ['""', false],
+    ["~", false],
+    [".nan", false],
+  ];
+  it.each(cases)("%s: %s", async (yaml, counts) => {
+    const r = await renderMarkdown(`---\n${yaml}\n---\n# Body\n`);
+    expect(hasFrontMatterData(r.frontMatter.data)).toBe(counts);
+    expect(r.diagnostics.some((d) => d.message.key === "fmDetected")).toBe(counts);
   });
 });
 

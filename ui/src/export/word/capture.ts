@@ -1,9 +1,9 @@
 // Pictures of formulas and diagrams: a copy drawn off screen with html2canvas, as a PNG.
-import { AlignmentType, ImageRun, Paragraph } from "docx";
+import type { Paragraph } from "docx";
 import { hasInk } from "../ink";
 import type { Snapshot } from "../snapshot";
-import { framed, PAGE_FRAME, type BlockFrame } from "./frame";
-import { MAX_PICTURE_WIDTH, dataUrlBytes } from "./picture";
+import { PAGE_FRAME, type BlockFrame } from "./frame";
+import { dataUrlBytes, pictureParagraph, pictureSize } from "./picture";
 
 /** A captured picture: a PNG data URL and its size in CSS pixels (canvas size / scale). */
 export interface ElementImage {
@@ -22,7 +22,7 @@ const CAPTURE_STYLE =
   "background:#fff;padding:6px 10px;display:inline-block;color:#1f2328;position:absolute;left:-99999px;top:0";
 
 /** True for a display formula's element (its wrapper or KaTeX's own). */
-export function isFormula(el: Element): boolean {
+export function isDisplayFormula(el: Element): boolean {
   return el.classList.contains("math-block") || el.classList.contains("katex-display");
 }
 
@@ -32,7 +32,7 @@ export function isFormula(el: Element): boolean {
  * one symbol (the stroke of a root sign, a stretched brace).
  */
 export function captureTarget(el: Element): Element {
-  if (isFormula(el)) {
+  if (isDisplayFormula(el)) {
     if (el.classList.contains("katex-display")) return el;
     return el.querySelector(".katex-display") ?? el.querySelector(".katex") ?? el;
   }
@@ -247,13 +247,5 @@ export function batchedCapture(
 
 /** A centred paragraph with the captured picture, at most 560 px wide, placed in the frame. */
 export function imageParagraph(image: ElementImage, frame: BlockFrame = PAGE_FRAME): Paragraph {
-  const width = Math.round(Math.min(MAX_PICTURE_WIDTH, image.w));
-  const height = Math.round((Math.min(MAX_PICTURE_WIDTH, image.w) * image.h) / image.w);
-  return new Paragraph(
-    framed(frame, {
-      alignment: AlignmentType.CENTER,
-      spacing: { before: 120, after: 120 },
-      children: [new ImageRun({ type: "png", data: dataUrlBytes(image.url), transformation: { width, height } })],
-    }),
-  );
+  return pictureParagraph({ bytes: dataUrlBytes(image.url), type: "png", ...pictureSize(image.w, image.h) }, frame);
 }

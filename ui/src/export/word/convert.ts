@@ -1,8 +1,7 @@
 // One block of the content to Word: fifteen rules, tried in order, the first that applies decides.
 import { BorderStyle, HeadingLevel, TextRun } from "docx";
 import { codeBox, dataTable, spacerParagraph, type WordBlock } from "./blocks";
-import type { ElementImage } from "./capture";
-import { imageParagraph } from "./capture";
+import { imageParagraph, isDisplayFormula, type ElementImage } from "./capture";
 import { displayFormula } from "./formula";
 import { LEFT_RULE, PAGE_FRAME, calloutFrame, framed, framedParagraph, quoteFrame, type BlockFrame } from "./frame";
 import { inlineRuns } from "./inline";
@@ -69,11 +68,6 @@ async function calloutBlocks(el: Element, out: WordBlock[], deps: WordConversion
   for (const child of Array.from(el.children)) {
     if (child !== title) await convertBlock(child, out, deps, body);
   }
-}
-
-/** Rule 2's elements: display formulas. */
-export function isDisplayFormula(el: Element): boolean {
-  return hasClass(el, "math-block", "katex-display");
 }
 
 /** Rule 3's elements: diagrams, and any div that holds an svg directly. */

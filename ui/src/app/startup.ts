@@ -5,10 +5,11 @@ import {
   previewPaste,
   reloadFromDisk,
   renderText,
-  type Viewer,
+  type ViewerSession,
   type ViewerDeps,
 } from "./flows";
 import { windowTitle } from "./format";
+import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
@@ -27,14 +28,6 @@ declare global {
   }
 }
 
-function pageStorage(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    // Accessing localStorage throws where storage is denied; settings then last one session.
-    return null;
-  }
-}
 
 function storeItem(key: string, value: string): void {
   try {
@@ -52,9 +45,9 @@ function prefersDark(): boolean {
  * Makes a viewer with its start state and its standing reactions: a new document record is
  * rendered, and the hit lines follow the search text and the document.
  */
-export function createViewer(deps: ViewerDeps, initial?: ViewerState): Viewer {
+export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSession {
   const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
-  const viewer: Viewer = {
+  const viewer: ViewerSession = {
     store: createStore(state),
     deps,
     pendingRender: null,
@@ -88,7 +81,7 @@ function titleOf(s: Pick<ViewerState, "doc" | "folder">): string {
   return windowTitle(s.doc, s.folder?.root ?? null);
 }
 
-function applyTitle(viewer: Viewer, title: string): void {
+function applyTitle(viewer: ViewerSession, title: string): void {
   document.title = title;
   if (!viewer.deps.shell.isDesktop) return;
   viewer.deps.shell.invoke("set_title", { title }).catch((e: unknown) => {
@@ -108,7 +101,7 @@ function refuseBrowserDrop(event: DragEvent): void {
  * key listeners and, inside the shell, the change and drop subscriptions and the pending-open
  * polling. Settings are written again on every change. Returns the teardown.
  */
-export function startViewer(viewer: Viewer): () => void {
+export function startViewer(viewer: ViewerSession): () => void {
   const { store, deps } = viewer;
   const s = store.get();
   const cleanups: (() => void)[] = [];
