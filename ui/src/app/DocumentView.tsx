@@ -14,7 +14,7 @@ import {
   jumpToHeading,
   toggleTheme,
 } from "./controls";
-import { runExportAction, type ExportStage } from "./exporting";
+import { runExportAction, type ExportAction } from "./exporting";
 import { closeDocument, type ViewerSession } from "./flows";
 import { FileTree } from "./FileTree";
 import { HistoryButtons } from "./HistoryButtons";
@@ -34,7 +34,7 @@ import {
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
 import { scrollToTop } from "./scroll";
-import type { ExportContext } from "./stages";
+import type { ExportSource } from "./services";
 import { VIEW_MODES, currentPath, displayedText, isViewMode, type SidebarTab, type ViewerState } from "./state";
 
 interface ViewProps {
@@ -65,7 +65,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     // A long document's beginning, until its whole render is in; not where the reader is taken
     // further down (Back, a link to a heading), which the whole insertion does.
     if (!article || renderResult || ahead === null || viewer.place.arrivesSomewhere(documentKey)) return;
-    showFirstScreen(article, viewer.deps.stages.prepareContent(ahead, allowRemoteImages, lang));
+    showFirstScreen(article, viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang));
     const pane = article.closest("main");
     if (pane) pane.scrollTop = 0;
     viewer.place.letGo();
@@ -73,10 +73,10 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
   }, [viewer, article, renderResult, ahead, documentKey, path, allowRemoteImages, lang]);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
-    const stages = viewer.deps.stages;
+    const services = viewer.deps.services;
     const inputs = [article, renderResult, allowRemoteImages, theme, lang, path];
     if (settled.current && canRehighlight(article, settled.current, inputs)) {
-      const redo = rehighlightArticle(article, settled.current, searchText, stages.highlightHits);
+      const redo = rehighlightArticle(article, settled.current, searchText, services.highlightHits);
       settled.current = redo.settled;
       return;
     }
@@ -85,16 +85,16 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
       html: renderResult.html,
       parts: renderResult.parts,
       searchText,
-      prepare: (html) => stages.prepareContent(html, allowRemoteImages, lang),
+      prepare: (html) => services.prepareContent(html, allowRemoteImages, lang),
       enhance: (el, isCurrent) =>
-        stages.enhanceContent(el, path, {
+        services.enhanceContent(el, path, {
           allowRemoteImages,
           theme,
           lang,
           openLightbox: (src) => openLightbox(viewer, src),
           isCurrent,
         }),
-      highlight: (el, text, isCurrent) => stages.highlightHits(el, text, isCurrent),
+      highlight: (el, text, isCurrent) => services.highlightHits(el, text, isCurrent),
       // A re-insertion of the same document (a reload, a theme switch) keeps the reader's place.
       keepPlace: (el, hadContent) => viewer.place.acrossInsertion(el, documentKey, hadContent),
     });
@@ -131,7 +131,7 @@ function reportFirstPaint(viewer: ViewerSession, path: string, article: HTMLElem
   observer.observe(article, { childList: true });
 }
 
-function exportContext(viewer: ViewerSession): ExportContext {
+function exportSource(viewer: ViewerSession): ExportSource {
   return {
     state: viewer.store.get(),
     article: document.getElementById("qx-content"),
@@ -140,11 +140,11 @@ function exportContext(viewer: ViewerSession): ExportContext {
   };
 }
 
-const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; stage: ExportStage }[] = [
-  { icon: "📋", title: "copyRich", stage: "copyAsRichText" },
-  { icon: "🌐", title: "exportHtml", stage: "exportToHtml" },
-  { icon: "📄", title: "exportWord", stage: "runWordExport" },
-  { icon: "🖨️", title: "exportPdf", stage: "runPdfExport" },
+const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; action: ExportAction }[] = [
+  { icon: "📋", title: "copyRich", action: "copyAsRichText" },
+  { icon: "🌐", title: "exportHtml", action: "exportToHtml" },
+  { icon: "📄", title: "exportWord", action: "runWordExport" },
+  { icon: "🖨️", title: "exportPdf", action: "runPdfExport" },
 ];
 
 function TopBar({ viewer, state }: ViewProps) {
@@ -208,13 +208,13 @@ function TopBar({ viewer, state }: ViewProps) {
         <div className="group" role="group" aria-label={t("exportGroup")}>
           {EXPORT_BUTTONS.map((b) => (
             <button
-              key={b.stage}
-              className={state.exporting === b.stage ? "icon busy" : "icon"}
+              key={b.action}
+              className={state.exporting === b.action ? "icon busy" : "icon"}
               title={t(b.title)}
               aria-label={t(b.title)}
-              aria-busy={state.exporting === b.stage}
-              disabled={state.exporting !== null && state.exporting !== b.stage}
-              onClick={() => void runExportAction(viewer, b.stage, () => exportContext(viewer))}
+              aria-busy={state.exporting === b.action}
+              disabled={state.exporting !== null && state.exporting !== b.action}
+              onClick={() => void runExportAction(viewer, b.action, () => exportSource(viewer))}
             >
               {b.icon}
             </button>
@@ -317,7 +317,7 @@ const Outline = memo(function Outline({
 async function scrollToHitWhenMarked(viewer: ViewerSession, k: number): Promise<void> {
   const article = document.getElementById("qx-content");
   if (article) await whenSettled(article, MARKS_WAIT_MS);
-  viewer.deps.stages.scrollToHit(k);
+  viewer.deps.services.scrollToHit(k);
 }
 
 /** How long a click on a search result waits at most for the marks to be all in place. */
@@ -462,9 +462,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
               id="qx-content"
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
-              onClick={(e) => viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang, follow)}
+              onClick={(e) => viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
               // A middle click would open the link in a new window: it takes the same gate.
-              onAuxClick={(e) => e.button === 1 && viewer.deps.stages.handleContentClick(e.nativeEvent, state.lang, follow)}
+              onAuxClick={(e) => e.button === 1 && viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
             />
           )}
           {viewMode === "source" && <pre className="source">{displayedText(state)}</pre>}

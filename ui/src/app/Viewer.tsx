@@ -6,13 +6,13 @@ import { DocumentView } from "./DocumentView";
 import type { ViewerDeps } from "./flows";
 import { FolderScreen } from "./FileTree";
 import { HomeScreen, PasteScreen } from "./HomeScreen";
-import { defaultStages } from "./stages";
+import { viewerServices } from "./services";
 import { screenOf } from "./state";
 import { createViewer, startViewer } from "./startup";
 
 /** The page's own services. */
 export function pageDeps(): ViewerDeps {
-  return { shell, renderMarkdown, renderFirstScreen, stages: defaultStages };
+  return { shell, renderMarkdown, renderFirstScreen, services: viewerServices(shell) };
 }
 
 /** The viewer; `deps` replaces the page's own services (tests only). */

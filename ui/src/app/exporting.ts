@@ -1,13 +1,13 @@
 // The export buttons: one export at a time, with a busy button and a status line saying what is made.
 import { message, type PlainKey } from "../i18n";
 import type { ViewerSession } from "./flows";
-import type { ExportContext, ViewerStages } from "./stages";
+import type { ExportSource, ViewerServices } from "./services";
 
 /** The toolbar's export actions. */
-export type ExportStage = keyof Pick<ViewerStages, "copyAsRichText" | "exportToHtml" | "runWordExport" | "runPdfExport">;
+export type ExportAction = keyof Pick<ViewerServices, "copyAsRichText" | "exportToHtml" | "runWordExport" | "runPdfExport">;
 
 // What the status line says while a file is made; the rich copy is over too soon to say anything.
-const BUSY_TEXT: Partial<Record<ExportStage, PlainKey>> = {
+const BUSY_TEXT: Partial<Record<ExportAction, PlainKey>> = {
   exportToHtml: "exportingHtml",
   runWordExport: "exportingWord",
   runPdfExport: "exportingPdf",
@@ -18,15 +18,15 @@ const BUSY_TEXT: Partial<Record<ExportStage, PlainKey>> = {
  * runs the state names it, so its button shows it is busy. When the export leaves the status
  * alone (a cancel), the status it found comes back.
  */
-export async function runExportAction(viewer: ViewerSession, stage: ExportStage, ctx: () => ExportContext): Promise<void> {
+export async function runExportAction(viewer: ViewerSession, action: ExportAction, ctx: () => ExportSource): Promise<void> {
   const { store } = viewer;
   const before = store.get();
   if (before.exporting !== null) return;
-  const key = BUSY_TEXT[stage];
+  const key = BUSY_TEXT[action];
   const busy = key ? message(key) : null;
-  store.set(busy ? { exporting: stage, status: busy } : { exporting: stage });
+  store.set(busy ? { exporting: action, status: busy } : { exporting: action });
   try {
-    await viewer.deps.stages[stage](ctx());
+    await viewer.deps.services[action](ctx());
   } finally {
     const now = store.get();
     store.set(busy !== null && now.status === busy ? { exporting: null, status: before.status } : { exporting: null });

@@ -7,7 +7,7 @@ import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
 import { folderForDocument } from "./folderPaths";
 import { addRecent, READING_START, type ViewerState } from "./state";
-import type { ViewerStages } from "./stages";
+import type { ViewerServices } from "./services";
 import type { Store } from "./store";
 
 /** What the flows need from outside; the page passes the real ones, tests their fakes. */
@@ -16,7 +16,7 @@ export interface ViewerDeps {
   renderMarkdown(text: string): Promise<RenderResult>;
   /** The sanitized HTML of a long text's beginning, rendered alone; null when not worth it. */
   renderFirstScreen?(text: string): string | null;
-  stages: ViewerStages;
+  services: ViewerServices;
 }
 
 /** One running viewer (the session the component starts): its state and the services its flows use. */

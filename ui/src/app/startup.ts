@@ -59,7 +59,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
   };
   viewer.store.subscribe((s, prev) => {
     if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
-      viewer.store.set({ hitLines: deps.stages.findHitLines(s.searchText, s.doc) });
+      viewer.store.set({ hitLines: deps.services.findHitLines(s.searchText, s.doc) });
     }
     if (s.doc !== prev.doc && s.doc !== null) {
       const render = renderText(viewer, s.doc.content);

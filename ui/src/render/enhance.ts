@@ -1,6 +1,6 @@
 // enhanceContent: brings freshly inserted HTML to life, in five steps, for one insertion only.
 import { translate } from "../i18n";
-import { invokeCommand } from "../shell";
+import type { ShellClient } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";
 import { drawDiagrams } from "./drawDiagrams";
@@ -9,12 +9,14 @@ import { resolveImages } from "./resolveImages";
 
 export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 
-/** The page's own services: the bridge client, Mermaid and the clock. */
-export const pageServices: EnhanceServices = {
-  readAsset: (mdPath, relPath) => invokeCommand("read_asset", { mdPath, relPath }),
-  loadEngine: loadDiagramEngine,
-  now: () => Date.now(),
-};
+/** The page's own services: assets read through `shell`, Mermaid and the clock. */
+export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): EnhanceServices {
+  return {
+    readAsset: (mdPath, relPath) => shell.invoke("read_asset", { mdPath, relPath }),
+    loadEngine: loadDiagramEngine,
+    now: () => Date.now(),
+  };
+}
 
 /**
  * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables and
@@ -26,7 +28,7 @@ export async function enhanceContent(
   container: HTMLElement,
   path: string,
   settings: EnhanceSettings,
-  services: EnhanceServices = pageServices,
+  services: EnhanceServices,
 ): Promise<void> {
   const ctx: RunContext = {
     allowRemoteImages: settings.allowRemoteImages,

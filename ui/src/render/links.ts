@@ -1,7 +1,7 @@
 // handleContentClick: what a click on a link in the content does. The web view itself never navigates.
 import { hostError, type Wording } from "../i18n";
 import { firstChars } from "../pageText";
-import { errorText, invokeCommand } from "../shell";
+import { errorText, type ShellClient } from "../shell";
 
 /** What a link's `href` leads to. */
 export type LinkAction =
@@ -110,15 +110,16 @@ export interface LinkServices {
   followLocal(href: string, newWindow: boolean): void;
 }
 
-/** The page's own facilities. */
-export const pageLinkServices: LinkServices = {
-  confirm: (text) => window.confirm(text),
-  alert: (text) => window.alert(text),
-  openExternal: (url) => invokeCommand("open_external", { url }),
-  elementById: (id) => document.getElementById(id),
-  // The viewer gives its own; without a viewer there is no document to resolve against.
-  followLocal: () => {},
-};
+/** The page's own facilities, opening external links through `shell` and local ones by `followLocal`. */
+export function pageLinkServices(shell: Pick<ShellClient, "invoke">, followLocal: LinkServices["followLocal"]): LinkServices {
+  return {
+    confirm: (text) => window.confirm(text),
+    alert: (text) => window.alert(text),
+    openExternal: (url) => shell.invoke("open_external", { url }),
+    elementById: (id) => document.getElementById(id),
+    followLocal,
+  };
+}
 
 /**
  * The content element's click handler: external links open in the system browser after a
@@ -128,7 +129,7 @@ export const pageLinkServices: LinkServices = {
 export function handleContentClick(
   event: MouseEvent,
   words: Pick<Wording, "text" | "say">,
-  services: LinkServices = pageLinkServices,
+  services: LinkServices,
 ): void {
   const target = event.target;
   // Every link-like element goes through the same gate: an image map's area, or an SVG link,

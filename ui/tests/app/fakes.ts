@@ -9,7 +9,7 @@ import {
 } from "../../src/shell";
 import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
-import { defaultStages } from "../../src/app/stages";
+import { viewerServices } from "../../src/app/services";
 import { initialViewerState, type ViewerState } from "../../src/app/state";
 import { createViewer } from "../../src/app/startup";
 
@@ -113,7 +113,8 @@ export async function fakeRender(text: string): Promise<RenderResult> {
 
 /** A viewer over the fake bridge (or none: outside the shell), in the given language. */
 export function makeViewer(bridge: FakeBridge | undefined, overrides: Partial<ViewerState> = {}): ViewerSession {
-  const deps: ViewerDeps = { shell: createShellClient(bridge), renderMarkdown: fakeRender, stages: defaultStages };
+  const shell = createShellClient(bridge);
+  const deps: ViewerDeps = { shell, renderMarkdown: fakeRender, services: viewerServices(shell) };
   const state = { ...initialViewerState({ storage: null, prefersDark: false, lang: "zh" }), ...overrides };
   return createViewer(deps, state);
 }

@@ -1,11 +1,11 @@
-// The React tree in jsdom, wired to stand-in stages: lightbox, results list, exports and the insertion hooks.
+// The React tree in jsdom, wired to stand-in services: lightbox, results list, exports and the insertion hooks.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ViewerSession } from "../../src/app/flows";
-import { defaultStages, type EnhanceOptions, type ExportContext, type ViewerStages } from "../../src/app/stages";
+import { viewerServices, type EnhanceSettings, type ExportSource, type ViewerServices } from "../../src/app/services";
 import { Viewer } from "../../src/app/Viewer";
-import { createShellClient } from "../../src/shell";
+import { createShellClient, type ShellClient } from "../../src/shell";
 import { fakeRender, filesBridge, settle, type FakeBridge } from "./fakes";
 import { message } from "../../src/i18n";
 
@@ -27,22 +27,22 @@ afterEach(() => {
 });
 
 interface Recorded {
-  enhanced: { path: string; options: Omit<EnhanceOptions, "openLightbox" | "isCurrent">; html: string }[];
+  enhanced: { path: string; options: Omit<EnhanceSettings, "openLightbox" | "isCurrent">; html: string }[];
   highlighted: string[];
   scrolledTo: number[];
-  exports: [string, ExportContext][];
+  exports: [string, ExportSource][];
   /** While set, every export stands until it settles. */
   exportGate?: Promise<void>;
 }
 
-// Stages standing in for the enhancement, search and exports, recording what the viewer hands them.
-function recordingStages(rec: Recorded): ViewerStages {
-  const exportStage = (name: string) => (ctx: ExportContext) => {
+// Services standing in for the enhancement, search and exports, recording what the viewer hands them.
+function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
+  const exportAction = (name: string) => (ctx: ExportSource) => {
     rec.exports.push([name, ctx]);
     return rec.exportGate;
   };
   return {
-    ...defaultStages,
+    ...viewerServices(shell),
     enhanceContent: async (article, path, options) => {
       const { allowRemoteImages, theme, lang } = options;
       rec.enhanced.push({ path, options: { allowRemoteImages, theme, lang }, html: article.innerHTML });
@@ -58,16 +58,17 @@ function recordingStages(rec: Recorded): ViewerStages {
       return doc.content.split("\n").flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
     },
     scrollToHit: (k) => rec.scrolledTo.push(k),
-    copyAsRichText: exportStage("copyAsRichText"),
-    exportToHtml: exportStage("exportToHtml"),
-    runWordExport: exportStage("runWordExport"),
-    runPdfExport: exportStage("runPdfExport"),
+    copyAsRichText: exportAction("copyAsRichText"),
+    exportToHtml: exportAction("exportToHtml"),
+    runWordExport: exportAction("runWordExport"),
+    runPdfExport: exportAction("runPdfExport"),
   };
 }
 
 async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null): Promise<void> {
+  const shell = createShellClient(bridge);
   const deps: ViewerSession["deps"] = {
-    shell: createShellClient(bridge),
+    shell,
     // Images make the lightbox reachable; the fake renderer wraps text in a paragraph.
     renderMarkdown: async (text) => {
       const result = await fakeRender(text);
@@ -77,7 +78,7 @@ async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = n
         frontMatter: { data: frontMatter, raw: "" },
       };
     },
-    stages: recordingStages(rec),
+    services: recordingServices(rec, shell),
   };
   await act(async () => root.render(<Viewer deps={deps} />));
 }
@@ -105,7 +106,7 @@ function fresh(): Recorded {
   return { enhanced: [], highlighted: [], scrolledTo: [], exports: [] };
 }
 
-describe("the viewer's hooks into later stages", () => {
+describe("the viewer's hooks into the services", () => {
   it("enhances each insertion with the path and settings, then highlights the trimmed search", async () => {
     const rec = fresh();
     const bridge = filesBridge({ "/d/a.md": "alpha\nbeta alpha\ngamma" });
@@ -167,7 +168,7 @@ describe("the viewer's hooks into later stages", () => {
     for (const b of buttons) await act(async () => b.click());
     expect(rec.exports.map(([name]) => name)).toEqual(["copyAsRichText", "exportToHtml", "runWordExport", "runPdfExport"]);
     const [, ctx] = rec.exports[0];
-    expect(ctx.state.doc?.path).toBe("/a.md");
+    expect([ctx.state.doc?.name, ctx.state.doc?.content]).toEqual(["a.md", "text"]);
     expect(ctx.article?.id).toBe("qx-content");
     await act(async () => ctx.setStatus(message("exported")));
     expect(container.querySelector(".statusbar > span")?.textContent).toBe("Exported");

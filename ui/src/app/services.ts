@@ -1,0 +1,77 @@
+// The services the viewer calls for what follows an insertion, the search, the links and the
+// exports, and the page's own set of them.
+import { copyAsRichText, exportToHtml, runPdfExport, runWordExport, type ExportSource } from "../export";
+import type { MarkdownFile, ShellClient } from "../shell";
+import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../render/enhance";
+import { handleContentClick, pageLinkServices } from "../render/links";
+import { prepareContent } from "../render/remoteContent";
+import { afterNextFrame } from "../render/pause";
+import { findHitLines, highlightHitsNearFirst, scrollToHit, type HighlightPace } from "../render/search";
+import { wording, type Lang } from "../i18n";
+
+export type { EnhanceSettings } from "../render/enhance";
+export type { ExportSource } from "../export";
+
+/** The work that follows an insertion, the search, the links and the exports. */
+export interface ViewerServices {
+  /** Parses rendered HTML away from the page, holding back what would fetch before the enhancement. */
+  prepareContent(html: string, allowRemoteImages: boolean, lang: Lang): DocumentFragment;
+  enhanceContent(article: HTMLElement, path: string, options: EnhanceSettings): Promise<void>;
+  /**
+   * Replaces the article's hit marks by those of `text` (only clears for a blank one); may go on
+   * in slices, and then resolves true when done, false when `isCurrent` turned false first.
+   */
+  highlightHits(article: HTMLElement, text: string, isCurrent: () => boolean): Promise<boolean> | void;
+  findHitLines(searchText: string, doc: MarkdownFile | null): number[];
+  scrollToHit(k: number): void;
+  /** `follow` takes links to local paths (with whether they go to a new window). */
+  handleContentClick(event: MouseEvent, lang: Lang, follow: (href: string, newWindow: boolean) => void): void;
+  copyAsRichText(ctx: ExportSource): Promise<void> | void;
+  exportToHtml(ctx: ExportSource): Promise<void> | void;
+  runWordExport(ctx: ExportSource): Promise<void> | void;
+  runPdfExport(ctx: ExportSource): Promise<void> | void;
+}
+
+// Each mark taken out or put in costs the next frame about as much as finding it costs the
+// script, whether the block is on screen or not: a slice ends at whichever limit comes first,
+// and the next one starts after a painted frame, so the window answers while a long document
+// is marked.
+const HIGHLIGHT_SLICE_MS = 12;
+const HIGHLIGHT_SLICE_MARKS = 400;
+
+/** The pace of the page's highlighting: slices bounded in time and marks, each after a frame. */
+function highlightPace(isCurrent: () => boolean): HighlightPace {
+  let since = performance.now();
+  let marks = 0;
+  return {
+    isCurrent,
+    pause: async (changed) => {
+      marks += changed;
+      if (performance.now() - since < HIGHLIGHT_SLICE_MS && marks < HIGHLIGHT_SLICE_MARKS) return;
+      await afterNextFrame();
+      since = performance.now();
+      marks = 0;
+    },
+  };
+}
+
+/**
+ * The page's own services over the viewer's bridge client `shell`: the rendering side's
+ * enhancement, search and link handling, and the exports.
+ */
+export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServices {
+  const enhancing = pageEnhanceServices(shell);
+  return {
+    prepareContent: (html, allowRemoteImages, lang) =>
+      prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }, document, wording(lang)),
+    enhanceContent: (article, path, settings) => enhanceContent(article, path, settings, enhancing),
+    highlightHits: (article, text, isCurrent) => highlightHitsNearFirst(article, text, highlightPace(isCurrent)),
+    findHitLines,
+    scrollToHit,
+    handleContentClick: (event, lang, follow) => handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),
+    copyAsRichText,
+    exportToHtml,
+    runWordExport,
+    runPdfExport,
+  };
+}

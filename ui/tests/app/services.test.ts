@@ -1,0 +1,44 @@
+// The page's services reach the host through the viewer's own bridge client, so a fake host sees every call.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { viewerServices } from "../../src/app/services";
+import { createShellClient } from "../../src/shell";
+import { FakeBridge } from "./fakes";
+
+const PNG = "data:image/png;base64,iVBORw0KGgo=";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  document.body.replaceChildren();
+});
+
+describe("the viewer's services over its bridge client", () => {
+  it("reads a document's local image with read_asset, relative to the document", async () => {
+    const bridge = new FakeBridge({ read_asset: () => ({ data_url: PNG }) });
+    const services = viewerServices(createShellClient(bridge));
+    const article = document.createElement("article");
+    document.body.append(article);
+    article.replaceChildren(services.prepareContent('<p><img src="pics/a.png" alt="a"></p>', false, "en"));
+    await services.enhanceContent(article, "/docs/guide.md", {
+      allowRemoteImages: false,
+      theme: "light",
+      lang: "en",
+      openLightbox: () => {},
+      isCurrent: () => true,
+    });
+    expect(bridge.callsOf("read_asset")).toEqual([{ mdPath: "/docs/guide.md", relPath: "pics/a.png" }]);
+    expect(article.querySelector("img")?.getAttribute("src")).toBe(PNG);
+  });
+
+  it("opens a confirmed external link with open_external", async () => {
+    const bridge = new FakeBridge({ open_external: () => null });
+    const services = viewerServices(createShellClient(bridge));
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const link = document.createElement("a");
+    link.href = "https://example.org/page";
+    document.body.append(link);
+    link.addEventListener("click", (e) => services.handleContentClick(e, "en", () => {}));
+    link.click();
+    await Promise.resolve();
+    expect(bridge.callsOf("open_external")).toEqual([{ url: "https://example.org/page" }]);
+  });
+});
