@@ -4,7 +4,7 @@
 
 #include "lib/export_job.hh"
 #include "lib/pending_open.hh"
-#include "shell/identity.hh"
+#include "lib/identity.hh"
 #include "shell/launchers.hh"
 #include "shell/shell.hh"
 

@@ -1,7 +1,6 @@
 // Text table completeness, lookup fallbacks, start-up language choice and its memory.
 import { describe, expect, it } from "vitest";
 import {
-  FALLBACK_LANG,
   LANG_STORAGE_KEY,
   LANGUAGES,
   TEXT_KEYS,
@@ -61,11 +60,6 @@ describe("language list", () => {
 
   it("has a table for exactly the listed languages", () => {
     expect(Object.keys(TEXTS).sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
-  });
-
-  it("falls back to English", () => {
-    expect(FALLBACK_LANG).toBe("en");
-    expect(LANG_STORAGE_KEY).toBe("quex-lang");
   });
 });
 

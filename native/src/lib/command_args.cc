@@ -16,4 +16,31 @@ Result<std::optional<std::string>> optional_string_arg(const Json& args, const c
   return std::optional<std::string>(it->get<std::string>());
 }
 
+Result<std::vector<DialogFilter>> dialog_filters_arg(const Json& args, std::string_view command) {
+  std::vector<DialogFilter> filters;
+  const auto it = args.is_object() ? args.find("filters") : args.end();
+  if (it == args.end() || it->is_null()) return filters;
+  const Failure wrong{argument_error("filters", command, "a list of {name, extensions}")};
+  if (!it->is_array()) return wrong;
+  for (const Json& f : *it) {
+    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
+        !f.contains("extensions") || !f["extensions"].is_array())
+      return wrong;
+    DialogFilter filter{f["name"].get<std::string>(), {}};
+    for (const Json& e : f["extensions"]) {
+      if (!e.is_string()) return wrong;
+      filter.extensions.push_back(e.get<std::string>());
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+Result<std::string> SaveTargets::writable(const std::string& path, std::string_view command,
+                                          std::string_view page_path) const {
+  if (allowed_.count(path)) return path;
+  return Failure{"permission denied: " + std::string(command) +
+                 " may only write to a path chosen in the save dialog: " + std::string(page_path)};
+}
+
 }  // namespace quex

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.hh"
 #include "text.hh"
@@ -18,5 +20,30 @@ std::string argument_error(std::string_view arg, std::string_view command,
 /// text when it is a string, and the argument error when it is anything else.
 Result<std::optional<std::string>> optional_string_arg(const Json& args, const char* name,
                                                        std::string_view command);
+
+/// A file-type filter of the open dialog: its label and extensions without dots.
+struct DialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+
+  bool operator==(const DialogFilter&) const = default;
+};
+
+/// The open dialog's `filters`: none when left out (or null), else a list of
+/// `{name, extensions}` with texts only; the argument error for anything else.
+Result<std::vector<DialogFilter>> dialog_filters_arg(const Json& args, std::string_view command);
+
+/// The files the page may write: exactly the paths the save dialog handed it (or the export
+/// job names), and nothing else.
+class SaveTargets {
+ public:
+  void allow(const std::string& path) { allowed_.insert(path); }
+  /// `path`, or the refusal naming `command` and `page_path` (the path as the page sent it).
+  Result<std::string> writable(const std::string& path, std::string_view command,
+                               std::string_view page_path) const;
+
+ private:
+  std::set<std::string> allowed_;
+};
 
 }  // namespace quex

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "command_args.hh"
 #include "link_target.hh"
 #include "path_kind.hh"
 #include "read_asset.hh"
@@ -79,8 +80,7 @@ Result<Json> invoke_command(HostContext& host, std::string_view name, const Json
   for (std::string_view param : cmd->params) {
     const auto it = args.is_object() ? args.find(param) : args.end();
     if (!args.is_object() || it == args.end() || !it->is_string())
-      return Failure{"invalid argument `" + std::string(param) + "` for command `" +
-                     std::string(name) + "`: expected a string"};
+      return Failure{argument_error(param, name)};
     values.push_back(it->get<std::string>());
   }
   try {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base64.hh"
 #include "command_args.hh"
 #include "dialogs.hh"
 #include "folder_tree.hh"
@@ -59,29 +60,11 @@ const std::string* string_arg(const Json& args, const char* name) {
 // ---- facilities ----
 
 void dialog_open(Shell& shell, const Json& args, ReplyPtr reply) {
-  std::vector<DialogFilter> filters;
-  const auto it = args.is_object() ? args.find("filters") : args.end();
-  if (it != args.end() && !it->is_null()) {
-    bool ok = it->is_array();
-    for (const auto& f : ok ? *it : Json::array()) {
-      if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
-          !f.contains("extensions") || !f["extensions"].is_array()) {
-        ok = false;
-        break;
-      }
-      DialogFilter filter{f["name"].get<std::string>(), {}};
-      for (const auto& e : f["extensions"]) {
-        if (!e.is_string()) ok = false;
-        else filter.extensions.push_back(e.get<std::string>());
-      }
-      filters.push_back(std::move(filter));
-    }
-    if (!ok)
-      return reply->error(argument_error("filters", "dialog_open", "a list of {name, extensions}"));
-  }
+  Result<std::vector<DialogFilter>> filters = dialog_filters_arg(args, "dialog_open");
+  if (!filters.ok()) return reply->error(filters.error());
   Result<std::optional<std::string>> title = optional_string_arg(args, "title", "dialog_open");
   if (!title.ok()) return reply->error(title.error());
-  show_open_dialog(shell, filters, title.value(), [reply](std::optional<std::string> path) {
+  show_open_dialog(shell, filters.value(), title.value(), [reply](std::optional<std::string> path) {
     reply->value(path ? Json(path_to_page(*path)) : Json(nullptr));
   });
 }
@@ -95,7 +78,7 @@ void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
   show_save_dialog(shell, proposed, title.value(), [&shell, reply](std::optional<std::string> path) {
     if (!path) return reply->value(Json(nullptr));
     // Remember the exact path handed to the page: it may write there and nowhere else.
-    shell.save_paths.insert(*path);
+    shell.save_targets.allow(*path);
     reply->value(Json(path_to_page(*path)));
   });
 }
@@ -148,9 +131,9 @@ void close_folder(Shell& shell, const Json&, ReplyPtr reply) {
 // Writes only where the save dialog pointed; anything else is refused without effect.
 void write_file(Shell& shell, const std::string& command, const std::string& page_path,
                 const std::string& bytes, const ReplyPtr& reply) {
-  const std::string path = path_from_page(page_path);
-  if (!shell.save_paths.count(path))
-    return reply->error("permission denied: " + command + " may only write to a path chosen in the save dialog: " + page_path);
+  const Result<std::string> target = shell.save_targets.writable(path_from_page(page_path), command, page_path);
+  if (!target.ok()) return reply->error(target.error());
+  const std::string& path = target.value();
   g_autoptr(GError) error = nullptr;
   if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error))
     return reply->error("cannot write " + page_path + ": " + error->message);
@@ -165,34 +148,22 @@ void write_text_file(Shell& shell, const Json& args, ReplyPtr reply) {
   write_file(shell, "write_text_file", *path, *contents, reply);
 }
 
-bool is_base64(const std::string& s) {
-  if (s.size() % 4) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    const bool pad_ok = c == '=' && i >= s.size() - 2 && (i == s.size() - 1 || s.back() == '=');
-    if (!(g_ascii_isalnum(c) || c == '+' || c == '/' || pad_ok)) return false;
-  }
-  return true;
-}
-
 void write_binary_file(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* path = string_arg(args, "path");
   if (!path) return reply->error(argument_error("path", "write_binary_file"));
   const std::string* data = string_arg(args, "base64");
-  if (!data || !is_base64(*data)) return reply->error(argument_error("base64", "write_binary_file", "base64 text"));
-  gsize size = 0;
-  g_autofree guchar* bytes = g_base64_decode(data->c_str(), &size);
-  write_file(shell, "write_binary_file", *path,
-             std::string(reinterpret_cast<const char*>(bytes), size), reply);
+  const std::optional<std::string> bytes = data ? decode_base64(*data) : std::nullopt;
+  if (!bytes) return reply->error(argument_error("base64", "write_binary_file", "base64 text"));
+  write_file(shell, "write_binary_file", *path, *bytes, reply);
 }
 
 // Prints the page to a PDF where the save dialog pointed, with its outline, links and properties.
 void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* path = string_arg(args, "path");
   if (!path) return reply->error(argument_error("path", "print_pdf"));
-  if (!shell.save_paths.count(path_from_page(*path)))
-    return reply->error("permission denied: print_pdf may only write to a path chosen in the save dialog: " + *path);
-  PdfRequest request{path_from_page(*path), {}, {}};
+  const Result<std::string> target = shell.save_targets.writable(path_from_page(*path), "print_pdf", *path);
+  if (!target.ok()) return reply->error(target.error());
+  PdfRequest request{target.value(), {}, {}};
   for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author}}) {
     if (args.contains(name) && !args[name].is_null()) {
       const std::string* value = string_arg(args, name);
@@ -347,10 +318,6 @@ gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScrip
 }
 
 }  // namespace
-
-bool bridge_allows(const std::string& name) {
-  return is_host_command(name) || find_facility(name) != nullptr;
-}
 
 void install_bridge(Shell& shell, WebKitUserContentManager* manager) {
   const std::string allow = std::string(identity::kPageOrigin) + "/*";

@@ -8,7 +8,4 @@ namespace quex {
 /// Installs the injected script (into our page only) and the message handler on `manager`.
 void install_bridge(Shell& shell, WebKitUserContentManager* manager);
 
-/// Whether the page may call `name`: the host commands and the shell's facilities.
-bool bridge_allows(const std::string& name);
-
 }  // namespace quex

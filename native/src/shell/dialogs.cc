@@ -33,25 +33,29 @@ std::string any_case_pattern(const std::string& ext) {
   return out;
 }
 
+// The answer's receiver lives as long as the dialog's response handler: GLib frees it with the
+// handler, once the dialog is gone, whether it was answered or not.
 struct Pending {
   DialogDone done;
 };
 
+void free_pending(gpointer data, GClosure*) { delete static_cast<Pending*>(data); }
+
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     g_autofree char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (file) path = file;
   }
-  pending->done(std::move(path));
-  delete pending;
+  static_cast<Pending*>(data)->done(std::move(path));
+  // Our reference since run(); the signal emission holds its own until this handler returns.
   g_object_unref(dialog);
 }
 
 void run(GtkFileChooserNative* dialog, DialogDone done) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)});
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)},
+                        free_pending, G_CONNECT_DEFAULT);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

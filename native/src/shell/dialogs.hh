@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "command_args.hh"
 #include "shell.hh"
 
 namespace quex {
-
-/// A file-type filter of the open dialog: its label and extensions without dots.
-struct DialogFilter {
-  std::string name;
-  std::vector<std::string> extensions;
-};
 
 /// The chosen path, or nullopt when the user cancelled.
 using DialogDone = std::function<void(std::optional<std::string>)>;

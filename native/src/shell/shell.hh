@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "command_args.hh"
 #include "commands.hh"
 #include "export_job.hh"
 #include "folder_watch.hh"
+#include "window_state.hh"
 
 namespace quex {
 
@@ -40,17 +41,14 @@ struct Shell {
   /// Counts list_folder and close_folder requests: only the newest may set the open folder.
   uint64_t folder_gen = 0;
   /// Paths the save dialog returned in this process: the only places the page may write.
-  std::set<std::string> save_paths;
+  SaveTargets save_targets;
   /// Written into the page's bridge script; a message without it is not answered.
   std::string bridge_seal;
   /// The export job until the page takes it; the exit status once it is done.
   std::optional<ExportJob> pending_export;
   int exit_status = 0;
   /// Window geometry tracked while the window lives (saved at exit).
-  struct {
-    int x = 0, y = 0, prev_x = 0, prev_y = 0, width = 0, height = 0;
-    bool maximized = false, fullscreen = false;
-  } geometry;
+  WindowState geometry;
 
   explicit Shell(std::vector<std::string> paths, ShellOptions opts);
   ~Shell();

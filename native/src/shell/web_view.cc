@@ -8,6 +8,7 @@
 #include "downloads.hh"
 #include "identity.hh"
 #include "languages.hh"
+#include "page_address.hh"
 #include "page_scheme.hh"
 #include "text.hh"
 
@@ -25,7 +26,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (!navigation_allowed(webkit_uri_request_get_uri(request), shell.options.automation)) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!uri || !navigation_allowed(uri, shell.options.automation)) {
       g_print("[QUEX] navigation refused: %s\n", log_text(webkit_uri_request_get_uri(request)).c_str());
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -97,17 +99,6 @@ void use_desktop_languages(WebKitWebContext* context) {
 }
 
 }  // namespace
-
-bool navigation_allowed(const char* uri, bool automation) {
-  if (!uri) return false;
-  const std::string u = uri;
-  const std::string page = identity::kPageUri;
-  if (u == page || (u.size() > page.size() && u.compare(0, page.size(), page) == 0 && u[page.size()] == '#'))
-    return true;
-  if (u == identity::kDiagramFrameUri) return true;
-  // The driver starts on a blank page before it loads ours.
-  return automation && u == "about:blank";
-}
 
 WebKitWebView* create_web_view(Shell& shell) {
   const std::string data = data_folder(), cache = cache_folder();

@@ -8,7 +8,4 @@ namespace quex {
 /// Creates the web view for the shell (with bridge, scheme, guards); nullptr if it cannot be.
 WebKitWebView* create_web_view(Shell& shell);
 
-/// Whether a navigation to `uri` may go ahead: our page only, fragment changes aside.
-bool navigation_allowed(const char* uri, bool automation);
-
 }  // namespace quex

@@ -66,13 +66,9 @@ void restore_window_state(Shell& shell) {
   gtk_window_move(shell.window, state->x, state->y);
   if (state->maximized) gtk_window_maximize(shell.window);
   if (state->fullscreen) gtk_window_fullscreen(shell.window);
-  auto& g = shell.geometry;
-  g.x = state->x;
-  g.y = state->y;
-  g.prev_x = state->prev_x;
-  g.prev_y = state->prev_y;
-  g.width = state->width;
-  g.height = state->height;
+  shell.geometry = *state;
+  // Maximized and full screen count once the window's state events say so.
+  shell.geometry.maximized = shell.geometry.fullscreen = false;
 }
 
 void track_window_state(Shell& shell) {
@@ -82,17 +78,11 @@ void track_window_state(Shell& shell) {
 }
 
 void save_window_state(const Shell& shell) {
-  const auto& g = shell.geometry;
-  if (g.width <= 0 || g.height <= 0) return;
-  WindowState s;
-  s.width = g.width;
-  s.height = g.height;
-  s.x = g.x;
-  s.y = g.y;
-  s.prev_x = g.prev_x;
-  s.prev_y = g.prev_y;
-  s.maximized = g.maximized;
-  s.fullscreen = g.fullscreen;
+  WindowState s = shell.geometry;
+  if (s.width <= 0 || s.height <= 0) return;
+  // The main window is saved as shown, with its frame.
+  s.visible = true;
+  s.decorated = true;
   const std::string path = window_state_path();
   g_autofree char* dir = g_path_get_dirname(path.c_str());
   g_mkdir_with_parents(dir, 0700);

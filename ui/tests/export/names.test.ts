@@ -1,4 +1,4 @@
-// Export file names: the base name rule and the names of the three files.
+// Export file names: the base name the HTML, PDF and Word files are named after.
 import { describe, expect, it } from "vitest";
 import { exportBaseName } from "../../src/export/names";
 
@@ -15,11 +15,8 @@ describe("exportBaseName", () => {
     [null, "document"],
   ];
   for (const [file, base] of cases) {
-    it(`${file ?? "no file"} → ${base}.html, ${base}.pdf, ${base}.docx`, () => {
+    it(`${file ?? "no file"} → ${base}`, () => {
       expect(exportBaseName(file)).toBe(base);
-      expect(["html", "pdf", "docx"].map((ext) => `${exportBaseName(file)}.${ext}`)).toEqual(
-        ["html", "pdf", "docx"].map((ext) => `${base}.${ext}`),
-      );
     });
   }
 });

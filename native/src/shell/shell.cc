@@ -7,6 +7,7 @@
 #include "identity.hh"
 #include "languages.hh"
 #include "launchers.hh"
+#include "page_address.hh"
 #include "shell.hh"
 #include "url_opener.hh"
 #include "web_view.hh"
@@ -36,9 +37,7 @@ Shell::~Shell() { g_weak_ref_clear(&view_ref); }
 
 bool view_shows_our_page(WebKitWebView* view) {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  if (!uri) return false;
-  const std::string u = uri, page = identity::kPageUri;
-  return u.compare(0, page.size(), page) == 0 && (u.size() == page.size() || u[page.size()] == '#');
+  return uri && is_page_address(uri);
 }
 
 namespace {
@@ -81,7 +80,7 @@ gboolean on_export_timeout(gpointer data) {
 // state is read or written.
 int run_export(Shell* shell) {
   shell->pending_export = shell->options.export_job;
-  shell->save_paths.insert(shell->options.export_job->output);
+  shell->save_targets.allow(shell->options.export_job->output);
   GtkWidget* offscreen = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(offscreen), 1200, 900);
   gtk_container_add(GTK_CONTAINER(offscreen), GTK_WIDGET(shell->view));
