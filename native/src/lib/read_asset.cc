@@ -79,12 +79,12 @@ std::string mime_for_extension(const std::string& extension) {
 
 Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
                              const std::string& folder_root) {
-  // 1. The base folder, always absolute.
+  // The base folder, always absolute.
   std::optional<std::string> parent = parent_path(md_path);
   if (!parent) return Failure{kNoFolder};
   const std::string base = absolute(*parent);
 
-  // 2–4. Slashes, percent-decoding, and no leading slash: a reference is always relative.
+  // Slashes, percent-decoding, and no leading slash: a reference is always relative.
   std::string ref = rel_path;
   for (char& c : ref)
     if (c == '\\') c = '/';
@@ -93,13 +93,13 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   if (!is_valid_utf8(ref) || ref.find('\0') != std::string::npos) return Failure{kTraversal};
   ref.erase(0, std::min(ref.find_first_not_of('/'), ref.size()));
 
-  // 5–6. Join and normalise lexically; nothing is looked up on the disk.
+  // Joined and normalised lexically; nothing is looked up on the disk.
   std::vector<std::string> joined = path_components(base);
   for (auto& part : path_components(ref)) joined.push_back(std::move(part));
   auto normal = normalise(joined);
   if (!normal.ok()) return Failure{normal.error()};
 
-  // 7. Containment, component by component, exact. The base is normalised the same way, so a
+  // Contained, component by component, exactly. The base is normalised the same way, so a
   // document opened as "../docs/a.md" still contains its own images.
   auto base_normal = normalise(path_components(base));
   if (!base_normal.ok()) return Failure{base_normal.error()};
@@ -112,7 +112,7 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   const auto& target = normal.value();
   if (!starts_with(target, boundary)) return Failure{kOutside};
 
-  // 8–10. Read, type, encode.
+  // Read, typed by its extension, encoded.
   const std::string file = join_components(target);
   FileRead read = read_regular_file(file);
   if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};

@@ -1,4 +1,5 @@
-// One block of the content to Word: fifteen rules, tried in order, the first that applies decides.
+// One block of the content to Word: a table of rules, tried in order; the first that takes the
+// element writes it.
 import { BorderStyle, HeadingLevel, TextRun } from "docx";
 import { codeBox, dataTable, spacerParagraph, type WordBlock } from "./blocks";
 import { imageParagraph, isDisplayFormula, type ElementImage } from "./capture";
@@ -29,7 +30,7 @@ function hasClass(el: Element, ...names: string[]): boolean {
   return names.some((n) => el.classList.contains(n));
 }
 
-// Rules 2 and 3: a picture of the element, or null so it falls through to the later rules.
+// For formulas and diagrams: a picture of the element, or null so the later rules write it.
 async function tryCapture(el: Element, deps: WordConversionDeps, frame: BlockFrame): Promise<WordBlock | null> {
   try {
     return imageParagraph(await deps.capture(el), frame);
@@ -39,7 +40,7 @@ async function tryCapture(el: Element, deps: WordConversionDeps, frame: BlockFra
   }
 }
 
-// Rule 12: the picture, or nothing when the image can't be had.
+// The picture of an image, or nothing when the image can't be had.
 async function pictureBlock(img: HTMLImageElement, deps: WordConversionDeps, out: WordBlock[], frame: BlockFrame): Promise<void> {
   try {
     out.push(pictureParagraph(await deps.loadPicture(img), frame));
@@ -52,7 +53,7 @@ function isImage(el: Element): el is HTMLImageElement {
   return el.tagName === "IMG";
 }
 
-// Rule 13: a bold title with the quote rule, then the body block by block, indented.
+// A callout: a bold title with the quote rule, then the body block by block, indented.
 async function calloutBlocks(el: Element, out: WordBlock[], deps: WordConversionDeps, frame: BlockFrame): Promise<void> {
   const title = el.querySelector(".callout-title");
   if (title) {
@@ -70,11 +71,131 @@ async function calloutBlocks(el: Element, out: WordBlock[], deps: WordConversion
   }
 }
 
-/** Rule 3's elements: diagrams, and any div that holds an svg directly. */
+/** The elements pictured as diagrams: diagrams, and any div that holds an svg directly. */
 export function isDiagram(el: Element): boolean {
   if (hasClass(el, "mermaid-block")) return true;
   return el.tagName === "DIV" && Array.from(el.children).some((c) => c.tagName.toLowerCase() === "svg");
 }
+
+/** Where one element's Word blocks go: the output, the page's services and the quotes' frame. */
+interface BlockTarget {
+  out: WordBlock[];
+  deps: WordConversionDeps;
+  frame: BlockFrame;
+}
+
+/**
+ * One rule of the conversion: the elements it takes, and how it writes one. A rule that finds it
+ * cannot write the element after all (a formula or diagram that could not be pictured) returns
+ * false, and the later rules try.
+ */
+interface BlockRule {
+  name: string;
+  takes(el: Element): boolean;
+  write(el: Element, to: BlockTarget): Promise<boolean | void> | boolean | void;
+}
+
+function paragraphIn(to: BlockTarget, options: Parameters<typeof framed>[1]): void {
+  to.out.push(framedParagraph(to.frame, options));
+}
+
+async function pictured(el: Element, to: BlockTarget): Promise<boolean> {
+  const picture = await tryCapture(el, to.deps, to.frame);
+  if (picture) to.out.push(picture);
+  return picture !== null;
+}
+
+const BLOCK_RULES: readonly BlockRule[] = [
+  {
+    name: "buttons (copy buttons and any other) are left out",
+    takes: (el) => hasClass(el, "code-copy", "tbl-copy") || el.tagName === "BUTTON",
+    write: () => true,
+  },
+  {
+    name: "a display formula: a Word equation, else a picture",
+    takes: isDisplayFormula,
+    write: (el, to) => {
+      const equation = displayFormula(el, framed(to.frame, {}));
+      if (!equation) return pictured(el, to);
+      to.out.push(equation);
+      return true;
+    },
+  },
+  { name: "a diagram: a picture", takes: isDiagram, write: pictured },
+  {
+    name: "a heading",
+    takes: (el) => HEADINGS.has(el.tagName),
+    write: (el, to) => paragraphIn(to, { children: inlineRuns(el), heading: HEADINGS.get(el.tagName), spacing: { before: 200, after: 100 } }),
+  },
+  {
+    name: "a paragraph with images: its text first, then each image as a picture",
+    takes: (el) => el.tagName === "P" && el.querySelector("img") !== null,
+    write: async (el, to) => {
+      const images = Array.from(el.querySelectorAll("img"));
+      const text = el.cloneNode(true);
+      if (text instanceof Element) for (const img of Array.from(text.querySelectorAll("img"))) img.remove();
+      if ((text.textContent ?? "").trim() !== "") {
+        paragraphIn(to, { children: inlineRuns(text, to.frame.text), spacing: { after: 60 } });
+      }
+      for (const img of images) await pictureBlock(img, to.deps, to.out, to.frame);
+    },
+  },
+  {
+    name: "a paragraph",
+    takes: (el) => el.tagName === "P",
+    write: (el, to) => paragraphIn(to, { children: inlineRuns(el, to.frame.text), spacing: { after: 120 } }),
+  },
+  {
+    name: "code",
+    takes: (el) => el.tagName === "PRE",
+    write: (el, to) => {
+      to.out.push(codeBox(el.textContent ?? "", to.frame), spacerParagraph(to.frame));
+    },
+  },
+  {
+    name: "a quote: its blocks by these same rules, one quote level further in",
+    takes: (el) => el.tagName === "BLOCKQUOTE",
+    write: async (el, to) => {
+      const inner = quoteFrame(to.frame);
+      if (el.children.length === 0) return convertBlock(leafCopy(el), to.out, to.deps, inner);
+      for (const child of Array.from(el.children)) await convertBlock(child, to.out, to.deps, inner);
+    },
+  },
+  {
+    name: "a rule",
+    takes: (el) => el.tagName === "HR",
+    write: (_el, to) =>
+      paragraphIn(to, { border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "D0D7DE" } }, spacing: { after: 200 } }),
+  },
+  {
+    name: "a list",
+    takes: (el) => el.tagName === "UL" || el.tagName === "OL",
+    write: (el, to) => writeList(el, el.tagName === "OL", 0, to.out, to.frame),
+  },
+  {
+    name: "a table",
+    takes: (el) => el.tagName === "TABLE",
+    write: (el, to) => {
+      const table = dataTable(el, to.frame);
+      if (table) to.out.push(table);
+      to.out.push(spacerParagraph(to.frame));
+    },
+  },
+  { name: "an image: a picture", takes: isImage, write: (el, to) => pictureBlock(el as HTMLImageElement, to.deps, to.out, to.frame) },
+  { name: "a callout", takes: (el) => hasClass(el, "callout"), write: (el, to) => calloutBlocks(el, to.out, to.deps, to.frame) },
+  {
+    name: "a container: its child elements in order; loose text directly inside is not written",
+    takes: (el) => el.children.length > 0,
+    write: async (el, to) => {
+      for (const child of Array.from(el.children)) await convertBlock(child, to.out, to.deps, to.frame);
+    },
+  },
+  {
+    name: "a leaf with text",
+    takes: (el) => (el.textContent ?? "").trim() !== "",
+    write: (el, to) => paragraphIn(to, { children: inlineRuns(el, to.frame.text), spacing: { after: 120 } }),
+  },
+];
 
 /** Appends the Word blocks of one content element to `out`, placed in the frame of the quotes around it. */
 export async function convertBlock(
@@ -83,79 +204,9 @@ export async function convertBlock(
   deps: WordConversionDeps,
   frame: BlockFrame = PAGE_FRAME,
 ): Promise<void> {
-  const tag = el.tagName;
-  const paragraph = (options: Parameters<typeof framed>[1]) => out.push(framedParagraph(frame, options));
-  // 1. Copy buttons and other buttons.
-  if (hasClass(el, "code-copy", "tbl-copy") || tag === "BUTTON") return;
-  // 2. Display formulas: a Word equation, else a picture.
-  if (isDisplayFormula(el)) {
-    const equation = displayFormula(el, framed(frame, {}));
-    if (equation) return void out.push(equation);
-    const picture = await tryCapture(el, deps, frame);
-    if (picture) return void out.push(picture);
-  }
-  // 3. Diagrams, and any div that holds an svg directly.
-  if (isDiagram(el)) {
-    const picture = await tryCapture(el, deps, frame);
-    if (picture) return void out.push(picture);
-  }
-  // 4. Headings.
-  const heading = HEADINGS.get(tag);
-  if (heading) return void paragraph({ children: inlineRuns(el), heading, spacing: { before: 200, after: 100 } });
-  if (tag === "P") {
-    const images = Array.from(el.querySelectorAll("img"));
-    // 5. A paragraph with images: its text first, then each image as a picture.
-    if (images.length > 0) {
-      const text = el.cloneNode(true);
-      if (text instanceof Element) for (const img of Array.from(text.querySelectorAll("img"))) img.remove();
-      if ((text.textContent ?? "").trim() !== "") {
-        paragraph({ children: inlineRuns(text, frame.text), spacing: { after: 60 } });
-      }
-      for (const img of images) await pictureBlock(img, deps, out, frame);
-      return;
-    }
-    // 6. Other paragraphs.
-    return void paragraph({ children: inlineRuns(el, frame.text), spacing: { after: 120 } });
-  }
-  // 7. Code.
-  if (tag === "PRE") {
-    out.push(codeBox(el.textContent ?? "", frame));
-    return void out.push(spacerParagraph(frame));
-  }
-  // 8. Quotes: their blocks by these same rules, one quote level further in.
-  if (tag === "BLOCKQUOTE") {
-    const inner = quoteFrame(frame);
-    if (el.children.length === 0) return convertBlock(leafCopy(el), out, deps, inner);
-    for (const child of Array.from(el.children)) await convertBlock(child, out, deps, inner);
-    return;
-  }
-  // 9. Rules.
-  if (tag === "HR") {
-    return void paragraph({
-      border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "D0D7DE" } },
-      spacing: { after: 200 },
-    });
-  }
-  // 10. Lists.
-  if (tag === "UL" || tag === "OL") return writeList(el, tag === "OL", 0, out, frame);
-  // 11. Tables.
-  if (tag === "TABLE") {
-    const table = dataTable(el, frame);
-    if (table) out.push(table);
-    return void out.push(spacerParagraph(frame));
-  }
-  // 12. Images.
-  if (isImage(el)) return pictureBlock(el, deps, out, frame);
-  // 13. Callouts.
-  if (hasClass(el, "callout")) return calloutBlocks(el, out, deps, frame);
-  // 14. Containers: their child elements in order; loose text directly inside is not written.
-  if (el.children.length > 0) {
-    for (const child of Array.from(el.children)) await convertBlock(child, out, deps, frame);
-    return;
-  }
-  // 15. Leaves with text.
-  if ((el.textContent ?? "").trim() !== "") {
-    paragraph({ children: inlineRuns(el, frame.text), spacing: { after: 120 } });
+  const to: BlockTarget = { out, deps, frame };
+  for (const rule of BLOCK_RULES) {
+    if (rule.takes(el) && (await rule.write(el, to)) !== false) return;
   }
 }
 
