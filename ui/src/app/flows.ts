@@ -19,6 +19,12 @@ export interface ViewerDeps {
   services: ViewerServices;
 }
 
+/** What a view component of the viewer gets: the session and the state to show. */
+export interface ViewProps {
+  viewer: ViewerSession;
+  state: ViewerState;
+}
+
 /** One running viewer (the session the component starts): its state and the services its flows use. */
 export interface ViewerSession {
   readonly store: Store<ViewerState>;

@@ -1,0 +1,188 @@
+// The document view's side bar: the outline or the search results, the front matter and the diagnostics, and in folder mode the file tree.
+import { memo, useMemo } from "react";
+import { formatFrontMatterData, hasFrontMatterData, type HeadingEntry } from "../render";
+import { setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
+import type { ViewProps, ViewerSession } from "./flows";
+import { FileTree } from "./FileTree";
+import { searchResultMessages } from "./format";
+import { say, translate, type Lang, type PlainKey } from "../i18n";
+import { whenSettled } from "./insertion";
+import { focusReadingPane } from "./keyboard";
+import { displayedText, type SidebarTab } from "./state";
+
+/** Results the side bar lists at most. */
+export const RESULTS_SHOWN = 50;
+
+function FrontMatterPanel({ viewer, state, data }: ViewProps & { data: unknown }) {
+  const open = state.frontMatterOpen;
+  // Formatting is bounded but not free; do it once per result, and only while the panel is open.
+  const text = useMemo(() => (open ? formatFrontMatterData(data) : ""), [open, data]);
+  return (
+    <>
+      <h3>
+        <button
+          type="button"
+          className="fm-toggle"
+          aria-expanded={open}
+          aria-controls="qx-front-matter"
+          onClick={() => toggleFrontMatter(viewer)}
+        >
+          {`${translate(state.lang, "fm")} ${open ? "▾" : "▸"}`}
+        </button>
+      </h3>
+      {open && (
+        <pre className="fm" id="qx-front-matter">
+          {text}
+        </pre>
+      )}
+    </>
+  );
+}
+
+// Memoised: scrolling re-renders the view on every event, and long documents have many headings.
+const Outline = memo(function Outline({
+  viewer,
+  headings,
+  activeId,
+}: {
+  viewer: ViewerSession;
+  headings: readonly HeadingEntry[];
+  activeId: string | null;
+}) {
+  return (
+    <nav className="outline">
+      {headings.map((h, i) => (
+        // Ids can repeat within one document, so the position keys the entry.
+        <a
+          key={i}
+          className={`lv-${h.level}${h.id === activeId ? " active" : ""}`}
+          href={`#${h.id}`}
+          onClick={(e) => {
+            e.preventDefault();
+            jumpToHeading(viewer, h.id);
+            // The reading keys go on from the heading just reached.
+            focusReadingPane();
+          }}
+        >
+          {h.text}
+        </a>
+      ))}
+    </nav>
+  );
+});
+
+// Marks are placed near the reader first: the k-th one of the page is known once all are in.
+async function scrollToHitWhenMarked(viewer: ViewerSession, k: number): Promise<void> {
+  const article = document.getElementById("qx-content");
+  if (article) await whenSettled(article, MARKS_WAIT_MS);
+  viewer.deps.services.scrollToHit(k);
+}
+
+/** How long a click on a search result waits at most for the marks to be all in place. */
+const MARKS_WAIT_MS = 20_000;
+
+function SearchResults({
+  viewer,
+  lang,
+  text,
+  hitLines,
+}: {
+  viewer: ViewerSession;
+  lang: Lang;
+  text: string;
+  hitLines: readonly number[];
+}) {
+  const entries = useMemo(
+    () => searchResultMessages(text, hitLines.slice(0, RESULTS_SHOWN)).map((m) => say(lang, m)),
+    [lang, text, hitLines],
+  );
+  return (
+    <ul className="diags">
+      {entries.map((entry, i) => (
+        <li key={i}>
+          <button className="link" onClick={() => void scrollToHitWhenMarked(viewer, i)}>
+            {entry}
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+// The outline, front matter, hints and search results of the shown text.
+function DocumentPanels({ viewer, state }: ViewProps) {
+  const t = (key: PlainKey) => translate(state.lang, key);
+  const headings = state.renderResult?.headings ?? [];
+  const fmData: unknown = state.renderResult?.frontMatter.data;
+  return (
+    <>
+      {headings.length > 0 && (
+        <>
+          <h3>{t("outline")}</h3>
+          <Outline viewer={viewer} headings={headings} activeId={state.activeHeadingId} />
+        </>
+      )}
+      {hasFrontMatterData(fmData) && <FrontMatterPanel viewer={viewer} state={state} data={fmData} />}
+      {state.diagnostics.length > 0 && (
+        <>
+          <h3>{t("diag")}</h3>
+          <ul className="diags">
+            {state.diagnostics.map((d, i) => (
+              <li key={i} className={d.severity}>
+                {say(state.lang, d.message)}
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+      {state.hitLines.length > 0 && (
+        <>
+          <h3>{t("searchResults")}</h3>
+          <SearchResults viewer={viewer} lang={state.lang} text={displayedText(state)} hitLines={state.hitLines} />
+        </>
+      )}
+    </>
+  );
+}
+
+const SIDEBAR_TABS: readonly { tab: SidebarTab; text: PlainKey }[] = [
+  { tab: "outline", text: "outline" },
+  { tab: "files", text: "files" },
+];
+
+/** The side bar; in folder mode with two tabs, the document's panels and the folder's files. */
+export function Sidebar({ viewer, state }: ViewProps) {
+  const { folder } = state;
+  if (!folder) {
+    return (
+      <aside className="sidebar no-print">
+        <DocumentPanels viewer={viewer} state={state} />
+      </aside>
+    );
+  }
+  return (
+    <aside className="sidebar no-print">
+      <div className="tabs" role="tablist">
+        {SIDEBAR_TABS.map(({ tab, text }) => (
+          <button
+            key={tab}
+            role="tab"
+            id={`qx-tab-${tab}`}
+            aria-selected={state.sidebarTab === tab}
+            aria-controls="qx-tab-panel"
+            onClick={() => setSidebarTab(viewer, tab)}
+          >
+            {translate(state.lang, text)}
+          </button>
+        ))}
+      </div>
+      <div role="tabpanel" id="qx-tab-panel" aria-labelledby={`qx-tab-${state.sidebarTab}`}>
+        {state.sidebarTab === "files" ? (
+          <FileTree viewer={viewer} folder={folder} shownPath={state.doc?.path ?? null} lang={state.lang} />
+        ) : (
+          <DocumentPanels viewer={viewer} state={state} />
+        )}
+      </div>
+    </aside>
+  );
+}
