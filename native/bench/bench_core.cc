@@ -15,9 +15,10 @@
 #include <map>
 #include <string>
 
+#include "../src/shell/folder_watch.hh"
 #include "commands.hh"
 #include "folder_tree.hh"
-#include "../src/shell/folder_watch.hh"
+#include "json_text.hh"
 
 extern char** environ;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base64.hh"
+#include "json_text.hh"
 
 namespace quex {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.hh"
+#include "json_text.hh"
 #include "test_support.hh"
 
 namespace quex {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "encoding.hh"
+#include "json_text.hh"
 #include "text.hh"
 
 namespace quex {

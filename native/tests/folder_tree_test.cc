@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folder_tree.hh"
+#include "json_text.hh"
 #include "test_support.hh"
 
 namespace quex {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.hh"
 #include "link_target.hh"
 #include "open_local.hh"
 #include "test_support.hh"

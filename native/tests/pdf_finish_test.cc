@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.hh"
 #include "pdf_finish.hh"
 #include "test_support.hh"
 

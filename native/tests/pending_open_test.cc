@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "json_text.hh"
 #include "pending_open.hh"
 #include "test_support.hh"
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "encoding.hh"
+#include "json_text.hh"
 #include "read_markdown.hh"
 #include "test_support.hh"
 

@@ -8,6 +8,7 @@
 
 #include "../src/lib/commands.hh"
 #include "../src/shell/url_opener.hh"
+#include "json_text.hh"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
 

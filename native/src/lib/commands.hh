@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_text.hh"
 #include "open_external.hh"
 #include "open_local.hh"
 #include "pending_open.hh"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.hh"
 #include "text.hh"
 
 namespace quex {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
 

@@ -1,13 +1,10 @@
-// Text helpers: UTF-8 validity and repair, Unicode lower-casing, JSON text output.
+// Text helpers: UTF-8 validity and repair, Unicode lower-casing, paths and log lines as text.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 namespace quex {
-
-using Json = nlohmann::ordered_json;
 
 /// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
@@ -38,8 +35,5 @@ std::string percent_decode(std::string_view text);
 /// `text` fit for one log line: control characters (a newline in a file name, say) become
 /// "\n", "\r", "\t" or "\xNN", so a name cannot split the line or forge the next one.
 std::string log_text(std::string_view text);
-
-/// Serialises JSON compactly; never throws on text that slipped through unrepaired.
-std::string json_text(const Json& value);
 
 }  // namespace quex

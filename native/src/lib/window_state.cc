@@ -1,6 +1,8 @@
 // Reading and writing the window-state file with nlohmann-json.
 #include "window_state.hh"
 
+#include "json_text.hh"
+
 namespace quex {
 namespace {
 

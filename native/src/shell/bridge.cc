@@ -13,6 +13,7 @@
 #include "dialogs.hh"
 #include "folder_tree.hh"
 #include "identity.hh"
+#include "json_text.hh"
 #include "page_scheme.hh"
 #include "print_pdf.hh"
 #include "ui_thread.hh"

@@ -2,6 +2,7 @@
 #include "drag_drop.hh"
 
 #include "events.hh"
+#include "json_text.hh"
 
 namespace quex {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "json_text.hh"
 #include "shell.hh"
 #include "text.hh"
 

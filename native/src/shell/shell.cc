@@ -5,6 +5,7 @@
 #include "events.hh"
 #include "host_texts.hh"
 #include "identity.hh"
+#include "json_text.hh"
 #include "languages.hh"
 #include "launchers.hh"
 #include "page_address.hh"
