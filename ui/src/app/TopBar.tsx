@@ -28,9 +28,9 @@ function exportSource(viewer: ViewerSession): ExportSource {
 
 const EXPORT_BUTTONS: readonly { icon: string; title: PlainKey; action: ExportAction }[] = [
   { icon: "📋", title: "copyRich", action: "copyAsRichText" },
-  { icon: "🌐", title: "exportHtml", action: "exportToHtml" },
-  { icon: "📄", title: "exportWord", action: "runWordExport" },
-  { icon: "🖨️", title: "exportPdf", action: "runPdfExport" },
+  { icon: "🌐", title: "exportHtml", action: "exportHtml" },
+  { icon: "📄", title: "exportWord", action: "exportWord" },
+  { icon: "🖨️", title: "exportPdf", action: "exportPdf" },
 ];
 
 /** The top bar: history, name and badges, search, view mode, exports, display and language, Close. */

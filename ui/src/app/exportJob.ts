@@ -1,6 +1,6 @@
 // An export asked for on the command line: open the document, wait until it is fully shown,
 // write the file where the command line says, and tell the host how it went.
-import { makeHtmlExport, makePdfExport, makeWordExport, type ExportSource } from "../export/actions";
+import { writeHtmlFile, writePdfFile, writeWordFile, type ExportSource } from "../export/actions";
 import { errorText, type ExportJob } from "../shell";
 import { openFile, type ViewerSession } from "./flows";
 import { isSettled } from "./insertion";
@@ -42,7 +42,7 @@ export async function runExportJob(viewer: ViewerSession, job: ExportJob): Promi
     setStatus: (status) => store.set({ status }),
     target: job.output,
   };
-  const make = { pdf: makePdfExport, docx: makeWordExport, html: (s: ExportSource) => makeHtmlExport(s) }[job.format];
+  const make = { pdf: writePdfFile, docx: writeWordFile, html: (s: ExportSource) => writeHtmlFile(s) }[job.format];
   if (!(await make(src, article))) throw new Error("nothing was written");
   lap("written");
 }

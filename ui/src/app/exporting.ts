@@ -4,13 +4,13 @@ import type { ViewerSession } from "./flows";
 import type { ExportSource, ViewerServices } from "./services";
 
 /** The toolbar's export actions. */
-export type ExportAction = keyof Pick<ViewerServices, "copyAsRichText" | "exportToHtml" | "runWordExport" | "runPdfExport">;
+export type ExportAction = keyof Pick<ViewerServices, "copyAsRichText" | "exportHtml" | "exportWord" | "exportPdf">;
 
 // What the status line says while a file is made; the rich copy is over too soon to say anything.
 const BUSY_TEXT: Partial<Record<ExportAction, PlainKey>> = {
-  exportToHtml: "exportingHtml",
-  runWordExport: "exportingWord",
-  runPdfExport: "exportingPdf",
+  exportHtml: "exportingHtml",
+  exportWord: "exportingWord",
+  exportPdf: "exportingPdf",
 };
 
 /**

@@ -1,6 +1,6 @@
 // The services the viewer calls for what follows an insertion, the search, the links and the
 // exports, and the page's own set of them.
-import { copyAsRichText, exportToHtml, runPdfExport, runWordExport, type ExportSource } from "../export";
+import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } from "../export";
 import type { MarkdownFile, ShellClient } from "../shell";
 import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../render/enhance";
 import { handleContentClick, pageLinkServices } from "../render/links";
@@ -27,9 +27,9 @@ export interface ViewerServices {
   /** `follow` takes links to local paths (with whether they go to a new window). */
   handleContentClick(event: MouseEvent, lang: Lang, follow: (href: string, newWindow: boolean) => void): void;
   copyAsRichText(ctx: ExportSource): Promise<void> | void;
-  exportToHtml(ctx: ExportSource): Promise<void> | void;
-  runWordExport(ctx: ExportSource): Promise<void> | void;
-  runPdfExport(ctx: ExportSource): Promise<void> | void;
+  exportHtml(ctx: ExportSource): Promise<void> | void;
+  exportWord(ctx: ExportSource): Promise<void> | void;
+  exportPdf(ctx: ExportSource): Promise<void> | void;
 }
 
 // Each mark taken out or put in costs the next frame about as much as finding it costs the
@@ -70,8 +70,8 @@ export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServic
     scrollToHit,
     handleContentClick: (event, lang, follow) => handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),
     copyAsRichText,
-    exportToHtml,
-    runWordExport,
-    runPdfExport,
+    exportHtml,
+    exportWord,
+    exportPdf,
   };
 }

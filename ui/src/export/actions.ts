@@ -2,11 +2,11 @@
 import { message, translate, type Message } from "../i18n";
 import type { MarkdownFile, PdfPrinted, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
-import { pageHtmlFacilities, saveHtmlExport, type HtmlFacilities } from "./html";
+import { pageHtmlFacilities, saveHtmlFile, type HtmlFacilities } from "./html";
 import { exportBaseName } from "./names";
 import { documentInfo } from "./documentInfo";
 import { exportCopy } from "./exportCopy";
-import type { PdfExport } from "./pdf/exportPdf";
+import type { PdfExport } from "./pdf/printToPdf";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
@@ -38,8 +38,8 @@ export interface ExportFacilities {
   print(): void;
   clipboard(): Pick<Clipboard, "write"> | null;
   html: HtmlFacilities;
-  exportToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false>;
-  exportToDocx: ElementExport;
+  printToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false>;
+  convertToDocx: ElementExport;
 }
 
 /** The page's own facilities. The PDF and Word code, with its libraries, loads on first use. */
@@ -48,9 +48,9 @@ export const pageFacilities: ExportFacilities = {
   print: () => window.print(),
   clipboard: () => (typeof navigator !== "undefined" && navigator.clipboard ? navigator.clipboard : null),
   html: pageHtmlFacilities,
-  exportToPdf: async (content, job) => (await import("./pdf/exportPdf")).exportToPdf(content, job),
-  exportToDocx: async (content, baseName, save) =>
-    (await import("./word/exportDocx")).exportToDocx(content, baseName, save),
+  printToPdf: async (content, job) => (await import("./pdf/printToPdf")).printToPdf(content, job),
+  convertToDocx: async (content, baseName, save) =>
+    (await import("./word/convertToDocx")).convertToDocx(content, baseName, save),
 };
 
 function channelOf(src: ExportSource, page: ExportFacilities): OutputChannel {
@@ -72,7 +72,7 @@ function reportExported(src: ExportSource): void {
 }
 
 /** Writes the HTML file; false when the dialog was cancelled or there is nothing rendered. Rejects on any failure. */
-export async function makeHtmlExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<boolean> {
+export async function writeHtmlFile(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const result = src.state.renderResult;
   if (!result) return false;
   const input = {
@@ -83,16 +83,16 @@ export async function makeHtmlExport(src: ExportSource, page: ExportFacilities =
     allowRemoteImages: src.state.allowRemoteImages ?? false,
     lang: src.state.lang,
   };
-  return saveHtmlExport(channelOf(src, page), input, page.html);
+  return saveHtmlFile(channelOf(src, page), input, page.html);
 }
 
 /**
  * Saves the article (the render result in the source view) as one self-contained HTML file;
  * nothing without a render result.
  */
-export async function exportToHtml(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+export async function exportHtml(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   try {
-    if (await makeHtmlExport(src, page)) reportExported(src);
+    if (await writeHtmlFile(src, page)) reportExported(src);
   } catch (e) {
     console.error("[QUEX] HTML export failed", e);
   }
@@ -126,8 +126,8 @@ async function printCopy(content: HTMLElement, src: ExportSource, page: ExportFa
 }
 
 /** Prints the article to a PDF; false when the dialog was cancelled. Rejects on any failure. */
-export async function makePdfExport(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
-  const printed = await page.exportToPdf(article, {
+export async function writePdfFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+  const printed = await page.printToPdf(article, {
     channel: { ...channelOf(src, page), shell: src.shell },
     fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
     info: documentInfo(src),
@@ -139,9 +139,9 @@ export async function makePdfExport(src: ExportSource, article: HTMLElement, pag
 }
 
 /** Writes the article as a Word file; false when the dialog was cancelled. Rejects on any failure. */
-export function makeWordExport(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+export function writeWordFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const channel = channelOf(src, page);
-  return page.exportToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) => saveBytes(channel, name, bytes));
+  return page.convertToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) => saveBytes(channel, name, bytes));
 }
 
 /**
@@ -163,10 +163,10 @@ async function runFileExport(
 }
 
 /** The PDF export; any failure opens the print dialog instead, leaving the status alone. */
-export function runPdfExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+export function exportPdf(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   return runFileExport(
     src,
-    (article) => makePdfExport(src, article, page),
+    (article) => writePdfFile(src, article, page),
     (e) => {
       console.error("[QUEX] PDF export failed, opening the print dialog", e);
       page.print();
@@ -175,10 +175,10 @@ export function runPdfExport(src: ExportSource, page: ExportFacilities = pageFac
 }
 
 /** The Word export; a failure shows `openFail`, the only failure text the viewer has. */
-export function runWordExport(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+export function exportWord(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
   return runFileExport(
     src,
-    (article) => makeWordExport(src, article, page),
+    (article) => writeWordFile(src, article, page),
     (e) => {
       console.error("[QUEX] Word export failed", e);
       src.setStatus(message("openFail"));

@@ -80,7 +80,7 @@ export async function htmlExportText(input: HtmlExportInput, facilities: HtmlFac
 }
 
 /** Saves the HTML file under the base name; true when written or downloaded, false when cancelled. */
-export async function saveHtmlExport(
+export async function saveHtmlFile(
   channel: OutputChannel,
   input: HtmlExportInput,
   facilities: HtmlFacilities = pageHtmlFacilities,

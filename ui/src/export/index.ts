@@ -1,5 +1,5 @@
 // The export subsystem's public face: the toolbar actions and the shared pieces the viewer may use.
-export { copyAsRichText, exportToHtml, runPdfExport, runWordExport, pageFacilities } from "./actions";
+export { copyAsRichText, exportHtml, exportPdf, exportWord, pageFacilities } from "./actions";
 export type { ExportFacilities, ExportSource, ElementExport } from "./actions";
 export { saveBytes, saveText, browserDownload } from "./channel";
 export type { OutputChannel, SaveBytes, Download } from "./channel";

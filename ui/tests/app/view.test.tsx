@@ -59,9 +59,9 @@ function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
     },
     scrollToHit: (k) => rec.scrolledTo.push(k),
     copyAsRichText: exportAction("copyAsRichText"),
-    exportToHtml: exportAction("exportToHtml"),
-    runWordExport: exportAction("runWordExport"),
-    runPdfExport: exportAction("runPdfExport"),
+    exportHtml: exportAction("exportHtml"),
+    exportWord: exportAction("exportWord"),
+    exportPdf: exportAction("exportPdf"),
   };
 }
 
@@ -166,7 +166,7 @@ describe("the viewer's hooks into the services", () => {
     await drop(bridge, "/a.md");
     const buttons = [...container.querySelectorAll<HTMLButtonElement>(".actions button.icon")].slice(0, 4);
     for (const b of buttons) await act(async () => b.click());
-    expect(rec.exports.map(([name]) => name)).toEqual(["copyAsRichText", "exportToHtml", "runWordExport", "runPdfExport"]);
+    expect(rec.exports.map(([name]) => name)).toEqual(["copyAsRichText", "exportHtml", "exportWord", "exportPdf"]);
     const [, ctx] = rec.exports[0];
     expect([ctx.state.doc?.name, ctx.state.doc?.content]).toEqual(["a.md", "text"]);
     expect(ctx.article?.id).toBe("qx-content");
@@ -190,7 +190,7 @@ describe("the viewer's hooks into the services", () => {
       pdf.click();
       word.click();
     });
-    expect(rec.exports.map(([name]) => name)).toEqual(["runPdfExport"]);
+    expect(rec.exports.map(([name]) => name)).toEqual(["exportPdf"]);
     await act(async () => finish());
     expect(status()).toBe(before);
     expect([pdf.getAttribute("aria-busy"), word.disabled]).toEqual(["false", false]);

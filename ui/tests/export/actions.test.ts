@@ -2,15 +2,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   copyAsRichText,
-  exportToHtml,
-  runPdfExport,
-  runWordExport,
+  exportHtml,
+  exportPdf,
+  exportWord,
   type ExportFacilities,
   type ExportSource,
 } from "../../src/export/actions";
 import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
-import { exportToPdf } from "../../src/export/pdf/exportPdf";
+import { printToPdf } from "../../src/export/pdf/printToPdf";
 import type { CommandName } from "../../src/shell";
 import { say } from "../../src/i18n";
 
@@ -96,11 +96,11 @@ function harness(options: {
         return t.content;
       },
     },
-    exportToPdf: (content, job) => {
+    printToPdf: (content, job) => {
       h.exports.push(["pdf", job.fileName.replace(/\.pdf$/, "")]);
-      return exportToPdf(content, job);
+      return printToPdf(content, job);
     },
-    exportToDocx: elementExport("docx"),
+    convertToDocx: elementExport("docx"),
   };
   return h as Harness;
 }
@@ -110,10 +110,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("exportToHtml", () => {
+describe("exportHtml", () => {
   it("saves the live article's clean copy as base name .html and reports exported", async () => {
     const h = harness({ html: '<div class="mermaid-block" data-src="a">图表渲染中…</div>' });
-    await exportToHtml(h.src, h.page);
+    await exportHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html", title: "导出为" }]);
     expect(h.calls[1]).toEqual([
       "write_text_file",
@@ -124,7 +124,7 @@ describe("exportToHtml", () => {
 
   it("works without the article (source view) from the render result, drawing its diagrams, and names pasted text 'document'", async () => {
     const h = harness({ file: null, pasted: "# P", article: false, html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>' });
-    await exportToHtml(h.src, h.page);
+    await exportHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html", title: "导出为" }]);
     const body = '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
     expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body) }]);
@@ -133,10 +133,10 @@ describe("exportToHtml", () => {
 
   it("does nothing without a render result, and reports nothing on a cancel", async () => {
     const none = harness({ html: null });
-    await exportToHtml(none.src, none.page);
+    await exportHtml(none.src, none.page);
     expect(none.calls).toEqual([]);
     const cancelled = harness({ dialog: null });
-    await exportToHtml(cancelled.src, cancelled.page);
+    await exportHtml(cancelled.src, cancelled.page);
     expect(cancelled.statuses).toEqual([]);
   });
 });
@@ -209,15 +209,15 @@ describe("copyAsRichText", () => {
   });
 });
 
-describe("runPdfExport and runWordExport", () => {
+describe("exportPdf and exportWord", () => {
   const cases: {
-    run: typeof runPdfExport;
+    run: typeof exportPdf;
     kind: string;
     writes: string;
     failure: { printed: number; statuses: string[] };
   }[] = [
-    { run: runPdfExport, kind: "pdf", writes: "print_pdf", failure: { printed: 1, statuses: [] } },
-    { run: runWordExport, kind: "docx", writes: "write_binary_file", failure: { printed: 0, statuses: ["打开失败"] } },
+    { run: exportPdf, kind: "pdf", writes: "print_pdf", failure: { printed: 1, statuses: [] } },
+    { run: exportWord, kind: "docx", writes: "write_binary_file", failure: { printed: 0, statuses: ["打开失败"] } },
   ];
   for (const c of cases) {
     describe(c.kind, () => {
@@ -259,7 +259,7 @@ describe("runPdfExport and runWordExport", () => {
   it("prints the PDF with the front matter's title and author, and leaves nothing of the print behind", async () => {
     const h = harness({});
     h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"] } } };
-    await runPdfExport(h.src, h.page);
+    await exportPdf(h.src, h.page);
     const [, args] = h.calls[1] as [string, { title: string; author: string; marks: unknown[] }];
     expect({ title: args.title, author: args.author }).toEqual({ title: "A Study", author: "Ann, Bo" });
     expect(args.marks).toContainEqual({ text: "T", level: 1 });
@@ -271,7 +271,7 @@ describe("runPdfExport and runWordExport", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const h = harness({});
     h.src.shell = { ...h.src.shell, isDesktop: false };
-    await runPdfExport(h.src, h.page);
+    await exportPdf(h.src, h.page);
     expect(h.calls).toEqual([]);
     expect(h.printed).toBe(1);
   });

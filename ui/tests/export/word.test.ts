@@ -389,7 +389,7 @@ describe("pictures", () => {
     const [big, small] = Array.from(content.querySelectorAll("img"));
     Object.defineProperties(big, { naturalWidth: { value: 1200 }, naturalHeight: { value: 600 } });
     Object.defineProperties(small, { naturalWidth: { value: 300 }, naturalHeight: { value: 200 } });
-    const { convertContent } = await import("../../src/export/word/exportDocx");
+    const { convertContent } = await import("../../src/export/word/convertToDocx");
     const { packAndRead } = await import("./wordXml");
     const { body, entries } = await packAndRead(await convertContent(content, fakeDeps()));
     expect(body.map((p) => [attr(p, "wp:extent", "cx"), attr(p, "wp:extent", "cy")])).toEqual([

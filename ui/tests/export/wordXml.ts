@@ -3,7 +3,7 @@ import { Packer } from "docx";
 import type { ElementImage } from "../../src/export/word/capture";
 import { type WordConversionDeps } from "../../src/export/word/convert";
 import { wordDocument } from "../../src/export/word/document";
-import { convertContent } from "../../src/export/word/exportDocx";
+import { convertContent } from "../../src/export/word/convertToDocx";
 import { loadPicture } from "../../src/export/word/picture";
 import { readZip } from "./zip";
 

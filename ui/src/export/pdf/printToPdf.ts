@@ -90,7 +90,7 @@ async function settled(root: HTMLElement): Promise<void> {
  * Resolves false when the dialog was cancelled, the printed facts otherwise; rejects when
  * printing or finishing fails, and with `NoPrintEngine` outside the shell.
  */
-export async function exportToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false> {
+export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<PdfPrinted | false> {
   if (job.channel.shell.isDesktop === false) throw new NoPrintEngine("the print engine is only in the desktop shell");
   const path = await choosePath(job.channel, job.fileName);
   if (path === null) return false;

@@ -52,7 +52,7 @@ export async function convertContent(content: Element, deps: WordConversionDeps)
  * Converts the content, packs the document and saves it as `baseName`.docx. Resolves false when
  * the save dialog was cancelled; rejects when building or packing fails.
  */
-export async function exportToDocx(
+export async function convertToDocx(
   content: HTMLElement,
   baseName: string,
   save: SaveBytes,
