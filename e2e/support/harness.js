@@ -221,6 +221,23 @@ export class QuexApp {
     return waitFor(() => this.evaluate(fn, ...args), options);
   }
 
+  /**
+   * Waits until the article's latest insertion is enhanced and highlighted (and, with `marker`,
+   * holds that text); returns the insertion's count.
+   */
+  waitUntilSettled({ marker = null, what = "the document to settle", ...options } = {}) {
+    return this.waitForPage(
+      (text) => {
+        const article = document.getElementById("qx-content");
+        const count = article?.getAttribute("data-insertion");
+        const settled = Boolean(count) && article.getAttribute("data-settled") === count;
+        return settled && (text === null || article.textContent.includes(text)) ? Number(count) : 0;
+      },
+      [marker],
+      { what, ...options },
+    );
+  }
+
   /** The text of the page's status line, or null when the screen has none. */
   status() {
     return this.evaluate(() => document.querySelector("footer.statusbar > span")?.textContent ?? null);
@@ -311,19 +328,23 @@ export async function launchQuex({ args = [], profile = null, env = {}, waitForB
 }
 
 /**
- * Ends whatever a test left running, then checks that no process of this test file is alive.
- * For after() hooks.
+ * Ends whatever a test left running, then checks that no process of this test file is alive;
+ * runs `cleanups` (removing a profile, closing a server) in any case. For after() hooks.
  */
-export async function endAllAndCheck() {
-  const problems = [];
-  for (const app of [...launched]) await app.quit().catch((e) => problems.push(e.message));
-  const left = await waitFor(() => processesMarked(MARKER).length === 0, {
-    timeout: 10_000,
-    what: "every started process to end",
-  }).catch(() => processesMarked(MARKER));
-  if (Array.isArray(left)) {
-    for (const pid of left) process.kill(pid, "SIGKILL");
-    problems.push(`processes left behind: ${left.map((p) => `${p} (${commandName(p)})`).join(", ")}`);
+export async function endAllAndCheck(...cleanups) {
+  try {
+    const problems = [];
+    for (const app of [...launched]) await app.quit().catch((e) => problems.push(e.message));
+    const left = await waitFor(() => processesMarked(MARKER).length === 0, {
+      timeout: 10_000,
+      what: "every started process to end",
+    }).catch(() => processesMarked(MARKER));
+    if (Array.isArray(left)) {
+      for (const pid of left) process.kill(pid, "SIGKILL");
+      problems.push(`processes left behind: ${left.map((p) => `${p} (${commandName(p)})`).join(", ")}`);
+    }
+    if (problems.length) throw new Error(problems.join("; "));
+  } finally {
+    for (const cleanup of cleanups) cleanup();
   }
-  if (problems.length) throw new Error(problems.join("; "));
 }

@@ -31,13 +31,7 @@ describe("the real host serving its page", () => {
     });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   // In a plain browser window.quex is absent: the page's Chromium tests cover that side.
   it("loads the page from the assets embedded in the program and injects the bridge", async () => {

@@ -81,13 +81,7 @@ describe("the enhancement in the real window", () => {
     });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   it("shows pics/a.png as a data-URL image read by the host, which opens the lightbox", async () => {
     const img = await app.evaluate(() => {

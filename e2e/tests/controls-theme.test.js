@@ -44,24 +44,10 @@ describe("form controls in both themes, as the web view draws them", () => {
     app = await launchQuex({ args: [doc], profile });
     await app.waitForPage(() => document.querySelector(".actions select.lang") !== null, [], { what: "the top bar" });
     // The document settled, so nothing in the bar changes while it is photographed.
-    await app.waitForPage(
-      () => {
-        const article = document.querySelector("#qx-content");
-        const count = article?.getAttribute("data-insertion");
-        return Boolean(count) && article.getAttribute("data-settled") === count;
-      },
-      [],
-      { what: "the document to settle" },
-    );
+    await app.waitUntilSettled();
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   for (const theme of ["light", "dark"]) {
     it(`draws legible controls in the ${theme} theme`, async () => {

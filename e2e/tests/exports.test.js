@@ -61,13 +61,7 @@ describe("exports in the real window", () => {
     });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   const exportTo = async (icon) => {
     rmSync(target, { force: true });
@@ -133,13 +127,7 @@ describe("a cancelled save dialog in the real window", () => {
     });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   it("writes nothing, downloads nothing and leaves the status", async () => {
     const status = await app.status();

@@ -59,13 +59,7 @@ describe("folder mode in the real window", () => {
     await shownIn("Start with the");
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   it("opens a folder from the command line at its README, with the folder's tree beside it", async () => {
     assert.equal(await title(), "README.md — book — QUEX");
@@ -135,13 +129,7 @@ describe("a single file's images in the real window", () => {
   writeFileSync(path.join(root, "images", "x.png"), PNG);
   let app;
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   it("keeps the document's own folder as the bound when no folder is open", async () => {
     app = await launchQuex({ args: [path.join(root, "docs", "guide.md")], profile });

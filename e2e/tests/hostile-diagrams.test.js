@@ -44,15 +44,7 @@ async function openAndSettle(app, text, what) {
     window.__quexTestImport(t);
     return true;
   }, text);
-  await app.waitForPage(
-    (marker) => {
-      const article = document.querySelector("article#qx-content");
-      const count = article?.getAttribute("data-insertion");
-      return article?.textContent.includes(marker) === true && count !== null && article.getAttribute("data-settled") === count;
-    },
-    [what],
-    { timeout: 60_000, what: `"${what}" to settle` },
-  );
+  await app.waitUntilSettled({ marker: what, timeout: 60_000, what: `"${what}" to settle` });
   await app.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
   await sleep(400);
 }
@@ -81,14 +73,7 @@ describe("diagrams naming remote images in the real window", () => {
     await openAndSettle(app, "# remote-diagram-setup\n", "remote-diagram-setup");
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      server?.close();
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => server?.close(), () => profile.remove()));
 
   it("connects nowhere and violates no policy while remote images are off", async () => {
     await setRemoteImages(app, false);

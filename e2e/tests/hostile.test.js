@@ -177,13 +177,7 @@ describe("hostile documents in the real window", () => {
     await app.driver.findElement({ css: "input.search" }).sendKeys("e");
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   // The checks must be able to fail: a payload that does run, and a bridge call it makes.
   it("notices a script that runs and a bridge call from outside the page's code", async () => {

@@ -25,13 +25,7 @@ describe("the starting language in the real window", () => {
     return profile;
   };
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      for (const profile of profiles) profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profiles.forEach((profile) => profile.remove())));
 
   const cases = [
     { env: { LANGUAGE: "ja" }, lang: "ja", hint: "検索" },

@@ -12,13 +12,7 @@ import { visibleWindowTitles } from "../support/x11.js";
 
 const profile = new Profile();
 
-after(async () => {
-  try {
-    await endAllAndCheck();
-  } finally {
-    profile.remove();
-  }
-});
+after(() => endAllAndCheck(() => profile.remove()));
 
 const cliLines = (app) => app.stderrLines().filter((l) => l.startsWith("[QUEX] CLI arg: ")).map((l) => l.slice(16));
 const onHomeScreen = (app) =>

@@ -248,13 +248,7 @@ describe("layout and keyboard reading in the real window", () => {
     assert.ok(await app.evaluate(loadFigures), "the figures load");
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   describe("keyboard reading", () => {
     it("scrolls the reading pane with the reading keys right after the open, without a click", async () => {

@@ -69,13 +69,7 @@ describe("links between local files in the real window", () => {
     await settle("Later home paragraph 10");
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   let left;
   // The install heading's top below the pane's top, less its scroll margin (where an outline jump puts it too).

@@ -28,24 +28,10 @@ describe("a long book in the real window", () => {
         blocks: article?.childElementCount ?? 0,
       };
     });
-    await app.waitForPage(
-      () => {
-        const article = document.querySelector("#qx-content");
-        const count = article?.getAttribute("data-insertion");
-        return Boolean(count) && article.getAttribute("data-settled") === count;
-      },
-      [],
-      { what: "the whole book", timeout: 120_000 },
-    );
+    await app.waitUntilSettled({ what: "the whole book", timeout: 120_000 });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   it("paints the first chapter before the rest of the book is in", () => {
     assert.equal(firstScreen.firstHeading, chapterTitle(1));

@@ -54,19 +54,10 @@ for (const [name, make] of [
 
     before(async () => {
       app = await launchQuex({ args: [doc.file], profile, env: { QUEX_TEST_SAVE_DIALOG: target } });
-      await app.waitForPage(() => {
-        const a = document.getElementById("qx-content");
-        return a !== null && a.getAttribute("data-settled") === a.getAttribute("data-insertion");
-      }, [], { what: "the document to be shown", timeout: 60_000 });
+      await app.waitUntilSettled({ what: "the document to be shown", timeout: 60_000 });
     });
 
-    after(async () => {
-      try {
-        await endAllAndCheck();
-      } finally {
-        profile.remove();
-      }
-    });
+    after(() => endAllAndCheck(() => profile.remove()));
 
     for (const variant of [
       { theme: "light", width: 960 },

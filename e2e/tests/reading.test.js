@@ -95,13 +95,7 @@ describe("the reader's place in the real window", () => {
     await sleep(1500);
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   // The first visible block once it has stopped moving (images decode, diagrams are drawn).
   async function steadyPlace() {

@@ -21,13 +21,7 @@ describe("a restart with the same user folders", () => {
     await first.waitForPage(() => document.title === "remembered.md — QUEX", [], { what: "the document to open" });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   describe("first run", () => {
     it("starts at the default inner size of 960 × 680", async () => {

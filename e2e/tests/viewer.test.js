@@ -37,13 +37,7 @@ describe("the viewer in the real window", () => {
     app = await launchQuex({ args: [doc], profile, env: { QUEX_TEST_OPEN_DIALOG: picked } });
   });
 
-  after(async () => {
-    try {
-      await endAllAndCheck();
-    } finally {
-      profile.remove();
-    }
-  });
+  after(() => endAllAndCheck(() => profile.remove()));
 
   const articleHas = (text) =>
     app.waitForPage((t) => document.querySelector("article.qx-content")?.textContent.includes(t), [text], {
