@@ -1,5 +1,4 @@
-// The rules on what the page sends: optional texts, the open dialog's filters, base64 data, and
-// the only paths it may write to.
+// The rules on what the page sends: optional texts, the open dialog's filters and base64 data.
 #include "command_args.hh"
 
 #include <gtest/gtest.h>
@@ -100,17 +99,6 @@ TEST(DecodeBase64, WholeGroupsWithPaddingOnlyAtTheEnd) {
     append_base64(encoded, all.substr(0, n));
     EXPECT_EQ(decode_base64(encoded), all.substr(0, n)) << n;
   }
-}
-
-TEST(SaveTargets, OnlyPathsTheDialogGaveAreWritable) {
-  SaveTargets targets;
-  const std::string refused = "permission denied: write_text_file may only write to a path chosen in the save dialog: ";
-  EXPECT_EQ(targets.writable("/tmp/out.html", "write_text_file", "/tmp/out.html").error(), refused + "/tmp/out.html");
-  targets.allow("/tmp/out.html");
-  EXPECT_EQ(targets.writable("/tmp/out.html", "write_text_file", "/tmp/out.html").value(), "/tmp/out.html");
-  // The exact path only: not another file of the folder, not the folder, not the same file by another spelling.
-  for (const char* other : {"/tmp/out.htm", "/tmp/other.html", "/tmp", "/tmp/", "/tmp//out.html", "/tmp/./out.html"})
-    EXPECT_FALSE(targets.writable(other, "write_text_file", other).ok()) << other;
 }
 
 }  // namespace

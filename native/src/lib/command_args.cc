@@ -36,11 +36,4 @@ Result<std::vector<DialogFilter>> dialog_filters_arg(const Json& args, std::stri
   return filters;
 }
 
-Result<std::string> SaveTargets::writable(const std::string& path, std::string_view command,
-                                          std::string_view page_path) const {
-  if (allowed_.count(path)) return path;
-  return Failure{"permission denied: " + std::string(command) +
-                 " may only write to a path chosen in the save dialog: " + std::string(page_path)};
-}
-
 }  // namespace quex

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,18 +32,5 @@ struct DialogFilter {
 /// The open dialog's `filters`: none when left out (or null), else a list of
 /// `{name, extensions}` with texts only; the argument error for anything else.
 Result<std::vector<DialogFilter>> dialog_filters_arg(const Json& args, std::string_view command);
-
-/// The files the page may write: exactly the paths the save dialog handed it (or the export
-/// job names), and nothing else.
-class SaveTargets {
- public:
-  void allow(const std::string& path) { allowed_.insert(path); }
-  /// `path`, or the refusal naming `command` and `page_path` (the path as the page sent it).
-  Result<std::string> writable(const std::string& path, std::string_view command,
-                               std::string_view page_path) const;
-
- private:
-  std::set<std::string> allowed_;
-};
 
 }  // namespace quex

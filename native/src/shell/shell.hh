@@ -13,6 +13,7 @@
 #include "commands.hh"
 #include "export_job.hh"
 #include "folder_watch.hh"
+#include "save_targets.hh"
 #include "window_state.hh"
 
 namespace quex {
