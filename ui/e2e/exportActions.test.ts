@@ -15,8 +15,8 @@ import {
   printStates,
   releasePrint,
   writtenFiles,
-  type ExportFixture,
-} from "./support/exportBridge.mjs";
+} from "./support/exportPage.mjs";
+import type { FakeFixture } from "./support/fakeHost.mjs";
 import { callsOf, statusText } from "./support/viewer";
 
 let browser: Browser;
@@ -42,11 +42,11 @@ const DOC = [
   "",
 ].join("\n");
 
-function openedWith(name: string, save: ExportFixture["save"], extra: Partial<ExportFixture> = {}): ExportFixture {
-  return { files: { [`/docs/${name}`]: DOC }, open: [`/docs/${name}`], save, ...extra };
+function openedWith(name: string, save: FakeFixture["save"], extra: Partial<FakeFixture> = {}): FakeFixture {
+  return { files: { [`/docs/${name}`]: DOC }, pending: { paths: [`/docs/${name}`] }, save, ...extra };
 }
 
-async function openDocument(fixture: ExportFixture, options: { permissions?: string[]; lang?: string; theme?: "light" | "dark" } = {}) {
+async function openDocument(fixture: FakeFixture, options: { permissions?: string[]; lang?: string; theme?: "light" | "dark" } = {}) {
   const v = await openExportPage(browser, inject("baseUrl"), { bridge: fixture, ...options });
   await v.page.locator(".qx-content h1").waitFor();
   await expect.poll(() => statusText(v.page)).toMatch(/^(渲染完成|Rendered)/);
@@ -178,7 +178,7 @@ const PRINTED_DOC = [
 
 describe("what the PDF prints", () => {
   it("sends the title, author, every heading with its level and every link, and prints a clean copy only while the host prints", async () => {
-    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, open: ["/docs/report.md"], save: ["/out/report.pdf"] });
+    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, pending: { paths: ["/docs/report.md"] }, save: ["/out/report.pdf"] });
     // Search hits in the live article: the printed copy must not carry them.
     await v.page.locator("input.search").fill("overview");
     await expect.poll(() => v.page.locator(".qx-content mark.hit").count()).toBeGreaterThan(2);
@@ -222,7 +222,7 @@ describe("what the PDF prints", () => {
   ];
   for (const c of TITLES) {
     it(`names the PDF's title and author: ${c.name}`, async () => {
-      const v = await openDocument({ files: { "/docs/notes.md": c.md }, open: ["/docs/notes.md"], save: ["/out/notes.pdf"] });
+      const v = await openDocument({ files: { "/docs/notes.md": c.md }, pending: { paths: ["/docs/notes.md"] }, save: ["/out/notes.pdf"] });
       await pressExport(v.page, "pdf");
       await expect.poll(() => printRequests(v.page).then((r) => r.length), { timeout: 60_000 }).toBe(1);
       const [request] = await printRequests(v.page);
@@ -260,7 +260,7 @@ describe("one export at a time", () => {
 
 describe("the print layout in the dark theme", () => {
   it("prints the copy white with dark text and hides the rest of the viewer", async () => {
-    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, open: ["/docs/report.md"], save: ["/out/report.pdf"], holdPrint: true }, { theme: "dark" });
+    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, pending: { paths: ["/docs/report.md"] }, save: ["/out/report.pdf"], holdPrint: true }, { theme: "dark" });
     expect(await v.page.evaluate(() => document.documentElement.getAttribute("data-theme"))).toBe("dark");
     await pressExport(v.page, "pdf");
     await expect.poll(() => callsOf(v.page, "print_pdf").then((c) => c.length), { timeout: 60_000 }).toBe(1);

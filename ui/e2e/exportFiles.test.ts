@@ -4,7 +4,7 @@ import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { keepFile, openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportBridge.mjs";
+import { keepFile, openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportPage.mjs";
 import { framedPng, pngDataUrl, zipNames, zipPart } from "./support/exportFiles";
 import { statusText } from "./support/viewer";
 
@@ -26,7 +26,7 @@ async function exportFile(markdown: string, options: { name?: string; assets?: R
     bridge: {
       files: { [`/docs/${name}`]: markdown },
       assets: options.assets,
-      open: [`/docs/${name}`],
+      pending: { paths: [`/docs/${name}`] },
       save: [`/out/${name}.docx`],
     },
   });

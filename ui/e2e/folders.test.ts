@@ -1,7 +1,8 @@
 // Folder mode in a real page: the file tree beside a long document and on its own, as laid out.
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, type FakeListing, type FakeNode } from "./support/harness.mjs";
+import { launchChromium } from "./support/harness.mjs";
+import type { FakeListing, FakeNode } from "./support/fakeHost.mjs";
 import { callsOf, openViewer } from "./support/viewer";
 
 let browser: Browser;

@@ -5,7 +5,7 @@ import { pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportBridge.mjs";
+import { openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportPage.mjs";
 import { framedPng, pngDataUrl } from "./support/exportFiles";
 import { statusText } from "./support/viewer";
 
@@ -52,7 +52,7 @@ async function exportFeatures(): Promise<{ text: string; errors: string[] }> {
     bridge: {
       files: { "/docs/feature.md": FEATURES },
       assets: { "images/pic.png": pngDataUrl(framedPng(240, 120)) },
-      open: ["/docs/feature.md"],
+      pending: { paths: ["/docs/feature.md"] },
       save: ["/out/feature.html"],
     },
   });

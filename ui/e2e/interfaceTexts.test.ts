@@ -73,7 +73,7 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   const texts: string[] = [];
   const dialogs: string[] = [];
   const v: ViewerPage = await openViewer(browser, inject("baseUrl"), {
-    bridge: { files: { [DOC_PATH]: { content: DOCUMENT } }, dialog: [DOC_PATH], assets: { "pics/a.png": PNG_PIXEL } },
+    bridge: { files: { [DOC_PATH]: { content: DOCUMENT } }, dialog: [DOC_PATH], save: ["/home/u/docs/doc.html"], assets: { "pics/a.png": PNG_PIXEL } },
     storage: { "quex-lang": lang, "qx-recent": JSON.stringify([DOC_PATH]) },
   });
   const p = v.page;
@@ -113,7 +113,7 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   await p.locator("button.to-top").waitFor();
   texts.push(...(await shownTexts(p)));
 
-  // Outside the shell the HTML export falls back to a download and reports it.
+  // The HTML export, saved where the dialog points.
   const log = (await statusLog(p)).length;
   await p.locator(".actions button.icon").nth(1).click();
   await expect.poll(async () => (await statusLog(p)).length).toBeGreaterThan(log + 1);

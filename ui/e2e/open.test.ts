@@ -68,7 +68,7 @@ describe("start and the open dialog", () => {
     await v.page.locator(".qx-content h1").waitFor();
     await expect.poll(() => statusShown(v.page, /^已打开/)).toBe(true);
     await emitEvent(v.page, "drag-drop", { type: "drop", paths: ["/missing.md"] });
-    await expect.poll(() => statusText(v.page)).toBe("打开失败：读取文件失败: /missing.md");
+    await expect.poll(() => statusText(v.page)).toBe("打开失败：无法读取文件: No such file or directory (os error 2)");
     expect(await v.page.locator(".qx-content h1").innerText()).toBe("Alpha");
     expect(await v.page.title()).toBe("a.md — QUEX");
     expect(await v.page.evaluate(() => localStorage.getItem("qx-recent"))).toBe('["/a.md"]');

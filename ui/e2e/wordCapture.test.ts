@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { openExportPage } from "./support/exportBridge.mjs";
+import { openExportPage } from "./support/exportPage.mjs";
 import { exportPartsScript } from "./support/pageScript.mjs";
 import { statusText } from "./support/viewer";
 
@@ -68,7 +68,7 @@ async function compareCaptures() {
 describe("Word pictures drawn in batches", () => {
   it("are the pictures drawn one by one, at the same size, across more than one drawing", async () => {
     const v = await openExportPage(browser, inject("baseUrl"), {
-      bridge: { files: { "/docs/pictures.md": picturesDocument() }, open: ["/docs/pictures.md"] },
+      bridge: { files: { "/docs/pictures.md": picturesDocument() }, pending: { paths: ["/docs/pictures.md"] } },
     });
     try {
       await v.page.locator("#qx-content").waitFor();

@@ -3,7 +3,7 @@ import { rmSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { keepFile, openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportBridge.mjs";
+import { keepFile, openExportPage, pressExport, scratchFolder, writtenFiles } from "./support/exportPage.mjs";
 import { zipNames, zipPart } from "./support/exportFiles";
 import { statusText } from "./support/viewer";
 
@@ -63,7 +63,7 @@ const FEATURES = [
 /** Exports `markdown` with the Word button and returns document.xml, styles.xml and the media names. */
 async function exportWord(markdown: string): Promise<{ doc: string; styles: string; media: string[]; errors: string[] }> {
   const v = await openExportPage(browser, inject("baseUrl"), {
-    bridge: { files: { "/docs/features.md": markdown }, open: ["/docs/features.md"], save: ["/out/features.docx"] },
+    bridge: { files: { "/docs/features.md": markdown }, pending: { paths: ["/docs/features.md"] }, save: ["/out/features.docx"] },
   });
   try {
     await v.page.locator("#qx-content").waitFor();

@@ -1,7 +1,8 @@
 // Viewer timings in Chromium with the fake host: open → render status for 1 MB and 10 MB, and one search keystroke.
 // Usage: node scripts/bench-app.mjs [runs of 1 MB] [runs of 10 MB]   (defaults 3 and 1; after npm run build)
 // Prints figures and asserts nothing.
-import { installFakeBridge, launchChromium, serveDist } from "../e2e/support/harness.mjs";
+import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 
 const runsSmall = Number(process.argv[2] ?? 3);
 const runsLarge = Number(process.argv[3] ?? 1);
@@ -100,7 +101,7 @@ try {
     const keys = [];
     for (let run = 0; run < runs; run++) {
       const context = await browser.newContext({ viewport: { width: 960, height: 680 }, locale: "zh-CN" });
-      await context.addInitScript(installFakeBridge, { files: { [path]: { content } }, delayMs: 1 });
+      await context.addInitScript(fakeHostScript({ files: { [path]: { content } }, delayMs: 1 }));
       const page = await context.newPage();
       await page.goto(server.url);
       await page.locator(".home").waitFor();

@@ -4,7 +4,8 @@
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
-import { installFakeBridge, launchChromium, serveDist } from "../e2e/support/harness.mjs";
+import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 import { pageScript } from "../e2e/support/pageScript.mjs";
 
 const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
@@ -137,7 +138,7 @@ const fmt = (ms) => `${Math.round(ms)} ms`;
 
 async function openPage(browser, server, files, assets) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 }, locale: "zh-CN" });
-  await context.addInitScript(installFakeBridge, { files, assets, delayMs: 1 });
+  await context.addInitScript(fakeHostScript({ files, assets, delayMs: 1 }));
   const page = await context.newPage();
   page.on("crash", () => console.error("the page crashed"));
   await page.goto(server.url);

@@ -2,7 +2,8 @@
 // Usage: node scripts/screenshots.mjs [output folder]   (default /tmp/quex-shots; run after npm run build)
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { installFakeBridge, launchChromium, serveDist } from "../e2e/support/harness.mjs";
+import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 
 const outDir = process.argv[2] ?? "/tmp/quex-shots";
 const sample = readFileSync(new URL("../e2e/fixtures/sample.md", import.meta.url), "utf8");
@@ -21,11 +22,11 @@ async function page(theme) {
     },
     [theme, [samplePath, "/home/reader/notes/meeting-2024-05-17.md", "C:\\Users\\reader\\Documents\\README.md"]],
   );
-  await context.addInitScript(installFakeBridge, {
+  await context.addInitScript(fakeHostScript({
     files: { [samplePath]: { content: sample } },
     dialog: [samplePath],
     delayMs: 1,
-  });
+  }));
   const p = await context.newPage();
   p.on("pageerror", (e) => console.error(`[${theme}] page error: ${e}`));
   await p.goto(server.url);

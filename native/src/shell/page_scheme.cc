@@ -3,22 +3,12 @@
 
 #include <libsoup/soup.h>
 
-#include <array>
-#include <string_view>
+#include <string>
 
 #include "identity.hh"
+#include "page_serving.hh"
 
 namespace quex {
-
-// Scripts only from the page itself (no inline script, no eval); images also from data:, blob:
-// and https: (never plain http); the page connects to nothing but itself.
-const char* const kContentSecurityPolicy =
-    "default-src 'self'; "
-    "img-src 'self' data: blob: https:; "
-    "style-src 'self' 'unsafe-inline'; "
-    "font-src 'self' data:; "
-    "script-src 'self'; "
-    "connect-src 'self'";
 
 namespace {
 
@@ -61,26 +51,6 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 }  // namespace
-
-const char* page_mime_type(const std::string& path) {
-  static constexpr std::array<std::pair<std::string_view, const char*>, 12> kTypes = {{
-      {".html", "text/html"},
-      {".js", "text/javascript"},
-      {".mjs", "text/javascript"},
-      {".css", "text/css"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".ico", "image/x-icon"},
-      {".json", "application/json"},
-      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},
-      {".ttf", "font/ttf"},
-      {".txt", "text/plain"},
-  }};
-  for (const auto& [ext, mime] : kTypes)
-    if (std::string_view(path).ends_with(ext)) return mime;
-  return "application/octet-stream";
-}
 
 void register_page_scheme(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, identity::kScheme, on_page_request, nullptr,

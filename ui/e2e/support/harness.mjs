@@ -1,4 +1,5 @@
-// Shared by the browser tests, the screenshots and the bench: static server, Chromium and a fake host bridge.
+// @ts-check
+// Shared by the browser tests, the screenshots and the bench: a static server sending the host's headers, and Chromium.
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -8,28 +9,29 @@ import { fileURLToPath } from "node:url";
 /** The built page. */
 export const DIST_DIR = resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
 
-/** The host's content policy without its own schemes, so a stray eval fails here as it would there. */
-export const PAGE_CSP = [
-  "default-src 'self'",
-  "img-src 'self' data: blob: https:",
-  "style-src 'self' 'unsafe-inline'",
-  "font-src 'self' data:",
-  "script-src 'self'",
-  "connect-src 'self'",
-].join("; ");
+const HOST_SERVING = fileURLToPath(new URL("../../../native/src/lib/page_serving.cc", import.meta.url));
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".svg": "image/svg+xml",
-  ".json": "application/json",
-  ".png": "image/png",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".ttf": "font/ttf",
-};
+/**
+ * The host's content policy and its types by extension, read from the host's source so this
+ * server sends the page what the host sends it.
+ * @returns {{ policy: string, types: Map<string, string> }}
+ */
+function hostServing() {
+  const source = readFileSync(HOST_SERVING, "utf8");
+  // The policy is the run of string literals after its name, up to the statement's end.
+  const literal = /\s*"((?:[^"\\]|\\.)*)"/y;
+  literal.lastIndex = source.indexOf("=", source.indexOf("kContentSecurityPolicy =")) + 1;
+  let policy = "";
+  for (let m = literal.exec(source); m; m = literal.exec(source)) policy += m[1];
+  const types = new Map([...source.matchAll(/\{"(\.[a-z0-9]+)",\s*"([^"]+)"\}/g)].map((m) => [m[1], m[2]]));
+  if (!policy.includes("script-src") || !types.has(".html")) throw new Error(`cannot read the content policy and types from ${HOST_SERVING}`);
+  return { policy, types };
+}
+
+const SERVING = hostServing();
+
+/** The host's content policy: a stray eval or inline script fails here as it would there. */
+export const PAGE_CSP = SERVING.policy;
 
 /**
  * Serves `root` (the built page) on 127.0.0.1 at an ephemeral port.
@@ -48,8 +50,9 @@ export async function serveDist(root = DIST_DIR) {
       return;
     }
     res.writeHead(200, {
-      "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+      "content-type": SERVING.types.get(extname(file)) ?? "application/octet-stream",
       "content-security-policy": PAGE_CSP,
+      "x-content-type-options": "nosniff",
       "cache-control": "no-store",
     });
     res.end(readFileSync(file));
@@ -92,123 +95,4 @@ export const CHROMIUM_ARGS = [
 export async function launchChromium() {
   const { chromium } = await import("playwright-core");
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_ARGS });
-}
-
-/**
- * Installed with addInitScript before the page loads: a stand-in for the host's `window.quex`
- * answering from a fixture. Self-contained, since it is serialised into the page.
- * Fixture: { files: {path: {content, encoding?, size?}}, dialog: [path|null, …],
- * pending: {failFirst, paths}, watchFail?: text, delayMs?, assets?: {relPath: dataUrl},
- * openExternalFail?: text, links?: {href: target}, folders?: {path: listing}, folderDialog?: [path|null, …] }.
- * Exposes `window.__quexFake` with `calls`, `files`, `dialog` and `emit(event, payload)`.
- */
-export function installFakeBridge(fixture) {
-  const files = { ...(fixture.files ?? {}) };
-  const dialog = [...(fixture.dialog ?? [])];
-  const folderDialog = [...(fixture.folderDialog ?? [])];
-  const pending = fixture.pending ?? { failFirst: 0, paths: [] };
-  const delay = fixture.delayMs ?? 5;
-  const calls = [];
-  const handlers = new Map();
-  const counts = new Map();
-  const byteLength = (text) => new TextEncoder().encode(text).length;
-  const answer = (command, args) => {
-    const n = (counts.get(command) ?? 0) + 1;
-    counts.set(command, n);
-    switch (command) {
-      case "read_markdown": {
-        const f = files[args.path];
-        if (!f || f.fail) throw f && f.fail ? f.fail : `读取文件失败: ${args.path}`;
-        const cut = Math.max(args.path.lastIndexOf("/"), args.path.lastIndexOf("\\"));
-        return {
-          path: args.path,
-          name: args.path.slice(cut + 1),
-          dir: cut < 0 ? "" : args.path.slice(0, cut),
-          content: f.content,
-          encoding: f.encoding ?? "UTF-8",
-          size: f.size ?? byteLength(f.content),
-          modified_at: 1700000000,
-        };
-      }
-      case "watch_file":
-        if (fixture.watchFail) throw fixture.watchFail;
-        return null;
-      case "take_pending_open":
-        if (n <= pending.failFirst) throw "pending queue not ready";
-        return n === pending.failFirst + 1 ? pending.paths : [];
-      case "dialog_open":
-        return dialog.length ? dialog.shift() : null;
-      case "read_asset": {
-        // Like the host: no document path (pasted text) resolves nothing.
-        const found = args.mdPath ? (fixture.assets ?? {})[args.relPath] : undefined;
-        if (typeof found !== "string") throw `资源不存在: ${args.relPath}`;
-        return { data_url: found };
-      }
-      case "open_external":
-        if (fixture.openExternalFail) throw fixture.openExternalFail;
-        return null;
-      case "resolve_link": {
-        // Like the host for a target that is not there, unless the fixture names the link.
-        const known = (fixture.links ?? {})[args.href];
-        if (known) return known;
-        const dir = args.mdPath.slice(0, args.mdPath.lastIndexOf("/"));
-        return { kind: "missing", path: `${dir}/${args.href}`, fragment: "", index: null, openable: false };
-      }
-      case "path_kind":
-        if (files[args.path]) return { kind: "file" };
-        return { kind: (fixture.folders ?? {})[args.path] ? "folder" : "missing" };
-      case "list_folder": {
-        const listing = (fixture.folders ?? {})[args.path];
-        if (!listing) throw `不是文件夹: ${args.path}`;
-        // As the host sends it: a document by name, a folder as [name, entries].
-        const entries = (nodes) => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
-        return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth };
-      }
-      case "dialog_open_folder":
-        return folderDialog.length ? folderDialog.shift() : null;
-      case "set_title":
-      case "take_export_job":
-      case "close_folder":
-        return null;
-      case "print_pdf": {
-        const marks = Array.isArray(args.marks) ? args.marks : [];
-        const count = (key) => marks.filter((m) => m[key] !== undefined).length;
-        return { pages: 1, bookmarks: count("level"), links: count("href") };
-      }
-      default:
-        throw `unknown command: ${command}`;
-    }
-  };
-  const quex = {
-    invoke(command, args) {
-      calls.push({ command, args: JSON.parse(JSON.stringify(args)), at: performance.now() });
-      return new Promise((resolve, reject) => {
-        setTimeout(() => {
-          try {
-            resolve(answer(command, args));
-          } catch (e) {
-            reject(e);
-          }
-        }, delay);
-      });
-    },
-    on(event, handler) {
-      const set = handlers.get(event) ?? new Set();
-      set.add(handler);
-      handlers.set(event, set);
-      return () => set.delete(handler);
-    },
-  };
-  Object.defineProperty(window, "quex", { value: Object.freeze(quex), configurable: false });
-  window.__quexFake = {
-    calls,
-    files,
-    dialog,
-    emit(event, payload) {
-      for (const h of handlers.get(event) ?? []) h(payload);
-    },
-    listeners(event) {
-      return (handlers.get(event) ?? new Set()).size;
-    },
-  };
 }

@@ -1,3 +1,4 @@
+// @ts-check
 // Builds a module of the page's sources into one script that defines a global in a page, for
 // tests and benchmarks that call page parts directly (page.evaluate(script) gets past the policy).
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -6,7 +7,12 @@ import { build } from "vite";
 
 const ROOT = new URL("../..", import.meta.url).pathname;
 
-/** The module `entry` (relative to ui/) as an IIFE script that sets the global `name`. */
+/**
+ * The module `entry` (relative to ui/) as an IIFE script that sets the global `name`.
+ * @param {string} entry
+ * @param {string} name
+ * @returns {Promise<string>}
+ */
 export async function pageScript(entry, name) {
   const cache = join(ROOT, "node_modules/.cache");
   mkdirSync(cache, { recursive: true });

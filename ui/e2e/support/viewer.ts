@@ -1,6 +1,6 @@
 // Opens the built viewer in a fresh browser context, with or without the fake host, and reads it back.
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { installFakeBridge, type FakeFixture } from "./harness.mjs";
+import { fakeHostScript, type FakeFixture } from "./fakeHost.mjs";
 
 export interface ViewerPage {
   context: BrowserContext;
@@ -40,7 +40,7 @@ export async function openViewer(browser: Browser, baseUrl: string, options: Ope
       for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     }, options.storage);
   }
-  if (options.bridge) await context.addInitScript(installFakeBridge, options.bridge);
+  if (options.bridge) await context.addInitScript(fakeHostScript(options.bridge));
   await context.addInitScript(recordStatusTexts);
   const page = await context.newPage();
   const consoleLines: string[] = [];

@@ -1,50 +1,54 @@
-// In-memory fakes of the host bridge and the renderer for driving the viewer's flows.
-import {
-  createShellClient,
-  type FolderListing,
-  type FolderNode,
-  type FolderWire,
-  type QuexBridge,
-  type WireEntry,
-} from "../../src/shell";
+// The shared fake host as an in-memory bridge, and a fake renderer, for driving the viewer's flows.
+import { createShellClient, type FolderListing, type MarkdownFile, type QuexBridge } from "../../src/shell";
+import { createFakeHost, type FakeFixture, type FakeHost } from "../../e2e/support/fakeHost.mjs";
 import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { viewerServices } from "../../src/app/services";
 import { initialViewerState, type ViewerState } from "../../src/app/state";
 import { createViewer } from "../../src/app/startup";
 
-/** A markdown file record as the host would return it. */
-export function fileRecord(path: string, content = `# ${path}\n\ntext`) {
-  const name = path.slice(path.lastIndexOf("/") + 1);
-  return { path, name, dir: path.slice(0, path.lastIndexOf("/")), content, encoding: "UTF-8", size: content.length, modified_at: 0 };
+/** A markdown file record as the fake host reads it. */
+export function fileRecord(path: string, content = `# ${path}\n\ntext`): MarkdownFile {
+  return createFakeHost({ files: { [path]: content } }).answer("read_markdown", { path }, 1) as MarkdownFile;
 }
 
+/** A test's own answer to one command, given the call's arguments and which call it is (from 1). */
 export type Answer = (args: Record<string, unknown>, call: number) => unknown;
 
-/** A bridge whose commands answer from `answers`; unknown commands fail like the host's. */
+/**
+ * The shared fake host as a bridge: it answers from its fixture, except the commands `answers`
+ * names, which answer as the test says.
+ */
 export class FakeBridge implements QuexBridge {
+  readonly host: FakeHost;
+  /** Every call as [command, arguments], oldest first. */
   readonly calls: [string, Record<string, unknown>][] = [];
-  readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
-  constructor(readonly answers: Record<string, Answer> = {}) {}
+  constructor(
+    fixture: FakeFixture = {},
+    readonly answers: Record<string, Answer> = {},
+  ) {
+    this.host = createFakeHost(fixture);
+  }
 
   async invoke(command: string, args: object): Promise<unknown> {
-    const plain: Record<string, unknown> = { ...args };
-    this.calls.push([command, plain]);
-    const answer = this.answers[command];
-    if (!answer) throw `unknown command ${command}`;
-    const n = this.calls.filter(([c]) => c === command).length;
-    return answer(plain, n);
+    this.calls.push([command, { ...args }]);
+    const own = this.answers[command];
+    if (!own) return this.host.invoke(command, args);
+    const n = this.host.record(command, args);
+    return own({ ...args }, n);
+  }
+
+  /** The event handlers the page has registered, by event. */
+  get handlers(): Map<string, Set<(payload: unknown) => void>> {
+    return this.host.handlers;
   }
 
   on(event: string, handler: (payload: unknown) => void): () => void {
-    const set = this.handlers.get(event) ?? new Set();
-    set.add(handler);
-    this.handlers.set(event, set);
-    return () => set.delete(handler);
+    return this.host.on(event, handler);
   }
 
   emit(event: string, payload: unknown): void {
-    for (const h of this.handlers.get(event) ?? []) h(payload);
+    this.host.emit(event, payload);
   }
 
   callsOf(command: string): Record<string, unknown>[] {
@@ -52,59 +56,19 @@ export class FakeBridge implements QuexBridge {
   }
 }
 
-/** Folder mode's listing of the table's files under `root`, folders first, each level by name; null when nothing is there. */
+/** Folder mode's listing of the table's files under `root`, as the fake host lists it; null when nothing is there. */
 export function listingOf(files: Record<string, string>, root: string): FolderListing | null {
-  const paths = Object.keys(files).filter((p) => p.startsWith(`${root}/`));
-  if (paths.length === 0) return null;
-  const node = (path: string): FolderNode => {
-    const below = paths.filter((p) => p.startsWith(`${path}/`)).map((p) => p.slice(path.length + 1));
-    const names = [...new Set(below.map((rest) => rest.split("/")[0]).filter((n) => n !== ""))];
-    const children = names
-      .map((name) => ({ name, deeper: below.some((rest) => rest.startsWith(`${name}/`)) }))
-      .map(({ name, deeper }) => (deeper ? node(`${path}/${name}`) : { name, path: `${path}/${name}`, folder: false, children: [] }))
-      .filter((c) => !c.folder || c.children.length > 0)
-      .sort((a, b) => Number(b.folder) - Number(a.folder) || a.name.localeCompare(b.name));
-    return { name: path.slice(path.lastIndexOf("/") + 1), path, folder: true, children };
-  };
-  return { root: node(root), cut_entries: false, cut_depth: false };
-}
-
-/** A listing in the form the host sends it. */
-export function wireOf(listing: FolderListing): FolderWire {
-  const entries = (nodes: FolderNode[]): WireEntry[] => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
-  return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth };
+  return createFakeHost({ files }).listingOf(root);
 }
 
 /**
- * Answers read_markdown from a table of files (a missing path fails), accepts every watch, and
- * serves folder mode from the same table: a folder is any path some key lies under (a key
- * ending in "/" makes an empty one).
+ * The fake host over a table of files: it reads them, accepts every watch and serves folder
+ * mode from the same table (a folder is any path some key lies under; a key ending in "/" makes
+ * an empty one). `answers` replaces the answers of the commands it names.
  */
-export function filesBridge(files: Record<string, string>, extra: Record<string, Answer> = {}): FakeBridge {
-  return new FakeBridge({
-    read_markdown: (args) => {
-      const path = String(args.path);
-      if (!(path in files)) throw `打开文件失败: ${path}`;
-      return fileRecord(path, files[path]);
-    },
-    watch_file: () => null,
-    set_title: () => null,
-    take_pending_open: () => [],
-    path_kind: (args) => {
-      const path = String(args.path);
-      if (path in files) return { kind: "file" };
-      return { kind: Object.keys(files).some((p) => p.startsWith(`${path}/`)) ? "folder" : "missing" };
-    },
-    list_folder: (args) => {
-      const listing = listingOf(files, String(args.path));
-      if (!listing) throw `不是文件夹: ${String(args.path)}`;
-      return wireOf(listing);
-    },
-    close_folder: () => null,
-    ...extra,
-  });
+export function filesBridge(files: Record<string, string>, answers: Record<string, Answer> = {}): FakeBridge {
+  return new FakeBridge({ files }, answers);
 }
-
 /** A renderer that wraps the text in a paragraph, or fails for texts starting with "FAIL". */
 export async function fakeRender(text: string): Promise<RenderResult> {
   if (text.startsWith("FAIL")) throw new Error("parser error");

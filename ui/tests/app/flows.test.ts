@@ -63,7 +63,7 @@ describe("openFile", () => {
   });
 
   it("watches the requested path even when the host reports another one", async () => {
-    const bridge = new FakeBridge({
+    const bridge = new FakeBridge({}, {
       read_markdown: () => fileRecord("/real/a.md"),
       watch_file: () => null,
     });
@@ -78,7 +78,7 @@ describe("openFile", () => {
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
-    expect(shown(after)).toBe("打开失败：打开文件失败: /gone.md");
+    expect(shown(after)).toBe("打开失败：无法读取文件: No such file or directory (os error 2)");
     expect({ ...after, status: before.status }).toEqual(before);
   });
 
@@ -329,7 +329,7 @@ describe("reloadFromDisk", () => {
     delete files["/a.md"];
     await reloadFromDisk(viewer, "/a.md");
     expect(viewer.store.get().renderResult).toBe(result);
-    expect(shown(viewer.store.get())).toBe("打开失败：打开文件失败: /a.md");
+    expect(shown(viewer.store.get())).toBe("打开失败：无法读取文件: No such file or directory (os error 2)");
   });
   it("shows the refresh text at once, and a later render of another kind without it", async () => {
     const files = { "/a.md": "old" };

@@ -13,7 +13,7 @@ afterEach(() => {
 
 describe("the viewer's services over its bridge client", () => {
   it("reads a document's local image with read_asset, relative to the document", async () => {
-    const bridge = new FakeBridge({ read_asset: () => ({ data_url: PNG }) });
+    const bridge = new FakeBridge({}, { read_asset: () => ({ data_url: PNG }) });
     const services = viewerServices(createShellClient(bridge));
     const article = document.createElement("article");
     document.body.append(article);
@@ -30,7 +30,7 @@ describe("the viewer's services over its bridge client", () => {
   });
 
   it("opens a confirmed external link with open_external", async () => {
-    const bridge = new FakeBridge({ open_external: () => null });
+    const bridge = new FakeBridge({}, { open_external: () => null });
     const services = viewerServices(createShellClient(bridge));
     vi.spyOn(window, "confirm").mockReturnValue(true);
     const link = document.createElement("a");

@@ -6,21 +6,14 @@ import {
   checkMarkdownFile,
   createShellClient,
   errorText,
-  type QuexBridge,
 } from "../../src/shell";
+import { FakeBridge } from "./fakes";
 
 const file = { path: "/a.md", name: "a.md", dir: "/", content: "# A", encoding: "UTF-8", size: 3, modified_at: 1 };
 
-function fakeBridge(answer: (command: string, args: object) => unknown): QuexBridge & { handlers: Map<string, (p: unknown) => void> } {
-  const handlers = new Map<string, (p: unknown) => void>();
-  return {
-    handlers,
-    invoke: async (command, args) => answer(command, args),
-    on: (event, handler) => {
-      handlers.set(event, handler);
-      return () => handlers.delete(event);
-    },
-  };
+// The fake host answering `commands` with the raw value `answer` gives, whatever a real host would send.
+function answering(answer: (command: string) => unknown, commands = ["read_markdown", "take_pending_open", "list_folder"]): FakeBridge {
+  return new FakeBridge({}, Object.fromEntries(commands.map((c) => [c, () => answer(c)])));
 }
 
 describe("read_markdown result check", () => {
@@ -72,49 +65,43 @@ describe("clients", () => {
     expect(typeof client.listen("file-changed", () => {})).toBe("function");
   });
   it("passes the command and its arguments on and checks the result", async () => {
-    const calls: [string, object][] = [];
-    const client = createShellClient(
-      fakeBridge((command, args) => {
-        calls.push([command, args]);
-        return command === "read_markdown" ? file : ["/x.md"];
-      }),
-    );
+    const bridge = answering((command) => (command === "read_markdown" ? file : ["/x.md"]));
+    const client = createShellClient(bridge);
     expect(await client.invoke("read_markdown", { path: "/a.md" })).toEqual(file);
     expect(await client.invoke("take_pending_open", {})).toEqual(["/x.md"]);
-    expect(calls).toEqual([
+    expect(bridge.calls).toEqual([
       ["read_markdown", { path: "/a.md" }],
       ["take_pending_open", {}],
     ]);
   });
   it("rejects a result of the wrong shape", async () => {
-    const client = createShellClient(fakeBridge(() => ({ path: 1 })));
+    const client = createShellClient(answering(() => ({ path: 1 })));
     await expect(client.invoke("read_markdown", { path: "/a.md" })).rejects.toThrow(/unexpected result/);
-    const lists = createShellClient(fakeBridge(() => [1, 2]));
+    const lists = createShellClient(answering(() => [1, 2]));
     await expect(lists.invoke("take_pending_open", {})).rejects.toThrow(/unexpected result/);
   });
   it("hands the host's error text on as a plain text", async () => {
-    const bridge = fakeBridge(() => {
-      throw new Error("打开文件失败: 没有那个文件或目录 (os error 2)");
+    const bridge = answering(() => {
+      throw new Error("无法读取文件: 没有那个文件或目录 (os error 2)");
     });
     await expect(createShellClient(bridge).invoke("read_markdown", { path: "/x" })).rejects.toBe(
-      "打开文件失败: 没有那个文件或目录 (os error 2)",
+      "无法读取文件: 没有那个文件或目录 (os error 2)",
     );
   });
   it("delivers checked event payloads and drops malformed ones", () => {
-    const bridge = fakeBridge(() => null);
+    const bridge = new FakeBridge();
     const got: unknown[] = [];
     const unlisten = createShellClient(bridge).listen("drag-drop", (p) => got.push(p));
-    const deliver = bridge.handlers.get("drag-drop");
-    deliver?.({ type: "drop", paths: ["/a.md"] });
-    deliver?.({ type: "drop", paths: "/a.md" });
+    bridge.emit("drag-drop", { type: "drop", paths: ["/a.md"] });
+    bridge.emit("drag-drop", { type: "drop", paths: "/a.md" });
     expect(got).toEqual([{ type: "drop", paths: ["/a.md"] }]);
     unlisten();
-    expect(bridge.handlers.has("drag-drop")).toBe(false);
+    expect(bridge.handlers.get("drag-drop")?.size ?? 0).toBe(0);
   });
 });
 
 describe("list_folder result", () => {
-  const listed = (answer: unknown) => createShellClient(fakeBridge(() => answer)).invoke("list_folder", { path: "/x" });
+  const listed = (answer: unknown) => createShellClient(answering(() => answer)).invoke("list_folder", { path: "/x" });
   const doc = (path: string) => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: false, children: [] });
 
   it("joins each node's path from the root and the names on the way", async () => {

@@ -74,7 +74,7 @@ describe("inside the shell", () => {
   });
 
   it("ignores a failing native title", async () => {
-    const bridge = new FakeBridge({
+    const bridge = new FakeBridge({}, {
       take_pending_open: () => [],
       set_title: () => {
         throw "permission denied";

@@ -11,7 +11,8 @@ import {
 import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
 import { printToPdf } from "../../src/export/pdf/printToPdf";
-import type { CommandName } from "../../src/shell";
+import { createShellClient } from "../../src/shell";
+import { FakeBridge } from "../app/fakes";
 import { say } from "../../src/i18n";
 
 interface Harness {
@@ -26,7 +27,7 @@ interface Harness {
 
 type Outcome = "saved" | "cancelled" | "fails";
 
-// A viewer source with a file (or pasted text) and facilities that record what they are asked.
+// A viewer source with a file (or pasted text) over the fake host, and facilities that record what they are asked.
 function harness(options: {
   file?: { name: string; content: string; dir?: string } | null;
   pasted?: string | null;
@@ -37,9 +38,14 @@ function harness(options: {
   clipboardFails?: boolean;
 }): Harness {
   type Recorders = Pick<Harness, "statuses" | "calls" | "exports" | "clipboard">;
+  // The save dialog answers every call alike; printing fails when the outcome says so.
+  const bridge = new FakeBridge(
+    { printFail: options.outcome === "fails" ? "printing failed: no printer" : undefined },
+    { dialog_save: () => (options.dialog === undefined ? "/out/file" : options.dialog) },
+  );
   const h: Partial<Harness> & Recorders = {
     statuses: [],
-    calls: [],
+    calls: bridge.calls,
     exports: [],
     clipboard: [],
   };
@@ -55,17 +61,7 @@ function harness(options: {
       lang: "zh",
     },
     article: options.article === false ? null : article,
-    shell: {
-      invoke: ((name: CommandName, args: unknown) => {
-        h.calls.push([name, args]);
-        if (name === "dialog_save") return Promise.resolve(options.dialog === undefined ? "/out/file" : options.dialog);
-        if (name === "print_pdf") {
-          if (options.outcome === "fails") return Promise.reject("printing failed: no printer");
-          return Promise.resolve({ pages: 1, bookmarks: 1, links: 0 });
-        }
-        return Promise.resolve(null);
-      }) as ExportSource["shell"]["invoke"],
-    },
+    shell: createShellClient(bridge),
     setStatus: (status) => h.statuses.push(say("zh", status)),
   };
   type Save = (name: string, bytes: Uint8Array) => Promise<boolean>;

@@ -1,26 +1,19 @@
-// The output channel with a stand-in shell: the dialog's answers, the writes, and the download fallback.
+// The output channel over the fake host: the dialog's answers, the writes, and the download fallback.
 import { describe, expect, it } from "vitest";
 import { bytesToBase64, saveBytes, saveText, type OutputChannel } from "../../src/export/channel";
-import type { CommandName } from "../../src/shell";
+import { createShellClient } from "../../src/shell";
+import type { FakeFixture } from "../../e2e/support/fakeHost.mjs";
+import { FakeBridge } from "../app/fakes";
 
-type Answer = unknown | { reject: string };
-
-// A channel whose shell answers each command from a table and records every call and download.
-function channel(answers: Partial<Record<CommandName, Answer>>) {
-  const calls: [string, unknown][] = [];
+// A channel over the fake host that records every call and download.
+function channel(fixture: FakeFixture) {
+  const bridge = new FakeBridge(fixture);
   const downloads: { name: string; blob: Blob }[] = [];
   const ch: OutputChannel = {
-    shell: {
-      invoke: ((name: CommandName, args: unknown) => {
-        calls.push([name, args]);
-        const a = answers[name];
-        if (a && typeof a === "object" && "reject" in a) return Promise.reject(a.reject);
-        return Promise.resolve(a ?? null);
-      }) as OutputChannel["shell"]["invoke"],
-    },
+    shell: createShellClient(bridge),
     download: (name, blob) => downloads.push({ name, blob }),
   };
-  return { ch, calls, downloads };
+  return { ch, downloads, calls: bridge.calls };
 }
 
 const BYTES = new Uint8Array([37, 80, 68, 70, 0, 255]);
@@ -37,7 +30,7 @@ function blobBytes(blob: Blob): Promise<Uint8Array> {
 
 describe("saveBytes", () => {
   it("asks with the bare name and writes base64 to the chosen path", async () => {
-    const { ch, calls, downloads } = channel({ dialog_save: "/home/u/out.pdf" });
+    const { ch, calls, downloads } = channel({ save: ["/home/u/out.pdf"] });
     expect(await saveBytes(ch, "notes.pdf", BYTES)).toBe(true);
     expect(calls).toEqual([
       ["dialog_save", { defaultPath: "notes.pdf" }],
@@ -47,19 +40,19 @@ describe("saveBytes", () => {
   });
 
   it("returns false and writes nothing when the dialog is cancelled", async () => {
-    const { ch, calls, downloads } = channel({ dialog_save: null });
+    const { ch, calls, downloads } = channel({ save: [null] });
     expect(await saveBytes(ch, "notes.pdf", BYTES)).toBe(false);
     expect(calls.map(([n]) => n)).toEqual(["dialog_save"]);
     expect(downloads).toEqual([]);
   });
 
-  const fallbacks: [string, Partial<Record<CommandName, Answer>>, string[]][] = [
-    ["outside the shell", { dialog_save: { reject: "Desktop only" } }, ["dialog_save"]],
-    ["when the write fails", { dialog_save: "/x.pdf", write_binary_file: { reject: "写入失败" } }, ["dialog_save", "write_binary_file"]],
+  const fallbacks: [string, FakeFixture, string[]][] = [
+    ["outside the shell", { save: [{ fail: "Desktop only" }] }, ["dialog_save"]],
+    ["when the write fails", { save: ["/x.pdf"], writeFail: "写入失败" }, ["dialog_save", "write_binary_file"]],
   ];
-  for (const [name, answers, commands] of fallbacks) {
+  for (const [name, fixture, commands] of fallbacks) {
     it(`downloads the same bytes under the proposed name ${name}, and counts that as saved`, async () => {
-      const { ch, calls, downloads } = channel(answers);
+      const { ch, calls, downloads } = channel(fixture);
       expect(await saveBytes(ch, "notes.pdf", BYTES)).toBe(true);
       expect(calls.map(([n]) => n)).toEqual(commands);
       expect(downloads.map((d) => [d.name, d.blob.type, d.blob.size])).toEqual([["notes.pdf", "", BYTES.length]]);
@@ -70,13 +63,13 @@ describe("saveBytes", () => {
 
 describe("saveText", () => {
   it("writes the text through write_text_file", async () => {
-    const { ch, calls } = channel({ dialog_save: "/out/页.html" });
+    const { ch, calls } = channel({ save: ["/out/页.html"] });
     expect(await saveText(ch, "页.html", "<p>中文</p>", "text/html")).toBe(true);
     expect(calls[1]).toEqual(["write_text_file", { path: "/out/页.html", contents: "<p>中文</p>" }]);
   });
 
   it("downloads a blob of the given type when the shell fails", async () => {
-    const { ch, downloads } = channel({ dialog_save: { reject: "Desktop only" } });
+    const { ch, downloads } = channel({ save: [{ fail: "Desktop only" }] });
     expect(await saveText(ch, "a.html", "<p>中文</p>", "text/html")).toBe(true);
     expect(downloads[0].name).toBe("a.html");
     expect(downloads[0].blob.type).toBe("text/html");
@@ -84,7 +77,7 @@ describe("saveText", () => {
   });
 
   it("returns false on a cancel", async () => {
-    const { ch, downloads } = channel({ dialog_save: null });
+    const { ch, downloads } = channel({ save: [null] });
     expect(await saveText(ch, "a.html", "x", "text/html")).toBe(false);
     expect(downloads).toEqual([]);
   });
