@@ -7,6 +7,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
+import { sectionsDocument } from "../../ui/scripts/bench/documents.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
 import { processTree } from "../support/processes.js";
 
@@ -20,20 +21,6 @@ function nestedList(depth) {
   return `${lines.join("\n")}\n`;
 }
 
-function ordinaryChapter(bytes) {
-  const parts = [];
-  let size = 0;
-  for (let i = 1; size < bytes; i++) {
-    const section =
-      `## Section ${i}\n\nA paragraph with **bold**, *italic*, \`code\` and a [link](https://example.com/${i}). ` +
-      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.\n\n" +
-      "- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nconst x = 1;\n```\n\n> quoted text\n\n";
-    parts.push(section);
-    size += section.length;
-  }
-  return `# Chapter\n\n${parts.join("")}`;
-}
-
 /** Name, then the document text. */
 export const FREEZING_DOCUMENTS = [
   ["50,000 [ then ]", `${repeat("[", 50_000)}${repeat("]", 50_000)}\n`],
@@ -44,7 +31,7 @@ export const FREEZING_DOCUMENTS = [
   ["list nested 1,000", nestedList(1_000)],
   ["quotes nested 10,000", `${repeat("> ", 10_000)}x\n`],
   ["emphasis nested 5,000", `${repeat("*_", 5_000)}x${repeat("_*", 5_000)}\n`],
-  ["ordinary chapter 1 MB", ordinaryChapter(1_000_000)],
+  ["ordinary chapter 1 MB", sectionsDocument({ bytes: 1_000_000, title: "Chapter" })],
 ];
 
 // In the page: watches frames and the status line, then drops the file on the window.

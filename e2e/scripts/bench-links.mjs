@@ -6,20 +6,10 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
+import { sectionsDocument } from "../../ui/scripts/bench/documents.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
 
 const RUNS = Number(process.argv[2] ?? 5);
-
-function document50k(title) {
-  const parts = [`# ${title}\n\n`];
-  let size = parts[0].length;
-  for (let i = 1; size < 50_000; i++) {
-    const section = `## Part ${i}\n\nA paragraph with **bold**, *italic*, \`code\` and a [link](https://example.com/${i}). Lorem ipsum dolor sit amet, consectetur adipiscing elit.\n\n- one\n- two\n\n`;
-    parts.push(section);
-    size += section.length;
-  }
-  return parts.join("");
-}
 
 // In the page: starts the clock, runs `how` ("link" clicks the first local link of the article,
 // "drop" drops `file`), and stops at the first frame painted with the target's heading shown.
@@ -65,7 +55,7 @@ const folder = mkdtempSync(path.join(os.tmpdir(), "quex-links-"));
 try {
   const files = { start: path.join(folder, "start.md"), target: path.join(folder, "target.md") };
   writeFileSync(files.start, "# Start\n\n[To the target](target.md)\n");
-  writeFileSync(files.target, document50k("Target"));
+  writeFileSync(files.target, sectionsDocument({ bytes: 50_000, title: "Target" }));
   const times = { link: [], drop: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const how of ["link", "drop"]) times[how].push(await once(how, files));

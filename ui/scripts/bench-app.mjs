@@ -2,46 +2,11 @@
 // Usage: node scripts/bench-app.mjs [runs of 1 MB] [runs of 10 MB]   (defaults 3 and 1; after npm run build)
 // Prints figures and asserts nothing.
 import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { sectionsDocument } from "./bench/documents.mjs";
 import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 
 const runsSmall = Number(process.argv[2] ?? 3);
 const runsLarge = Number(process.argv[3] ?? 1);
-
-// A document of about `bytes` UTF-8 bytes made of the constructs a real one has.
-function makeDocument(bytes) {
-  const parts = [];
-  let size = 0;
-  for (let i = 1; size < bytes; i++) {
-    const section = [
-      `## Section ${i}: 第 ${i} 节`,
-      "",
-      `Paragraph ${i} with **bold**, *italic*, \`code\`, a [link](https://example.com/${i}) and a formula $x_${i % 10} + y^2$. ` +
-        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore. " +
-        "中文内容用于测试字数统计与渲染速度，像打开 PDF 一样打开 Markdown。",
-      "",
-      "- item one",
-      "- item two with `inline`",
-      "  - nested item",
-      "",
-      "| Key | Value | Note |",
-      "|---|---:|---|",
-      `| a${i} | ${i * 3} | first |`,
-      `| b${i} | ${i * 7} | second |`,
-      "",
-      "```js",
-      `function f${i}(x) {`,
-      `  return x * ${i} + "text";`,
-      "}",
-      "```",
-      "",
-      "> A quotation that runs over a line or two of text so that it wraps in the reading pane.",
-      "",
-    ].join("\n");
-    parts.push(section);
-    size += Buffer.byteLength(section, "utf8") + 1;
-  }
-  return `# Benchmark document\n\n${parts.join("\n")}`;
-}
 
 // In the page: opens `path` through a drop and resolves with the moments of status and insertion.
 function timeOpen(path) {
@@ -95,7 +60,7 @@ try {
     ["1 MB", 1_000_000, runsSmall],
     ["10 MB", 10_000_000, runsLarge],
   ]) {
-    const content = makeDocument(bytes);
+    const content = sectionsDocument({ bytes });
     const path = `/bench/doc-${label.replace(" ", "")}.md`;
     const results = [];
     const keys = [];

@@ -5,53 +5,13 @@
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
 import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { diagramDocument, sectionsDocument } from "./bench/documents.mjs";
 import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 import { pageScript } from "../e2e/support/pageScript.mjs";
 
 const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
 const CONTAIN = process.argv.includes("--contain");
 const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-
-// About `bytes` of prose, lists, tables, code and formulas; every section names its number.
-function proseDocument(bytes) {
-  const parts = ["# Benchmark document", ""];
-  let size = 0;
-  for (let i = 1; size < bytes; i++) {
-    const section = [
-      `## Section ${i}: 第 ${i} 节`,
-      "",
-      `Paragraph ${i} with **bold**, *italic*, \`code\`, a [link](https://example.com/${i}) and a formula $x_${i % 10} + y^2$. ` +
-        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore. " +
-        "中文内容用于测试搜索与高亮的速度，像打开 PDF 一样打开 Markdown。",
-      "",
-      "- item one",
-      "- item two with `inline`",
-      "",
-      "| Key | Value |",
-      "|---|---:|",
-      `| a${i} | ${i * 3} |`,
-      "",
-      "```js",
-      `function f${i}(x) { return x * ${i}; }`,
-      "```",
-      "",
-    ].join("\n");
-    parts.push(section);
-    size += Buffer.byteLength(section, "utf8") + 1;
-  }
-  return parts.join("\n");
-}
-
-// `diagrams` diagrams, each after about `proseBytes / diagrams` of prose, then `images` local images.
-function diagramDocument(diagrams, images, proseBytes = 0) {
-  const parts = ["# Diagrams and images", ""];
-  for (let i = 0; i < diagrams; i++) {
-    if (proseBytes > 0) parts.push(proseDocument(proseBytes / diagrams), "");
-    parts.push(`## Diagram ${i}`, "", "```mermaid", "graph TD", `  A${i}[Start ${i}] --> B${i}{Decide}`, `  B${i} -->|yes| C${i}[Finish]`, `  B${i} -->|no| D${i}[Retry] --> A${i}`, "```", "");
-  }
-  for (let i = 0; i < images; i++) parts.push(`![picture ${i}](pics/p${i}.png)`, "");
-  return parts.join("\n");
-}
 
 // The end table: it is wrapped only when a run has handled every diagram and image.
 const END = "\n\n| end-of-run |\n|---|\n| x |\n";
@@ -166,7 +126,7 @@ const script = await pageScript("scripts/bench/searchEntry.ts", "QuexSearch");
 if (CONTAIN) console.log("experiment: the article's blocks with content-visibility: auto");
 try {
   {
-    const content = proseDocument(1_000_000) + END;
+    const content = sectionsDocument({ bytes: 1_000_000 }) + END;
     const { context, page } = await openPage(browser, server, { "/bench/1mb.md": { content } });
     const first = await page.evaluate(awaitRun, "/bench/1mb.md");
     console.log(`1 MB document (${content.length} chars): first run after insertion ${fmt(first.run)}`);

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { mixedDocument } from "./bench/documents.mjs";
+import { mixedDocument, sectionsDocument } from "./bench/documents.mjs";
 
 const QUEX = resolve(process.argv[2] ?? fileURLToPath(new URL("../../build/quex", import.meta.url)));
 const MB = 1024 * 1024;
@@ -16,35 +16,8 @@ const SAMPLE_MS = 50;
 const RUN_LIMIT_MS = 10 * 60 * 1000;
 const BEFORE = "before: PDF 28 s (53 pages), Word 12 s — page-image PDF and captured Word of the old pipeline, in Chromium";
 
-/** The benchmark document: `n` sections of text, code, a table and a formula, a diagram in every third. */
-function benchDocument(n) {
-  const parts = ["# Export benchmark", ""];
-  for (let i = 1; i <= n; i++) {
-    parts.push(
-      `## Section ${i}`,
-      "",
-      `Section ${i} explains **how** the exporter lays out *long* documents, with \`inline code\`, a formula $a_${i}^2 + b^2$ and a [link](https://example.com/${i}). `.repeat(2),
-      "",
-      "```ts",
-      ...Array.from({ length: 8 }, (_, k) => `const value${k} = compute(${i}, ${k}); // line ${k + 1}`),
-      "```",
-      "",
-      "| Name | Value | Note |",
-      "|------|------:|------|",
-      ...Array.from({ length: 4 }, (_, k) => `| item ${i}.${k} | ${i * 10 + k} | row ${k} of section ${i} |`),
-      "",
-      "$$",
-      `\\sum_{k=1}^{${i}} k^2 = \\frac{${i}(${i}+1)(2\\cdot ${i}+1)}{6}`,
-      "$$",
-      "",
-    );
-    if (i % 3 === 0) parts.push("```mermaid", `graph LR; A${i}[Start ${i}] --> B${i}{Check} --> C${i}[Done]; B${i} --> D${i}[Retry]`, "```", "");
-  }
-  return parts.join("\n");
-}
-
 const DOCUMENTS = [
-  { name: "sections-60", about: "60 sections (code, tables, formulas, 20 diagrams)", text: benchDocument(60) },
+  { name: "sections-60", about: "60 sections (code, tables, formulas, 20 diagrams)", text: sectionsDocument({ sections: 60, title: "Export benchmark", displayFormulas: true, diagramEvery: 3 }) },
   { name: "mixed-1mb", about: "1 MB mixed document", text: mixedDocument(MB) },
 ];
 const FORMATS = [

@@ -1,4 +1,5 @@
-// Benchmark documents: deterministic generators for the mixed, formula-heavy and footnote-heavy texts.
+// Benchmark documents, one generator for every benchmark: deterministic mixed, formula-heavy,
+// footnote-heavy, sectioned and diagram texts.
 
 function random(seed) {
   let s = seed >>> 0;
@@ -159,4 +160,62 @@ export function footnoteDocument(bytes, seed = 3) {
     size += p.length + 2 + definitions.slice(-3).join("\n\n").length + 6;
   }
   return paragraphs.join("\n\n") + "\n\n" + definitions.join("\n\n") + "\n";
+}
+
+/**
+ * Numbered sections of the everyday constructs: a paragraph with inline marks, a link, a formula
+ * and Chinese text, a nested list, a table, a listing and a quotation. It stops once the text
+ * holds `bytes` UTF-8 bytes or `sections` sections. With `displayFormulas` every section ends in
+ * a display formula; with `diagramEvery` every n-th section also holds a flowchart.
+ * @param {{ bytes?: number, sections?: number, title?: string, displayFormulas?: boolean, diagramEvery?: number }} options
+ */
+export function sectionsDocument({ bytes = Infinity, sections = Infinity, title = "Benchmark document", displayFormulas = false, diagramEvery = 0 }) {
+  const parts = [`# ${title}`, ""];
+  let size = Buffer.byteLength(parts[0], "utf8") + 2;
+  for (let i = 1; size < bytes && i <= sections; i++) {
+    const lines = [
+      `## Section ${i}: 第 ${i} 节`,
+      "",
+      `Paragraph ${i} with **bold**, *italic*, \`code\`, a [link](https://example.com/${i}) and a formula $x_${i % 10} + y^2$. ` +
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore. " +
+        "中文内容用于测试字数统计、搜索与渲染速度，像打开 PDF 一样打开 Markdown。",
+      "",
+      "- item one",
+      "- item two with `inline`",
+      "  - nested item",
+      "",
+      "| Key | Value | Note |",
+      "|---|---:|---|",
+      `| a${i} | ${i * 3} | first |`,
+      `| b${i} | ${i * 7} | second |`,
+      "",
+      "```js",
+      `function f${i}(x) {`,
+      `  return x * ${i} + "text";`,
+      "}",
+      "```",
+      "",
+      "> A quotation that runs over a line or two of text so that it wraps in the reading pane.",
+      "",
+    ];
+    if (displayFormulas) lines.push("$$", `\\sum_{k=1}^{${i}} k^2 = \\frac{${i}(${i}+1)(2\\cdot ${i}+1)}{6}`, "$$", "");
+    if (diagramEvery > 0 && i % diagramEvery === 0) {
+      lines.push("```mermaid", `graph LR; A${i}[Start ${i}] --> B${i}{Check} --> C${i}[Done]; B${i} --> D${i}[Retry]`, "```", "");
+    }
+    const section = lines.join("\n");
+    parts.push(section);
+    size += Buffer.byteLength(section, "utf8") + 1;
+  }
+  return parts.join("\n");
+}
+
+/** `diagrams` flowcharts, each after about `proseBytes / diagrams` of sections, then `images` local images under pics/. */
+export function diagramDocument(diagrams, images, proseBytes = 0) {
+  const parts = ["# Diagrams and images", ""];
+  for (let i = 0; i < diagrams; i++) {
+    if (proseBytes > 0) parts.push(sectionsDocument({ bytes: proseBytes / diagrams, title: `Part ${i}` }), "");
+    parts.push(`## Diagram ${i}`, "", "```mermaid", "graph TD", `  A${i}[Start ${i}] --> B${i}{Decide}`, `  B${i} -->|yes| C${i}[Finish]`, `  B${i} -->|no| D${i}[Retry] --> A${i}`, "```", "");
+  }
+  for (let i = 0; i < images; i++) parts.push(`![picture ${i}](pics/p${i}.png)`, "");
+  return parts.join("\n");
 }
