@@ -52,10 +52,19 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-void run(GtkFileChooserNative* dialog, DialogDone done) {
+// The window closed under a dialog never answered: the dialog goes, and with it our reference.
+// Connected with the dialog as its object, so it is dropped once an answer has freed the dialog.
+void on_parent_destroyed(GtkWidget*, gpointer dialog) {
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+  g_object_unref(dialog);
+}
+
+void run(Shell& shell, GtkFileChooserNative* dialog, DialogDone done) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)},
                         free_pending, G_CONNECT_DEFAULT);
+  g_signal_connect_object(shell.window, "destroy", G_CALLBACK(on_parent_destroyed), dialog,
+                          G_CONNECT_DEFAULT);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -72,7 +81,7 @@ void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
     for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the floating ref
   }
-  run(dialog, std::move(done));
+  run(shell, dialog, std::move(done));
 }
 
 void show_save_dialog(Shell& shell, const std::string& default_path,
@@ -89,12 +98,13 @@ void show_save_dialog(Shell& shell, const std::string& default_path,
     }
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), base);
   }
-  run(dialog, std::move(done));
+  run(shell, dialog, std::move(done));
 }
 
 void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_FOLDER_DIALOG")) return done(*answer);
-  run(gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
+  run(shell,
+      gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr),
       std::move(done));
 }
