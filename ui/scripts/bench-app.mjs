@@ -2,6 +2,7 @@
 // Usage: node scripts/bench-app.mjs [runs of 1 MB] [runs of 10 MB]   (defaults 3 and 1; after npm run build)
 // Prints figures and asserts nothing.
 import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { armKeystroke } from "./bench/inPage.mjs";
 import { sectionsDocument } from "./bench/documents.mjs";
 import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 
@@ -29,24 +30,6 @@ function timeOpen(path) {
     });
     observer.observe(document.body, { subtree: true, childList: true, characterData: true });
     window.__quexFake.emit("drag-drop", { type: "drop", paths: [path] });
-  });
-}
-
-// In the page: arms a measurement of the next keystroke into the search box, up to the re-filled article.
-function armKeystroke() {
-  const article = document.querySelector("#qx-content");
-  const box = document.querySelector("input.search");
-  const before = article.getAttribute("data-insertion");
-  window.__benchKey = new Promise((resolve) => {
-    let t0 = 0;
-    box.addEventListener("keydown", () => (t0 = performance.now()), { once: true });
-    const observer = new MutationObserver(() => {
-      if (article.getAttribute("data-insertion") === before) return;
-      observer.disconnect();
-      const inserted = performance.now() - t0;
-      requestAnimationFrame(() => setTimeout(() => resolve({ inserted, painted: performance.now() - t0 })));
-    });
-    observer.observe(article, { attributes: true });
   });
 }
 
@@ -87,7 +70,7 @@ try {
     );
     if (keys.length) {
       console.log(
-        `search keystroke on ${label} (median): article re-filled ${fmt(median(keys.map((k) => k.inserted)))},` +
+        `search keystroke on ${label} (median): article re-filled ${fmt(median(keys.map((k) => k.marked)))},` +
           ` next frame ${fmt(median(keys.map((k) => k.painted)))}`,
       );
     }

@@ -5,6 +5,7 @@
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
 import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { armKeystroke } from "./bench/inPage.mjs";
 import { diagramDocument, sectionsDocument } from "./bench/documents.mjs";
 import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
 import { pageScript } from "../e2e/support/pageScript.mjs";
@@ -49,24 +50,6 @@ function awaitRun(path) {
       triggered = performance.now();
       window.__quexFake.emit("drag-drop", { type: "drop", paths: [path] });
     }
-  });
-}
-
-// In the page: the next keystroke in the search box, up to the marks being in place and the next frame.
-function armKeystroke() {
-  const article = document.querySelector("#qx-content");
-  const box = document.querySelector("input.search");
-  const before = article.getAttribute("data-insertion");
-  window.__benchKey = new Promise((resolve) => {
-    let t0 = 0;
-    box.addEventListener("keydown", () => (t0 = performance.now()), { once: true });
-    const observer = new MutationObserver(() => {
-      if (article.getAttribute("data-insertion") === before) return;
-      observer.disconnect();
-      const marked = performance.now() - t0;
-      requestAnimationFrame(() => setTimeout(() => resolve({ marked, painted: performance.now() - t0, marks: article.querySelectorAll("mark.hit").length })));
-    });
-    observer.observe(article, { attributes: true });
   });
 }
 
