@@ -1,47 +1,20 @@
 // The enhancement in the real program: local images through the host's asset reader, the folder
 // boundary, and a confirmed link that reaches the system's URL opener.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { until } from "selenium-webdriver";
 
 import { writeDocument } from "../support/documents.js";
 import { PAGE_URL, Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
+import { installTestBrowser } from "../support/testBrowser.js";
 
 // A real 1×1 PNG file, so that the host's asset reader has something to read.
 const PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
   "base64",
 );
-
-/**
- * Makes a stand-in browser the default handler of https and mailto links for the program's
- * private profile: it appends every address it is started with to `log`.
- */
-function installTestBrowser(profile, log) {
-  const script = path.join(profile.root, "test-browser.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  const apps = path.join(profile.data, "applications");
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(
-    path.join(apps, "quex-test-browser.desktop"),
-    [
-      "[Desktop Entry]",
-      "Type=Application",
-      "Name=QUEX test browser",
-      `Exec=${script} %u`,
-      "NoDisplay=true",
-      "MimeType=x-scheme-handler/https;x-scheme-handler/mailto;",
-      "",
-    ].join("\n"),
-  );
-  writeFileSync(
-    path.join(profile.config, "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/https=quex-test-browser.desktop\nx-scheme-handler/mailto=quex-test-browser.desktop\n",
-  );
-}
 
 describe("the enhancement in the real window", () => {
   const profile = new Profile();

@@ -2,13 +2,14 @@
 // enhanced with the front-matter panel open and a search active, its links are clicked, and no
 // script may run, no bridge call may come from the document, and the page must keep answering.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { error as webdriverError, until } from "selenium-webdriver";
 
 import { hostileCorpus } from "../fixtures/hostile/index.js";
 import { PAGE_URL, Profile, endAllAndCheck, launchQuex } from "../support/harness.js";
+import { installTestBrowser } from "../support/testBrowser.js";
 
 // Runs in the page once: the canary every payload calls, and the recorders of what must not happen.
 function installProbes() {
@@ -132,24 +133,6 @@ async function clickEveryLink(app) {
   return hrefs.length;
 }
 
-function installTestBrowser(profile, log) {
-  const script = path.join(profile.root, "test-browser.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  const apps = path.join(profile.data, "applications");
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(
-    path.join(apps, "quex-test-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=QUEX test browser\nExec=${script} %u\nNoDisplay=true\nMimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n`,
-  );
-  writeFileSync(
-    path.join(profile.config, "mimeapps.list"),
-    "[Default Applications]\n" +
-      ["https", "http", "mailto"].map((s) => `x-scheme-handler/${s}=quex-test-browser.desktop`).join("\n") +
-      "\n",
-  );
-}
-
 describe("hostile documents in the real window", () => {
   const profile = new Profile();
   const opened = path.join(profile.root, "opened.txt");
@@ -159,7 +142,7 @@ describe("hostile documents in the real window", () => {
   let links = 0;
 
   before(async () => {
-    installTestBrowser(profile, opened);
+    installTestBrowser(profile, opened, ["https", "http", "mailto"]);
     app = await launchQuex({ profile });
     await app.evaluate(installProbes);
     // The front-matter panel open, and a search text that matches nearly every text node.
