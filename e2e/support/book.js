@@ -87,7 +87,11 @@ function table(n) {
   return rows.join("\n");
 }
 
-/** The title of chapter `n` as its heading shows it. */
+/**
+ * The title of chapter `n` as its heading shows it.
+ * @param {number} n
+ * @returns {string}
+ */
 export function chapterTitle(n) {
   return `Chapter ${n}: ${sectionTitle(n * 13).slice(sectionTitle(n * 13).indexOf(":") + 2)}`;
 }
@@ -105,7 +109,11 @@ function richParagraph(seed, k) {
   return words.join(" ");
 }
 
-/** One chapter: its sections, listings, figures, tables and formulas. */
+/**
+ * One chapter: its sections, listings, figures, tables and formulas.
+ * @param {number} n
+ * @returns {string}
+ */
 export function bookChapter(n) {
   const parts = [`# ${chapterTitle(n)}`, "", richParagraph(n * 7, 1), ""];
   for (let s = 1; s <= 4; s++) {
@@ -126,13 +134,22 @@ export function bookChapter(n) {
   return parts.join("\n");
 }
 
-/** The book's Markdown: `chapters` chapters, `copies` times over (a longer book of the same kind). */
+/**
+ * The book's Markdown: `chapters` chapters, `copies` times over (a longer book of the same kind).
+ * @param {{ chapters?: number, copies?: number }} [options]
+ * @returns {string}
+ */
 export function bookText({ chapters = 112, copies = 1 } = {}) {
   const one = Array.from({ length: chapters }, (_, i) => bookChapter(i + 1)).join("\n");
   return Array.from({ length: copies }, () => one).join("\n");
 }
 
-/** Writes the book as `name` in `folder` with its figures; returns the document's path. */
+/**
+ * Writes the book as `name` in `folder` with its figures; returns the document's path.
+ * @param {string} folder
+ * @param {{ name?: string, chapters?: number, copies?: number }} [options]
+ * @returns {string}
+ */
 export function writeBook(folder, { name = "book.md", ...options } = {}) {
   mkdirSync(path.join(folder, "images"), { recursive: true });
   const banner = path.join(REPO_ROOT, "samples", "images", "banner.png");

@@ -28,7 +28,12 @@ function words(seed, count) {
   return out;
 }
 
-/** One long paragraph that starts with its own label, e.g. "S7 P2.", then ~90 words. */
+/**
+ * One long paragraph that starts with its own label, e.g. "S7 P2.", then ~90 words.
+ * @param {number} section
+ * @param {number} index
+ * @returns {string}
+ */
 export function paragraph(section, index) {
   const body = words(section * 31 + index, 90).join(" ");
   return `S${section} P${index}. ${body.charAt(0).toUpperCase()}${body.slice(1)}.`;
@@ -72,7 +77,11 @@ const MERMAID = [
 
 const FORMULA = ["$$", "\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi} \\qquad \\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}", "$$"].join("\n");
 
-/** The title of section `n` as its heading shows it. */
+/**
+ * The title of section `n` as its heading shows it.
+ * @param {number} n
+ * @returns {string}
+ */
 export function sectionTitle(n) {
   return `Section ${n}: ${words(n * 977, 2).join(" ")}`;
 }
@@ -81,6 +90,8 @@ export function sectionTitle(n) {
  * The chapter's Markdown: a title, an introduction and `count` sections of four to six long
  * paragraphs; every third has a code listing, every fourth an image, and some carry a formula, a
  * diagram, a long list, a table, a callout or a sub-section.
+ * @param {number} [count]
+ * @returns {string}
  */
 export function chapterText(count = 24) {
   const parts = ["# A chapter to read in", "", paragraph(0, 1), ""];
@@ -105,6 +116,10 @@ export function chapterText(count = 24) {
 /**
  * Writes the chapter as `name` in `folder`, with the images it shows (copies of the sample's
  * banner), and returns the document's path.
+ * @param {string} folder
+ * @param {string} [text]
+ * @param {string} [name]
+ * @returns {string}
  */
 export function writeChapter(folder, text = chapterText(), name = "chapter.md") {
   mkdirSync(path.join(folder, "images"), { recursive: true });
