@@ -30,18 +30,7 @@ export async function enhanceContent(
   settings: EnhanceSettings,
   services: EnhanceServices,
 ): Promise<void> {
-  const ctx: RunContext = {
-    allowRemoteImages: settings.allowRemoteImages,
-    theme: settings.theme,
-    lang: settings.lang,
-    openLightbox: (src) => settings.openLightbox(src),
-    isCurrent: () => settings.isCurrent(),
-    readAsset: (mdPath, relPath) => services.readAsset(mdPath, relPath),
-    loadEngine: (theme, allowRemoteImages) => services.loadEngine(theme, allowRemoteImages),
-    now: () => services.now(),
-    path,
-    text: (key) => translate(settings.lang, key),
-  };
+  const ctx: RunContext = { ...settings, ...services, path, text: (key) => translate(settings.lang, key) };
   if (!(await drawDiagrams(container, ctx))) return;
   if (!(await resolveImages(container, ctx))) return;
   armCodeCopy(container, ctx.text);
