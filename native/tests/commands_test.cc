@@ -116,12 +116,14 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
   ASSERT_TRUE(resolved.ok()) << resolved.error();
   EXPECT_EQ(json_text(resolved.value()),
             json_text(Json{{"kind", "folder"}, {"path", dir.at("d/sub")}, {"fragment", "Top"},
-                           {"index", dir.at("d/sub/readme.md")}, {"openable", false}}));
+                           {"index", dir.at("d/sub/readme.md")}, {"openable", true},
+                           {"blocked", nullptr}, {"resolved", dir.at("d/sub")}}));
   auto none = invoke_command(host, "resolve_link", Json{{"mdPath", md}, {"href", "x.pdf"}});
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_EQ(json_text(none.value()),
             json_text(Json{{"kind", "missing"}, {"path", dir.at("d/x.pdf")}, {"fragment", ""},
-                           {"index", nullptr}, {"openable", false}}));
+                           {"index", nullptr}, {"openable", false}, {"blocked", nullptr},
+                           {"resolved", ""}}));
 
   auto file = invoke_command(host, "open_local", Json{{"path", dir.at("d/p.png")}});
   ASSERT_TRUE(file.ok()) << file.error();
@@ -171,16 +173,32 @@ TEST_F(Commands, PathKindFollowsLinks) {
             "invalid argument `path` for command `path_kind`: expected a string");
 }
 
-TEST_F(Commands, ReadAssetUsesTheOpenFolder) {
+// The open folder widens a document's boundary only for a document the page opened within it,
+// and only to the folder the host listed: never to a root the page merely names.
+TEST_F(Commands, ReadAssetUsesTheOpenFolderOnlyWhenOpenedWithinIt) {
   TempDir dir;
   const std::string md = dir.write("book/docs/guide.md", "g");
   dir.write("book/images/x.png", "X");
-  const Json args{{"mdPath", md}, {"relPath", "../images/x.png"}};
-  EXPECT_EQ(invoke_command(host, "read_asset", args).error(), "资源不在当前文档目录范围内");
+  const Json plain{{"mdPath", md}, {"relPath", "../images/x.png"}};
+  auto within = [&](const std::string& root) {
+    Json args = plain;
+    args["folderRoot"] = root;
+    return args;
+  };
+  constexpr const char* kOutside = "资源不在当前文档目录范围内";
+  EXPECT_EQ(invoke_command(host, "read_asset", plain).error(), kOutside);
+  EXPECT_EQ(invoke_command(host, "read_asset", within(dir.at("book"))).error(), kOutside);  // nothing open
   host.folder_root = dir.at("book");
-  auto r = invoke_command(host, "read_asset", args);
+  EXPECT_EQ(invoke_command(host, "read_asset", plain).error(), kOutside);  // opened before the folder
+  EXPECT_EQ(invoke_command(host, "read_asset", within("/")).error(), kOutside);
+  EXPECT_EQ(invoke_command(host, "read_asset", within(dir.at("book/images"))).error(), kOutside);
+  auto r = invoke_command(host, "read_asset", within(dir.at("book")));
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value()["data_url"], "data:image/png;base64,WA==");
+  Json bad = plain;
+  bad["folderRoot"] = 1;
+  EXPECT_EQ(invoke_command(host, "read_asset", bad).error(),
+            "invalid argument `folderRoot` for command `read_asset`: expected a string");
 }
 
 TEST(QuexInvoke, PrintsResultsAndErrors) {

@@ -103,15 +103,15 @@ TEST_F(LocalLinks, ResolvesAndClassifies) {
       {"b.md?plain=1#top", "markdown", "docs/b.md", "top", nullptr, false},
       {"b.md?x", "markdown", "docs/b.md", "", nullptr, false},
       // Folders and their index documents.
-      {"with_readme", "folder", "docs/with_readme", "", "docs/with_readme/README.md", false},
-      {"with_lower/", "folder", "docs/with_lower", "", "docs/with_lower/readme.md", false},
-      {"with_index", "folder", "docs/with_index", "", "docs/with_index/index.md", false},
-      {"both", "folder", "docs/both", "", "docs/both/README.md", false},
-      {"readme_is_folder", "folder", "docs/readme_is_folder", "", "docs/readme_is_folder/index.md", false},
-      {"empty_folder#x", "folder", "docs/empty_folder", "x", nullptr, false},
-      {"folder.md", "folder", "docs/folder.md", "", nullptr, false},
-      {".", "folder", "docs", "", nullptr, false},
-      {"..", "folder", dir.path(), "", nullptr, false},
+      {"with_readme", "folder", "docs/with_readme", "", "docs/with_readme/README.md", true},
+      {"with_lower/", "folder", "docs/with_lower", "", "docs/with_lower/readme.md", true},
+      {"with_index", "folder", "docs/with_index", "", "docs/with_index/index.md", true},
+      {"both", "folder", "docs/both", "", "docs/both/README.md", true},
+      {"readme_is_folder", "folder", "docs/readme_is_folder", "", "docs/readme_is_folder/index.md", true},
+      {"empty_folder#x", "folder", "docs/empty_folder", "x", nullptr, true},
+      {"folder.md", "folder", "docs/folder.md", "", nullptr, true},
+      {".", "folder", "docs", "", nullptr, true},
+      {"..", "folder", dir.path(), "", nullptr, true},
       // Nothing there.
       {"missing.md", "missing", "docs/missing.md", "", nullptr, false},
       {"nope/../../nope/x.png#f", "missing", "nope/x.png", "f", nullptr, false},
@@ -163,7 +163,11 @@ TEST_F(LocalLinks, ResolvesAndClassifies) {
                     {"fragment", c.fragment},
                     {"index", c.index ? Json(abs(c.index)) : Json(nullptr)},
                     {"openable", c.openable}};
-    EXPECT_EQ(json_text(to_json(std::move(r).value())), json_text(want));
+    // What a refusal is and where links lead are looked at in their own test.
+    Json got = to_json(std::move(r).value());
+    got.erase("blocked");
+    got.erase("resolved");
+    EXPECT_EQ(json_text(got), json_text(want));
   }
 }
 
@@ -205,6 +209,7 @@ struct LaunchCase {
   std::string path;
   std::string error;  // "" when the launcher gets the path
   bool needs_non_root = false;
+  std::string handed = {};  // what the launcher gets when not `path` itself (a link resolved)
 };
 
 void expect_launches(const std::vector<LaunchCase>& cases,
@@ -219,7 +224,7 @@ void expect_launches(const std::vector<LaunchCase>& cases,
     });
     if (c.error.empty()) {
       EXPECT_TRUE(r.ok()) << r.error();
-      EXPECT_EQ(handed, std::vector<std::string>{c.path});
+      EXPECT_EQ(handed, std::vector<std::string>{c.handed.empty() ? c.path : c.handed});
     } else {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.error(), c.error);
@@ -233,7 +238,7 @@ TEST_F(LocalLinks, OpenLocalHandsOnlyPlainFilesToTheDesktop) {
   auto at = [&](const char* rel) { return dir.at(rel); };
   const std::vector<LaunchCase> cases = {
       {at("docs/report.pdf"), ""},
-      {at("docs/pdf-link.pdf"), ""},
+      {at("docs/pdf-link.pdf"), "", false, at("docs/report.pdf")},
       {at("docs/.bashrc"), ""},
       {at("docs/name."), ""},
       {"", "不是绝对路径: "},
@@ -256,6 +261,74 @@ TEST_F(LocalLinks, OpenLocalHandsOnlyPlainFilesToTheDesktop) {
       {at("docs/App.DESKTOP"), "已阻止打开可执行文件: " + at("docs/App.DESKTOP")},
   };
   expect_launches(cases, open_local);
+}
+
+// Programs in disguise: what a file is decides, after its links, whatever its name says.
+TEST_F(LocalLinks, DisguisedProgramsAndSystemFoldersAreBlocked) {
+  const std::string entry = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/pwned'\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"docs/app.desktop.", entry},           {"docs/app.desktop ", entry},
+      {"docs/entry.dat", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]\r\nExec=x\n"},
+      {"docs/tool.jar", "PK\x03\x04"},       {"docs/setup.exe", "MZ\x90"},
+      {"docs/Tool.AppImage", "\x7F" "ELF\x02"}, {"docs/binary.dat", "\x7F" "ELF\x02"},
+      {"docs/dos.pdf", "MZ\x90"},            {"docs/install.sh", "echo hi"},
+      {"docs/x.py", "print(1)"},              {"docs/payload.dat", "#!/bin/sh\nrm -rf ~\n"},
+      {"docs/real.pdf", "%PDF-1.4"},          {"docs/about-desktop.pdf", "%PDF [Desktop Entry]"},
+  };
+  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+  fs::create_symlink("app.desktop.", dir.at("docs/invoice.pdf"));
+  fs::create_symlink("real.pdf", dir.at("docs/alias.pdf"));
+  fs::create_symlink("/", dir.at("docs/everything"));
+  fs::create_symlink(dir.at("docs/sub"), dir.at("docs/sub-link"));
+  struct Case {
+    std::string href;
+    const char* blocked;  // nullptr: openable
+    std::string resolved;
+  };
+  auto at = [&](const char* rel) { return dir.at(rel); };
+  const Case cases[] = {
+      {"app.desktop.", "launcher", at("docs/app.desktop.")},
+      {"app.desktop%20", "launcher", at("docs/app.desktop ")},
+      {"App.DESKTOP", "launcher", at("docs/App.DESKTOP")},
+      {"entry.dat", "launcher", at("docs/entry.dat")},
+      {"invoice.pdf", "launcher", at("docs/app.desktop.")},
+      {"tool.jar", "program", at("docs/tool.jar")},
+      {"setup.exe", "program", at("docs/setup.exe")},
+      {"Tool.AppImage", "program", at("docs/Tool.AppImage")},
+      {"binary.dat", "program", at("docs/binary.dat")},
+      {"dos.pdf", "program", at("docs/dos.pdf")},
+      {"group-x.dat", "program", at("docs/group-x.dat")},
+      {"install.sh", "script", at("docs/install.sh")},
+      {"x.py", "script", at("docs/x.py")},
+      {"payload.dat", "script", at("docs/payload.dat")},
+      {"fifo.pdf", "unreadable", at("docs/fifo.pdf")},
+      {"real.pdf", nullptr, at("docs/real.pdf")},
+      {"about-desktop.pdf", nullptr, at("docs/about-desktop.pdf")},
+      {"alias.pdf", nullptr, at("docs/real.pdf")},
+      {"sub", nullptr, at("docs/sub")},
+      {"sub-link", nullptr, at("docs/sub")},
+      {"everything", "system-folder", "/"},
+      {"/", "system-folder", "/"},
+      {"/proc/self", "system-folder", ""},
+      {"/usr", "system-folder", "/usr"},
+      {"/sys/kernel", "system-folder", "/sys/kernel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.href);
+    auto r = resolve_link(md, c.href);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const LinkTarget& t = r.value();
+    EXPECT_EQ(t.openable, c.blocked == nullptr);
+    EXPECT_EQ(t.blocked.value_or("(none)"), c.blocked ? c.blocked : "(none)");
+    if (!c.resolved.empty()) {
+      EXPECT_EQ(t.resolved, c.resolved);
+    }
+    // The host refuses the same files when asked to open them.
+    if (t.kind == LinkKind::file && c.blocked && std::string(c.blocked) != "unreadable") {
+      EXPECT_EQ(open_local(t.path, [](const std::string&) { return std::optional<std::string>(); }).error(),
+                "已阻止打开可执行文件: " + t.path);
+    }
+  }
 }
 
 TEST_F(LocalLinks, OpenWindowTakesWhatTheCommandLineOpens) {

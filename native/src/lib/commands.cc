@@ -21,6 +21,8 @@ struct Command {
   std::string_view name;
   std::initializer_list<std::string_view> params;
   Body body;
+  /// Text arguments that may be left out; the body receives "" for a missing one, after `params`.
+  std::initializer_list<std::string_view> optional = {};
 };
 
 template <class T>
@@ -46,10 +48,15 @@ const Command kCommands[] = {
      [](HostContext& h, Args& a) { return null_or_error(open_external(a[0], h.open_url)); }},
     {"take_pending_open", {},
      [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
+    // The open folder widens a document's boundary only when the page says the document was
+    // opened within it, and only the folder the host itself listed: a followed link that opened
+    // some other folder since never widens what an earlier document may read.
     {"read_asset", {"mdPath", "relPath"},
      [](HostContext& h, Args& a) {
-       return as_json(read_asset(path_from_page(a[0]), a[1], h.folder_root));
-     }},
+       const bool within = !a[2].empty() && !h.folder_root.empty() && path_from_page(a[2]) == h.folder_root;
+       return as_json(read_asset(path_from_page(a[0]), a[1], within ? h.folder_root : std::string()));
+     },
+     {"folderRoot"}},
     // The href is document text, not a path the host gave the page: no path_from_page.
     {"resolve_link", {"mdPath", "href"},
      [](HostContext&, Args& a) { return as_json(resolve_link(path_from_page(a[0]), a[1])); }},
@@ -81,6 +88,15 @@ Result<Json> invoke_command(HostContext& host, std::string_view name, const Json
     const auto it = args.is_object() ? args.find(param) : args.end();
     if (!args.is_object() || it == args.end() || !it->is_string())
       return Failure{argument_error(param, name)};
+    values.push_back(it->get<std::string>());
+  }
+  for (std::string_view param : cmd->optional) {
+    const auto it = args.find(param);
+    if (it == args.end()) {
+      values.emplace_back();
+      continue;
+    }
+    if (!it->is_string()) return Failure{argument_error(param, name)};
     values.push_back(it->get<std::string>());
   }
   try {

@@ -24,8 +24,8 @@ struct HostContext {
   PathLauncher open_file;
   /// Starts another window of this program on a document.
   PathLauncher open_window;
-  /// The folder open beside the document ("" when none): its documents' images may come from
-  /// anywhere beneath it. Set and read on the UI thread only.
+  /// The folder the reader opened beside the document ("" when none): documents opened within it
+  /// may take images from anywhere beneath it. Set and read on the UI thread only.
   std::string folder_root = {};
 };
 

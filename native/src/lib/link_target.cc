@@ -1,11 +1,15 @@
 // Resolving a document's link to a local file, folder or document, and looking at it.
 #include "link_target.hh"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
+#include "file_kind.hh"
 #include "path_text.hh"
 
 namespace quex {
@@ -99,15 +103,6 @@ bool is_markdown_name(std::string_view name) {
   return false;
 }
 
-bool would_run(const std::string& path, const struct stat& meta) {
-  return (meta.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 ||
-         extension_of(last_component(path)) == "desktop";
-}
-
-bool may_hand_to_desktop(const std::string& path, const struct stat& meta) {
-  return S_ISREG(meta.st_mode) && !would_run(path, meta) && access(path.c_str(), R_OK) == 0;
-}
-
 Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href) {
   if (!is_absolute_path(md_path)) return Failure{kNotAbsolute + repair_utf8(md_path)};
 
@@ -156,11 +151,19 @@ Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& h
   } else if (S_ISDIR(meta.st_mode)) {
     target.kind = LinkKind::folder;
     target.index = folder_index(target.path);
+    char resolved[PATH_MAX];
+    target.resolved = realpath(target.path.c_str(), resolved) ? resolved : target.path;
+    // Judged where the links lead: "docs/all -> /" is the whole disk.
+    target.openable = !is_system_folder(target.resolved);
+    if (!target.openable) target.blocked = "system-folder";
   } else if (S_ISREG(meta.st_mode) && is_markdown_name(last_component(target.path))) {
     target.kind = LinkKind::markdown;
   } else {
     target.kind = LinkKind::file;
-    target.openable = may_hand_to_desktop(target.path, meta);
+    DesktopFile file = examine_for_desktop(target.path);
+    target.resolved = std::move(file.target);
+    target.openable = !file.refusal;
+    if (file.refusal) target.blocked = refusal_name(*file.refusal);
   }
   return target;
 }
@@ -172,6 +175,8 @@ Json to_json(LinkTarget t) {
   out["fragment"] = std::move(t.fragment);
   out["index"] = t.index ? Json(path_to_page(*t.index)) : Json(nullptr);
   out["openable"] = t.openable;
+  out["blocked"] = t.blocked ? Json(*t.blocked) : Json(nullptr);
+  out["resolved"] = path_to_page(t.resolved);
   return out;
 }
 

@@ -1,8 +1,6 @@
 // The `resolve_link` command: what a document's link to a local file points at.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +19,13 @@ struct LinkTarget {
   std::string path;                  // absolute, normalised; also for a missing target
   std::string fragment;              // decoded text after the first "#", "" when none
   std::optional<std::string> index;  // a folder's README.md, readme.md or index.md
-  bool openable = false;             // only ever true for kind `file`
+  /// A file: the desktop's default application may be given it. A folder: it may be opened as
+  /// the folder of documents (after the reader confirms). Never true for the other kinds.
+  bool openable = false;
+  /// Why a file or folder is not openable: a `refusal_name`, or "system-folder".
+  std::optional<std::string> blocked;
+  /// A file or folder with every link resolved: what a confirmation names and what is opened.
+  std::string resolved;
 };
 
 /// Whether the viewer shows a file of this name itself: extension md, markdown, mdown, mkd or
@@ -29,14 +33,6 @@ struct LinkTarget {
 /// dot (".bashrc") is a hidden file, not an extension-less document; "name." has an empty
 /// extension and is not Markdown either.
 bool is_markdown_name(std::string_view name);
-
-/// Whether handing the file to the desktop would run it rather than open it: an execute bit for
-/// anyone, or a ".desktop" launcher (any letter case). `meta` is its stat (links followed).
-bool would_run(const std::string& path, const struct stat& meta);
-
-/// Whether the desktop's default application may be given this file: a regular file that would
-/// not run and that we can read.
-bool may_hand_to_desktop(const std::string& path, const struct stat& meta);
 
 /// Resolves `href` (as written in the document) against the folder of the document
 /// `md_path` (absolute) and looks at what is there. The href has no scheme or the "file:" one
@@ -50,8 +46,8 @@ bool may_hand_to_desktop(const std::string& path, const struct stat& meta);
 ///                                         "file:" followed by a relative path, or "%00".
 Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href);
 
-/// `{kind, path, fragment, index, openable}` as the page receives it (paths via path_to_page,
-/// index null when there is none).
+/// `{kind, path, fragment, index, openable, blocked, resolved}` as the page receives it (paths via
+/// path_to_page, index and blocked null when there is none, resolved "" for other kinds).
 Json to_json(LinkTarget target);
 
 }  // namespace quex

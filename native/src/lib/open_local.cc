@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "file_kind.hh"
 #include "link_target.hh"
 #include "path_text.hh"
 #include "pending_open.hh"
@@ -36,10 +37,12 @@ Result<std::monostate> open_local(const std::string& path, const PathLauncher& l
   Result<struct stat> meta = regular_file(path);
   if (!meta.ok()) return Failure{meta.error()};
   if (is_markdown_name(last_component(path))) return refuse("应在查看器中打开: ", path);
-  // The desktop would run these as programs instead of opening them in an application.
-  if (would_run(path, meta.value())) return refuse("已阻止打开可执行文件: ", path);
-  if (!may_hand_to_desktop(path, meta.value())) return refuse("无法访问文件: ", path);
-  if (std::optional<std::string> err = launcher(path)) return Failure{"打开文件失败: " + *err};
+  const DesktopFile file = examine_for_desktop(path);
+  if (file.refusal == Refusal::unreadable) return refuse("无法访问文件: ", path);
+  // The desktop would run these instead of opening them in an application.
+  if (file.refusal) return refuse("已阻止打开可执行文件: ", path);
+  // The file the links lead to now, not a name that could be pointed elsewhere meanwhile.
+  if (std::optional<std::string> err = launcher(file.target)) return Failure{"打开文件失败: " + *err};
   return std::monostate{};
 }
 

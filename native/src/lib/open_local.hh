@@ -14,14 +14,15 @@ namespace quex {
 /// program); returns the failure description, or nullopt once it is on its way.
 using PathLauncher = std::function<std::optional<std::string>(const std::string& path)>;
 
-/// Hands `path` to `launcher` when it is absolute and names a regular file (links followed) that
-/// we can read, with no execute bit, not a ".desktop" launcher and not a document the viewer shows
-/// itself (`is_markdown_name`). Errors, each followed by the path:
+/// Hands the file `path` leads to (links resolved) to `launcher` when `path` is absolute and names
+/// a regular file that we can read, that would not run (`examine_for_desktop`: no launcher,
+/// program or script by content, execute bits or name) and that is not a document the viewer
+/// shows itself (`is_markdown_name`). Errors, each followed by the path:
 ///   "不是绝对路径: "        empty or relative;
 ///   "文件不存在: "          nothing there, or a dangling link;
 ///   "无法访问文件: "        it cannot be looked at or read (permissions, a name too long);
 ///   "不是普通文件: "        a folder, socket, device or FIFO;
-///   "已阻止打开可执行文件: "  an execute bit is set, or it is a ".desktop" launcher;
+///   "已阻止打开可执行文件: "  a launcher, a program or a script;
 ///   "应在查看器中打开: "     a document the viewer opens itself;
 /// and "打开文件失败: " with the launcher's description.
 Result<std::monostate> open_local(const std::string& path, const PathLauncher& launcher);
