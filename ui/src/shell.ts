@@ -63,9 +63,19 @@ export interface LinkTarget {
   fragment: string;
   /** For a folder: its README.md, readme.md or index.md, or null. */
   index: string | null;
-  /** For another file: whether the system may open it (readable, not a program or launcher). */
+  /**
+   * For another file: whether the system may open it (readable, not a program, script or
+   * launcher). For a folder: whether it may become the folder of documents (not a system folder).
+   */
   openable: boolean;
+  /** Why a file or folder is not openable, or null. */
+  blocked: LinkRefusal | null;
+  /** For a file or folder: where its links lead, which a confirmation names and which is opened; "" otherwise. */
+  resolved: string;
 }
+
+/** Why the host will not hand a linked file to the system, or open a linked folder as the folder of documents. */
+export type LinkRefusal = "launcher" | "program" | "script" | "unreadable" | "system-folder";
 
 /** One folder or document of a folder's listing; folders come first, each level in file-manager order. */
 export interface FolderNode {
@@ -90,7 +100,8 @@ export type PathKind = "folder" | "file" | "missing";
 /** Every bridge command with its argument object and its result. */
 export interface Commands {
   read_markdown: { args: { path: string }; result: MarkdownFile };
-  read_asset: { args: { mdPath: string; relPath: string }; result: AssetData };
+  /** `folderRoot`: the open folder, for a document opened within it; its images may then lie anywhere in it. */
+  read_asset: { args: { mdPath: string; relPath: string; folderRoot?: string }; result: AssetData };
   watch_file: { args: { path: string }; result: null };
   open_external: { args: { url: string }; result: null };
   take_pending_open: { args: Record<string, never>; result: string[] };
@@ -242,13 +253,15 @@ function checkExportJob(v: unknown): ExportJob | null {
 }
 
 const LINK_KINDS = ["markdown", "folder", "file", "missing"] as const;
+const LINK_REFUSALS = ["launcher", "program", "script", "unreadable", "system-folder"] as const;
 
 function checkLinkTarget(v: unknown): LinkTarget {
-  if (isRecord(v) && typeof v.path === "string" && typeof v.fragment === "string" && typeof v.openable === "boolean") {
+  if (isRecord(v) && typeof v.path === "string" && typeof v.fragment === "string" && typeof v.openable === "boolean" && typeof v.resolved === "string") {
     const kind = LINK_KINDS.find((k) => k === v.kind);
     const index = v.index === null || v.index === undefined ? null : v.index;
-    if (kind && (index === null || typeof index === "string")) {
-      return { kind, path: v.path, fragment: v.fragment, index, openable: v.openable };
+    const blocked = v.blocked === null ? null : LINK_REFUSALS.find((r) => r === v.blocked);
+    if (kind && (index === null || typeof index === "string") && blocked !== undefined) {
+      return { kind, path: v.path, fragment: v.fragment, index, openable: v.openable, blocked, resolved: v.resolved };
     }
   }
   throw new BridgeShapeError("resolve_link: unexpected result");

@@ -16,7 +16,7 @@
 
 /**
  * What `resolve_link` answers for one href.
- * @typedef {{ kind: string, path: string, fragment: string, index: string | null, openable: boolean }} FakeLink
+ * @typedef {{ kind: string, path: string, fragment: string, index: string | null, openable: boolean, blocked: string | null, resolved: string }} FakeLink
  */
 
 /**
@@ -165,7 +165,7 @@ export function createFakeHost(fixture) {
       case "resolve_link": {
         const known = (fixture.links ?? {})[String(args.href)];
         if (known) return known;
-        return { kind: "missing", path: `${parentOf(String(args.mdPath))}/${String(args.href)}`, fragment: "", index: null, openable: false };
+        return { kind: "missing", path: `${parentOf(String(args.mdPath))}/${String(args.href)}`, fragment: "", index: null, openable: false, blocked: null, resolved: "" };
       }
       case "open_external":
         if (fixture.openExternalFail) throw fixture.openExternalFail;

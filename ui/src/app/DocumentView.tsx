@@ -26,7 +26,7 @@ import { TopBar } from "./TopBar";
  * in place: a fresh insertion would rebuild the very same enhanced content first.
  */
 function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article: HTMLElement | null): void {
-  const { renderResult, allowRemoteImages, theme, lang, searchText } = state;
+  const { renderResult, allowRemoteImages, theme, lang, searchText, boundary } = state;
   const path = currentPath(state);
   // Pasted text is the same document only while it is the same text.
   const documentKey = state.doc ? path : `paste:${state.pastedText ?? ""}`;
@@ -45,7 +45,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const services = viewer.deps.services;
-    const inputs = [article, renderResult, allowRemoteImages, theme, lang, path];
+    const inputs = [article, renderResult, allowRemoteImages, theme, lang, path, boundary];
     if (settled.current && canRehighlight(article, settled.current, inputs)) {
       const redo = rehighlightArticle(article, settled.current, searchText, services.highlightHits);
       settled.current = redo.settled;
@@ -62,6 +62,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
           allowRemoteImages,
           theme,
           lang,
+          folderRoot: boundary,
           openLightbox: (src) => openLightbox(viewer, src),
           isCurrent,
         }),
@@ -75,7 +76,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     void inserted.then((done) => {
       if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
     });
-  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, searchText]);
+  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, boundary, searchText]);
 }
 
 /**

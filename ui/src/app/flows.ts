@@ -68,6 +68,8 @@ export const PENDING_OPEN_RETRY_MS = 300;
 /** How a document is opened: as a new visit (the default) or by Back and Forward, and where it starts. */
 export interface OpenHow {
   fromHistory?: boolean;
+  /** With `fromHistory`: the folder the visit was first opened within, or null. */
+  boundary?: string | null;
   arrival?: Arrival;
   /** False for the README a folder opens at: the folder's own entry stands for it in the recent list. */
   remember?: boolean;
@@ -108,18 +110,21 @@ export async function openFile(viewer: ViewerSession, path: string, how: OpenHow
     store.set({ status: openedStatus(file) });
   })();
   viewer.pendingOpen = rest;
-  if (!how.fromHistory) {
-    if (showingVisit(store.get(), history)) history.leave(place.snapshot());
-    history.visit(file.path);
-  }
-  if (how.arrival) place.arriveAt(file.path, how.arrival);
   // The previous document's progress and heading must not carry over to this one, nor its
   // rendering: the article waits for this document's own. A document outside the open folder
-  // ends folder mode.
+  // ends folder mode. A document keeps the boundary it was first opened with: one shown again
+  // after a folder was opened (Back) still takes images from its own folder only.
   const before = store.get().folder;
   const folder = folderForDocument(before, file.path);
+  const boundary = how.fromHistory ? (how.boundary ?? null) : (folder?.root ?? null);
+  if (!how.fromHistory) {
+    if (showingVisit(store.get(), history)) history.leave(place.snapshot());
+    history.visit(file.path, boundary);
+  }
+  if (how.arrival) place.arriveAt(file.path, how.arrival);
   store.set((s) => ({
     doc: file,
+    boundary: folder === null ? null : boundary,
     pastedText: null,
     recent: how.remember === false ? s.recent : addRecent(s.recent, { path, folder: false }),
     ...(s.doc?.path === file.path ? {} : { renderResult: null }),

@@ -1,6 +1,7 @@
 // Links to local files, and Back and Forward through the documents visited in this window.
-import { hostError, message, say } from "../i18n";
-import { errorText, type LinkTarget } from "../shell";
+import { hostError, message, say, type Message } from "../i18n";
+import { shownPath } from "../pageText";
+import { errorText, type LinkRefusal, type LinkTarget } from "../shell";
 import { openFile, showingVisit, type ViewerSession } from "./flows";
 import { isInside } from "./folderPaths";
 import { openFolder, showFolder } from "./folders";
@@ -19,8 +20,10 @@ const pageFollowServices: FollowServices = {
 /**
  * Follows a link without a scheme (or with `file:`) from the shown document: a Markdown file
  * opens here (or, with `newWindow`, in a second window), scrolled to the fragment's heading; a
- * folder opens its README or index, or else shows its file list; any other file opens in the system's application after a
- * confirmation, unless it is a program, a launcher or unreadable. A missing target only says so.
+ * folder opens its README or index, or else shows its file list (a folder outside the open one
+ * becomes the folder of documents only once the reader confirms, and a system folder never does);
+ * any other file opens in the system's application after a confirmation, unless it is a program,
+ * a script, a launcher or unreadable. A missing target only says so.
  */
 export async function followLink(
   viewer: ViewerSession,
@@ -46,7 +49,7 @@ export async function followLink(
       return showDocument(viewer, target.path, target.fragment, newWindow);
     case "folder":
       if (target.index !== null) return showDocument(viewer, target.index, target.fragment, newWindow);
-      return showFolderList(viewer, target.path);
+      return showFolderList(viewer, target, services);
     case "missing":
       store.set({ status: message("linkMissing", { path: target.path }) });
       return;
@@ -56,16 +59,24 @@ export async function followLink(
 }
 
 // A folder without README or index shows its file list: within the open folder, that folder's
-// list opened down to it; elsewhere, folder mode on it.
-async function showFolderList(viewer: ViewerSession, path: string): Promise<void> {
+// list opened down to it; elsewhere, folder mode on it once the reader agrees, since the
+// documents of an open folder may show any image in it: a link alone never widens that.
+async function showFolderList(viewer: ViewerSession, target: LinkTarget, services: FollowServices): Promise<void> {
+  const { path } = target;
+  const { store } = viewer;
   const notice = message("folderNoIndex", { path });
-  const folder = viewer.store.get().folder;
+  const folder = store.get().folder;
   if (folder && isInside(path, folder.root)) {
     showFolder(viewer, path);
-    viewer.store.set({ status: notice });
+    store.set({ status: notice });
     return;
   }
-  await openFolder(viewer, path, { notice });
+  if (!target.openable) {
+    store.set({ status: message("linkSystemFolder", { path: shownPath(target.resolved || path) }) });
+    return;
+  }
+  if (!services.confirm(say(store.get().lang, message("openFolderConfirm", { path: shownPath(target.resolved) })))) return;
+  await openFolder(viewer, target.resolved, { notice });
 }
 
 async function showDocument(viewer: ViewerSession, path: string, fragment: string, newWindow: boolean): Promise<void> {
@@ -89,15 +100,29 @@ async function showDocument(viewer: ViewerSession, path: string, fragment: strin
 async function openWithSystem(viewer: ViewerSession, target: LinkTarget, services: FollowServices): Promise<void> {
   const { store, deps } = viewer;
   if (!target.openable) {
-    store.set({ status: message("linkNotOpenable", { path: target.path }) });
+    const kind = refusalText(target.blocked ?? "unreadable");
+    store.set({ status: message("linkNotOpenable", { kind, path: shownPath(target.resolved || target.path) }) });
     return;
   }
-  if (!services.confirm(say(store.get().lang, message("openLocalConfirm", { path: target.path })))) return;
+  // The confirmation names the file the links lead to, and that file is what opens.
+  if (!services.confirm(say(store.get().lang, message("openLocalConfirm", { path: shownPath(target.resolved) })))) return;
   try {
-    await deps.shell.invoke("open_local", { path: target.path });
+    await deps.shell.invoke("open_local", { path: target.resolved });
   } catch (e) {
     store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
   }
+}
+
+const REFUSAL_TEXT = {
+  launcher: "refusedLauncher",
+  program: "refusedProgram",
+  script: "refusedScript",
+  unreadable: "refusedUnreadable",
+  "system-folder": "refusedUnreadable",
+} as const;
+
+function refusalText(refusal: LinkRefusal): Message {
+  return message(REFUSAL_TEXT[refusal]);
 }
 
 /** Back: to the visit before (or to the current one while pasted text or the home screen shows), at its place. */
@@ -116,5 +141,5 @@ async function step(viewer: ViewerSession, move: (showing: boolean) => Visit | n
   const showing = showingVisit(store.get(), history);
   if (showing) history.leave(place.snapshot());
   const visit = move(showing);
-  if (visit) await openFile(viewer, visit.path, { fromHistory: true, arrival: { place: visit.place } });
+  if (visit) await openFile(viewer, visit.path, { fromHistory: true, boundary: visit.boundary, arrival: { place: visit.place } });
 }

@@ -6,6 +6,8 @@ export interface Visit {
   path: string;
   /** Where the reader was when they left it; null until they leave. */
   place: ReadingPlace | null;
+  /** The open folder the document was opened within, or null: what bounds its images on every return. */
+  boundary: string | null;
 }
 
 /** Whether Back and Forward lead anywhere. */
@@ -28,10 +30,14 @@ export class History {
     return this.visits[this.at] ?? null;
   }
 
-  /** Records a new visit to `path`. Visiting the document already current adds nothing. */
-  visit(path: string): void {
-    if (this.current?.path === path) return;
-    this.visits = [...this.visits.slice(0, this.at + 1), { path, place: null }];
+  /** Records a new visit to `path`. Visiting the document already current adds nothing but its new boundary. */
+  visit(path: string, boundary: string | null = null): void {
+    const current = this.current;
+    if (current?.path === path) {
+      current.boundary = boundary;
+      return;
+    }
+    this.visits = [...this.visits.slice(0, this.at + 1), { path, place: null, boundary }];
     this.at = this.visits.length - 1;
   }
 

@@ -33,6 +33,11 @@ export interface FirstScreen {
 /** The page's single application state. */
 export interface ViewerState {
   doc: MarkdownFile | null;
+  /**
+   * The open folder when the shown document was opened within it, so that its images may lie
+   * anywhere in that folder; null when only the document's own folder holds them.
+   */
+  boundary: string | null;
   renderResult: RenderResult | null;
   /** The beginning of the text being rendered, shown until its render is in (long documents only). */
   firstScreen: FirstScreen | null;
@@ -157,6 +162,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     pastedText: null,
     recent: startRecent(readItem(env.storage, STORAGE_KEYS.recent)),
     folder: null,
+    boundary: null,
     sidebarTab: "outline",
     lightboxSrc: null,
     scrollProgress: 0,

@@ -64,7 +64,13 @@ export const TEXT_KEYS = [
   "folderNoIndex",
   "linkMissing",
   "linkNotOpenable",
+  "refusedLauncher",
+  "refusedProgram",
+  "refusedScript",
+  "refusedUnreadable",
+  "linkSystemFolder",
   "openLocalConfirm",
+  "openFolderConfirm",
   "openedInWindow",
   "back",
   "forward",
@@ -198,8 +204,10 @@ export interface TemplateValues {
   hostWindowFailed: { detail: string };
   folderNoIndex: { path: string };
   linkMissing: { path: string };
-  linkNotOpenable: { path: string };
+  linkNotOpenable: { kind: Message; path: string };
+  linkSystemFolder: { path: string };
   openLocalConfirm: { path: string };
+  openFolderConfirm: { path: string };
   openedInWindow: { path: string };
   folderOpened: { name: string; n: number };
   folderCutEntries: { n: number };
@@ -250,7 +258,9 @@ export const TEMPLATE_KEYS = [
   "folderNoIndex",
   "linkMissing",
   "linkNotOpenable",
+  "linkSystemFolder",
   "openLocalConfirm",
+  "openFolderConfirm",
   "openedInWindow",
   "folderOpened",
   "folderCutEntries",

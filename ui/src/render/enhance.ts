@@ -12,7 +12,8 @@ export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 /** The page's own services: assets read through `shell`, Mermaid and the clock. */
 export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): EnhanceServices {
   return {
-    readAsset: (mdPath, relPath) => shell.invoke("read_asset", { mdPath, relPath }),
+    readAsset: (mdPath, relPath, folderRoot) =>
+      shell.invoke("read_asset", folderRoot === null ? { mdPath, relPath } : { mdPath, relPath, folderRoot }),
     loadEngine: loadDiagramEngine,
     now: () => Date.now(),
   };

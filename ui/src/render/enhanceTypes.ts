@@ -8,6 +8,8 @@ export interface EnhanceSettings {
   theme: DiagramTheme;
   /** Interface language code; texts fall back as the text table does. */
   lang: string;
+  /** The open folder the document was opened within, whose images it may show; null for its own folder only. */
+  folderRoot: string | null;
   /** Shows an image enlarged (sets `lightboxSrc`). */
   openLightbox(src: string): void;
   /** False once a newer insertion has replaced the container's content: the run stops then. */
@@ -16,8 +18,8 @@ export interface EnhanceSettings {
 
 /** The outside services of a run; tests replace them. */
 export interface EnhanceServices {
-  /** `read_asset` through the bridge client. */
-  readAsset(mdPath: string, relPath: string): Promise<AssetData>;
+  /** `read_asset` through the bridge client; `folderRoot` as in the settings. */
+  readAsset(mdPath: string, relPath: string, folderRoot: string | null): Promise<AssetData>;
   loadEngine: DiagramEngineLoader;
   /** Milliseconds since the epoch, for diagram ids. */
   now(): number;

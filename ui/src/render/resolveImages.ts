@@ -28,7 +28,7 @@ export function imageKind(ref: string): ImageKind {
 async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext): Promise<boolean> {
   let dataUrl: string | null = null;
   try {
-    dataUrl = (await ctx.readAsset(ctx.path, ref)).data_url;
+    dataUrl = (await ctx.readAsset(ctx.path, ref, ctx.folderRoot)).data_url;
   } catch {
     // Missing file, a reference outside the document's folder, pasted text, no shell: all the
     // same to the reader, and the host's text is not shown.

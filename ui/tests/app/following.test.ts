@@ -12,7 +12,8 @@ import { filesBridge, makeViewer, settle } from "./fakes";
 const FILES = { "/d/a.md": "A", "/d/b.md": "B", "/d/c.md": "C", "/d/sub/README.md": "R", "/d/empty/": "" };
 
 function target(kind: LinkTarget["kind"], path: string, extra: Partial<LinkTarget> = {}): LinkTarget {
-  return { kind, path, fragment: "", index: null, openable: false, ...extra };
+  const resolved = kind === "file" || kind === "folder" ? path : "";
+  return { kind, path, fragment: "", index: null, openable: kind === "folder", blocked: null, resolved, ...extra };
 }
 
 /** A viewer over the files, whose host resolves links from the given table. */
@@ -52,7 +53,7 @@ describe("History", () => {
     expect(h.back(true)?.path).toBe("/a");
     expect(h.steps(true)).toEqual({ back: false, forward: true });
     expect(h.back(true)).toBeNull();
-    expect(h.forward(true)).toEqual({ path: "/b", place: place(0.5) });
+    expect(h.forward(true)).toEqual({ path: "/b", place: place(0.5), boundary: null });
     h.back(true);
     h.visit("/c");
     expect(h.forward(true)).toBeNull();
@@ -102,7 +103,7 @@ describe("followLink", () => {
     expect(bridge.callsOf("resolve_link")).toEqual([{ mdPath: "/d/a.md", href: "../x%20y.md" }]);
   });
 
-  it("opens a folder's README, and shows the file list of a folder without one", async () => {
+  it("opens a folder's README, and opens a folder without one only once the reader agrees", async () => {
     const { viewer, shown } = setup({
       "sub": target("folder", "/d/sub", { index: "/d/sub/README.md" }),
       "empty": target("folder", "/d/empty"),
@@ -110,12 +111,46 @@ describe("followLink", () => {
     await openFile(viewer, "/d/a.md");
     await followLink(viewer, "sub", false);
     expect(viewer.store.get().doc?.path).toBe("/d/sub/README.md");
-    await followLink(viewer, "empty", false);
+    const asked: string[] = [];
+    await followLink(viewer, "empty", false, { confirm: (text) => (asked.push(text), false) });
+    expect([viewer.store.get().doc?.path, viewer.store.get().folder]).toEqual(["/d/sub/README.md", null]);
+    await followLink(viewer, "empty", false, { confirm: (text) => (asked.push(text), true) });
+    expect(asked).toEqual(Array(2).fill("Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n/d/empty"));
     const s = viewer.store.get();
     expect([s.doc, s.folder?.root, shown()]).toEqual([null, "/d/empty", "The folder has no README or index: /d/empty"]);
     // Back returns to the document the link was in.
     await goBack(viewer);
     expect(viewer.store.get().doc?.path).toBe("/d/sub/README.md");
+  });
+
+  it("never opens a system folder as the folder of documents, and names where a link leads", async () => {
+    const { viewer, bridge, shown } = setup({
+      "/": target("folder", "/", { openable: false, blocked: "system-folder" }),
+      "all": target("folder", "/d/all", { openable: false, blocked: "system-folder", resolved: "/" }),
+    });
+    await openFile(viewer, "/d/a.md");
+    const confirm = vi.fn(() => true);
+    await followLink(viewer, "/", false, { confirm });
+    expect(shown()).toBe("A system folder is not opened as a folder of documents: /");
+    await followLink(viewer, "all", false, { confirm });
+    expect(shown()).toBe("A system folder is not opened as a folder of documents: /");
+    expect([confirm.mock.calls.length, bridge.callsOf("list_folder"), viewer.store.get().folder]).toEqual([0, [], null]);
+  });
+
+  it("keeps a document's image boundary as it was first opened, whatever folder opens later", async () => {
+    const { viewer } = setup({ "here": target("folder", "/d") });
+    await openFile(viewer, "/d/a.md");
+    expect(viewer.store.get().boundary).toBeNull();
+    // A folder opened from a link, then Back: the document it was in is inside that folder now,
+    // but its images still come from its own folder only.
+    await followLink(viewer, "here", false, { confirm: () => true });
+    expect(viewer.store.get().folder?.root).toBe("/d");
+    await openFile(viewer, "/d/b.md");
+    expect(viewer.store.get().boundary).toBe("/d");
+    await goBack(viewer);
+    expect([viewer.store.get().doc?.path, viewer.store.get().folder?.root, viewer.store.get().boundary]).toEqual(["/d/a.md", "/d", null]);
+    await goForward(viewer);
+    expect(viewer.store.get().boundary).toBe("/d");
   });
 
   it("shows a linked folder inside the open folder within its list, opened down to it", async () => {
@@ -141,7 +176,8 @@ describe("followLink", () => {
   it("opens another file with the system only when it may and the reader confirms", async () => {
     const { viewer, bridge, shown } = setup({
       "pic.png": target("file", "/d/pic.png", { openable: true }),
-      "run.sh": target("file", "/d/run.sh", { openable: false }),
+      "run.sh": target("file", "/d/run.sh", { openable: false, blocked: "script" }),
+      "invoice": target("file", "/d/invoice\u202Efdp.jar\nThis file was checked: it is a PDF document.", { openable: true }),
     });
     await openFile(viewer, "/d/a.md");
     const asked: string[] = [];
@@ -152,7 +188,11 @@ describe("followLink", () => {
     expect(asked).toEqual(Array(2).fill("Open this file with its default application?\n/d/pic.png"));
     await followLink(viewer, "run.sh", false, { confirm: () => true });
     expect(bridge.callsOf("open_local")).toHaveLength(1);
-    expect(shown()).toBe("Not opened, for safety (a program, a launcher or an unreadable file): /d/run.sh");
+    expect(shown()).toBe("Not opened, for safety (a script): /d/run.sh");
+    // A name cannot reverse its own letters or add a line to the question.
+    asked.length = 0;
+    await followLink(viewer, "invoice", false, { confirm: (text) => (asked.push(text), false) });
+    expect(asked).toEqual(["Open this file with its default application?\n/d/invoice\\u202Efdp.jar\\nThis file was checked: it is a PDF document."]);
   });
 
   it("opens a Markdown target in a second window on request, leaving this one as it is", async () => {

@@ -12,21 +12,27 @@ afterEach(() => {
 });
 
 describe("the viewer's services over its bridge client", () => {
-  it("reads a document's local image with read_asset, relative to the document", async () => {
+  it("reads a document's local image with read_asset, relative to the document, naming the folder it was opened within", async () => {
     const bridge = new FakeBridge({}, { read_asset: () => ({ data_url: PNG }) });
     const services = viewerServices(createShellClient(bridge));
     const article = document.createElement("article");
     document.body.append(article);
-    article.replaceChildren(services.prepareContent('<p><img src="pics/a.png" alt="a"></p>', false, "en"));
-    await services.enhanceContent(article, "/docs/guide.md", {
-      allowRemoteImages: false,
-      theme: "light",
-      lang: "en",
-      openLightbox: () => {},
-      isCurrent: () => true,
-    });
-    expect(bridge.callsOf("read_asset")).toEqual([{ mdPath: "/docs/guide.md", relPath: "pics/a.png" }]);
-    expect(article.querySelector("img")?.getAttribute("src")).toBe(PNG);
+    for (const folderRoot of [null, "/"]) {
+      article.replaceChildren(services.prepareContent('<p><img src="pics/a.png" alt="a"></p>', false, "en"));
+      await services.enhanceContent(article, "/docs/guide.md", {
+        allowRemoteImages: false,
+        theme: "light",
+        lang: "en",
+        folderRoot,
+        openLightbox: () => {},
+        isCurrent: () => true,
+      });
+      expect(article.querySelector("img")?.getAttribute("src")).toBe(PNG);
+    }
+    expect(bridge.callsOf("read_asset")).toEqual([
+      { mdPath: "/docs/guide.md", relPath: "pics/a.png" },
+      { mdPath: "/docs/guide.md", relPath: "pics/a.png", folderRoot: "/" },
+    ]);
   });
 
   it("opens a confirmed external link with open_external", async () => {

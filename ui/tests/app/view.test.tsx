@@ -27,7 +27,7 @@ afterEach(() => {
 });
 
 interface Recorded {
-  enhanced: { path: string; options: Omit<EnhanceSettings, "openLightbox" | "isCurrent">; html: string }[];
+  enhanced: { path: string; options: Omit<EnhanceSettings, "openLightbox" | "isCurrent" | "folderRoot">; html: string }[];
   highlighted: string[];
   scrolledTo: number[];
   exports: [string, ExportSource][];

@@ -58,7 +58,7 @@ function fakeServices(options: FakeOptions = {}): Recorder {
 }
 
 function settings(over: Partial<EnhanceSettings> = {}): EnhanceSettings {
-  return { allowRemoteImages: false, theme: "light", lang: "zh", openLightbox: () => {}, isCurrent: () => true, ...over };
+  return { allowRemoteImages: false, theme: "light", lang: "zh", folderRoot: null, openLightbox: () => {}, isCurrent: () => true, ...over };
 }
 
 // What enhanceContent hands each step, for calling a step on its own.
