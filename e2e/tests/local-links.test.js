@@ -128,8 +128,14 @@ describe("links between local files in the real window", () => {
     assert.equal(await title(), "README.md — QUEX");
   });
 
-  it("shows the file list of a folder without README or index, and says so; Back returns", async () => {
+  it("shows the file list of a folder without README or index once the reader agrees, and says so; Back returns", async () => {
     await clickLink("Empty folder");
+    const prompt = await app.driver.wait(() => app.driver.switchTo().alert().then((a) => a, () => null), 10_000);
+    assert.equal(
+      await prompt.getText(),
+      `Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n${path.join(root, "docs", "empty")}`,
+    );
+    await prompt.accept();
     const line = () => app.evaluate(() => document.querySelector(".folder-screen .status-line")?.textContent ?? "");
     await waitFor(async () => (await line()).startsWith("The folder has no README"), { what: "the folder status" });
     assert.ok((await line()).endsWith(path.join(root, "docs", "empty")), await line());
