@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync, linkSync, lstatSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { after, describe, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 
 import { QUEX_BINARY, Profile, requireBinary } from "../support/harness.js";
 import { writeFeatures } from "../support/pdfDocuments.js";
@@ -136,6 +136,10 @@ describe("export from the command line", () => {
   describe("-o - writes the file to standard output and nothing else", () => {
     const dir = profile.file("to-stdout");
     const small = path.join(dir, "small.md");
+    before(() => {
+      mkdirSync(dir);
+      writeFileSync(small, "# Small\n\nA paragraph and $x^2$.\n\n```js\nlet a = 1;\n```\n");
+    });
     const facts = {
       // Byte for byte what a file export writes (the document has nothing drawn with random ids).
       html: (b) => {
@@ -153,10 +157,14 @@ describe("export from the command line", () => {
         assert.equal(b.readUInt32LE(b.length - 22), 0x06054b50);
       },
     };
+    it("-o /dev/stdout is the same, and the link there stays a link", () => {
+      const r = quexBytes(profile, "--export", "html", small, "-o", "/dev/stdout");
+      assert.equal(r.status, 0, r.stderr);
+      facts.html(r.stdout);
+      assert.ok(lstatSync("/dev/stdout").isSymbolicLink());
+    });
     for (const [format, check] of Object.entries(facts)) {
       it(format, () => {
-        mkdirSync(dir, { recursive: true });
-        writeFileSync(small, "# Small\n\nA paragraph and $x^2$.\n\n```js\nlet a = 1;\n```\n");
         const r = quexBytes(profile, "--export", format, small, "-o", "-");
         assert.equal(r.status, 0, r.stderr);
         assert.deepEqual(readdirSync(dir), ["small.md"], "no file is written");
