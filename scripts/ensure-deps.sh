@@ -8,7 +8,8 @@ what=${1:-build}
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
             libgtest-dev libgmock-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
-test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf fonts-noto-cjk fonts-noto-color-emoji)
+# xmllint (libxml2-utils) reads the Word export's parts as a strict XML parser would.
+test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf libxml2-utils fonts-noto-cjk fonts-noto-color-emoji)
 # The core's benchmarks, and opening compared with a C parser's HTML of the same document.
 bench_pkgs=(libbenchmark-dev cmark-gfm)
 

@@ -1,24 +1,30 @@
 // Export from the command line: the real program writes the file without a window, prints the
-// written path and exits 0, or prints why not and exits non-zero.
+// written path and exits 0, or prints why not and exits non-zero. It never writes through a link
+// or onto the document, and `-o -` puts the file alone on standard output.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, linkSync, lstatSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { after, describe, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 
 import { QUEX_BINARY, Profile, requireBinary } from "../support/harness.js";
 import { writeFeatures } from "../support/pdfDocuments.js";
 import { assertInOrder, pdfInfo, pdfStructure, pdfText } from "../support/pdfFacts.js";
 
-function quex(profile, ...args) {
+function run(profile, args, encoding) {
   requireBinary();
   const r = spawnSync(QUEX_BINARY, args, {
     env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env },
-    encoding: "utf8",
+    encoding,
     timeout: 180_000,
+    maxBuffer: 64 * 1024 * 1024,
   });
-  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr.toString() };
 }
+
+const quex = (profile, ...args) => run(profile, args, "utf8");
+/** The same, with standard output as bytes. */
+const quexBytes = (profile, ...args) => run(profile, args, "buffer");
 
 describe("export from the command line", () => {
   const profile = new Profile();
@@ -83,10 +89,95 @@ describe("export from the command line", () => {
     });
   }
 
+  describe("never writes where the reader did not point", () => {
+    const dir = profile.file("planted");
+    const input = path.join(dir, "report.md");
+    const victim = profile.file("victim");
+    const INPUT_BYTES = "# Report\n\nThe reader's document.\n";
+    const VICTIM_BYTES = "bytes nobody asked to change";
+    // Each case plants a name beside the document; the export must leave both files alone.
+    const cases = [
+      { what: "the input itself", format: "html", out: "report.md", refused: true },
+      { what: "a hard link of the input", format: "pdf", out: "hard.pdf", plant: (to) => linkSync(input, to), refused: true },
+      { what: "a link to the input", format: "docx", out: "soft.docx", plant: (to) => symlinkSync("report.md", to), refused: true },
+      { what: "a link to another file, as the default name", format: "pdf", out: null, plant: (to) => symlinkSync("../victim", to) },
+      { what: "a link to another file", format: "html", out: "elsewhere.html", plant: (to) => symlinkSync(victim, to) },
+      { what: "a hard link of another file", format: "docx", out: "second-name.docx", plant: (to) => linkSync(victim, to) },
+      { what: "a dangling link", format: "pdf", out: "dangling.pdf", plant: (to) => symlinkSync(profile.file("made-by-the-link"), to) },
+    ];
+    for (const c of cases) {
+      it(`${c.refused ? "refuses" : "replaces"} ${c.what} (${c.format})`, () => {
+        mkdirSync(dir, { recursive: true });
+        writeFileSync(input, INPUT_BYTES);
+        writeFileSync(victim, VICTIM_BYTES);
+        const target = path.join(dir, c.out ?? `report.${c.format}`);
+        c.plant?.(target);
+        const r = quex(profile, "--export", c.format, input, ...(c.out ? ["-o", target] : []));
+        assert.equal(readFileSync(input, "utf8"), INPUT_BYTES, "the document keeps its bytes");
+        assert.equal(readFileSync(victim, "utf8"), VICTIM_BYTES, "the other file keeps its bytes");
+        assert.equal(existsSync(profile.file("made-by-the-link")), false);
+        if (c.refused) {
+          assert.equal(r.status, 2);
+          assert.match(r.stderr, /it is the input document/);
+          assert.equal(r.stdout, "");
+        } else {
+          assert.equal(r.status, 0, r.stderr);
+          assert.equal(r.stdout, `${target}\n`);
+          assert.ok(lstatSync(target).isFile(), "the link was replaced by the file");
+          const magic = { pdf: "%PDF-", html: "<!doctype", docx: "PK" }[c.format];
+          assert.equal(readFileSync(target, "latin1").slice(0, magic.length), magic);
+        }
+        // No temporary file is left beside the output.
+        assert.deepEqual(readdirSync(dir).filter((n) => n.startsWith(".")), []);
+      });
+    }
+  });
+
+  describe("-o - writes the file to standard output and nothing else", () => {
+    const dir = profile.file("to-stdout");
+    const small = path.join(dir, "small.md");
+    before(() => {
+      mkdirSync(dir);
+      writeFileSync(small, "# Small\n\nA paragraph and $x^2$.\n\n```js\nlet a = 1;\n```\n");
+    });
+    const facts = {
+      // Byte for byte what a file export writes (the document has nothing drawn with random ids).
+      html: (b) => {
+        const file = profile.file("small-as-a-file.html");
+        assert.equal(quex(profile, "--export", "html", small, "-o", file).status, 0);
+        assert.equal(b.toString("utf8"), readFileSync(file, "utf8"));
+      },
+      pdf: (b) => {
+        assert.equal(b.subarray(0, 5).toString("latin1"), "%PDF-");
+        assert.match(b.subarray(-8).toString("latin1"), /%%EOF\s*$/);
+      },
+      // The zip's end record closes the bytes.
+      docx: (b) => {
+        assert.equal(b.subarray(0, 4).toString("latin1"), "PK\u0003\u0004");
+        assert.equal(b.readUInt32LE(b.length - 22), 0x06054b50);
+      },
+    };
+    it("-o /dev/stdout is the same, and the link there stays a link", () => {
+      const r = quexBytes(profile, "--export", "html", small, "-o", "/dev/stdout");
+      assert.equal(r.status, 0, r.stderr);
+      facts.html(r.stdout);
+      assert.ok(lstatSync("/dev/stdout").isSymbolicLink());
+    });
+    for (const [format, check] of Object.entries(facts)) {
+      it(format, () => {
+        const r = quexBytes(profile, "--export", format, small, "-o", "-");
+        assert.equal(r.status, 0, r.stderr);
+        assert.deepEqual(readdirSync(dir), ["small.md"], "no file is written");
+        check(r.stdout);
+      });
+    }
+  });
+
   it("answers --help and --version as command-line programs do", () => {
     const help = quex(profile, "--help");
     assert.equal(help.status, 0);
     assert.match(help.stdout, /--export pdf\|html\|docx INPUT\.md \[-o OUTPUT\]/);
+    assert.match(help.stdout, /'-' writes the file to standard output/);
     const version = quex(profile, "--version");
     assert.equal(version.status, 0);
     assert.match(version.stdout, /^QUEX \d+\.\d+\.\d+\n$/);

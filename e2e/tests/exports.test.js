@@ -2,12 +2,12 @@
 // pointed, the files are what they claim to be, and a cancelled dialog writes nothing.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, rmSync } from "node:fs";
+import { existsSync, linkSync, lstatSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex, sleep } from "../support/harness.js";
+import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
 import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
 
 // The status texts in the two languages a test machine starts in.
@@ -102,6 +102,29 @@ describe("exports in the real window", () => {
     assert.match(body, /w:fill="F6F8FA"/);
     assert.match(body, /<m:oMathPara>/, "the display formula is an equation");
   });
+
+  // A name planted where the dialog points: the export replaces it, and what it pointed at keeps
+  // its bytes.
+  const planted = [
+    { what: "PDF over a link to another file", icon: BUTTONS.pdf, magic: "%PDF-", plant: (victim) => symlinkSync(victim, target) },
+    { what: "HTML over a link to another file", icon: BUTTONS.html, magic: "<!doctype", plant: (victim) => symlinkSync(victim, target) },
+    { what: "Word over a hard link of another file", icon: BUTTONS.word, magic: "PK", plant: (victim) => linkSync(victim, target) },
+  ];
+  for (const c of planted) {
+    it(`${c.what}: replaces the name, never writes through it`, async () => {
+      const victim = profile.file("victim.txt");
+      writeFileSync(victim, "the victim's bytes");
+      rmSync(target, { force: true });
+      c.plant(victim);
+      const inode = lstatSync(target).ino;
+      await press(app, c.icon);
+      await waitFor(() => lstatSync(target).ino !== inode, { timeout: 120_000, interval: 250, what: "the planted name to be replaced" });
+      assert.ok(lstatSync(target).isFile());
+      assert.equal(readFileSync(target, "latin1").slice(0, c.magic.length), c.magic);
+      assert.equal(readFileSync(victim, "utf8"), "the victim's bytes");
+      assert.deepEqual(readdirSync(path.dirname(target)), [path.basename(target)], "no temporary file is left");
+    });
+  }
 
   it("rich copy: reports the copy", async () => {
     assert.equal(await app.status(), await textOf(app, EXPORTED));

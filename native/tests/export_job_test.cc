@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
   dir.write("Notes.MD", "# Notes");
   dir.mkdir("folder.md");
   dir.mkdir("out");
+  dir.write("..md", "dots");
+  dir.write(".md", "dot");
+  dir.write("victim", "not the reader's choice");
+  std::filesystem::create_hard_link(dir.at("notes.md"), dir.at("hard-link.pdf"));
+  std::filesystem::create_symlink("notes.md", dir.at("link-to-input.pdf"));
+  std::filesystem::create_symlink(dir.at("victim"), dir.at("link-elsewhere.pdf"));
+  std::filesystem::create_symlink(dir.at("nothing"), dir.at("dangling.pdf"));
+  ASSERT_EQ(mkfifo(dir.at("pipe").c_str(), 0600), 0);
   // Relative paths are taken from the current folder.
   ChangeDir cd(dir.path());
   const Case cases[] = {
@@ -63,6 +72,20 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
       {{"--export", "pdf", "{d}/notes.md", "-o", "{d}/missing/x.pdf"}, Mode::view, "", "", "", "no folder"},
       {{"--export", "pdf", "{d}/notes.md", "-o", "{d}/out"}, Mode::view, "", "", "", "it is a folder"},
       {{"--export", "pdf", "{d}/notes.md", "-o", ""}, Mode::view, "", "", "", "cannot write"},
+      // The document itself is never an output, under any of its names.
+      {{"--export", "html", "notes.md", "-o", "notes.md"}, Mode::view, "", "", "", "it is the input document"},
+      {{"--export", "pdf", "notes.md", "-o", "{d}/hard-link.pdf"}, Mode::view, "", "", "", "it is the input document"},
+      {{"--export", "pdf", "notes.md", "-o", "link-to-input.pdf"}, Mode::view, "", "", "", "it is the input document"},
+      {{"--export", "docx", "link-to-input.pdf", "-o", "notes.md"}, Mode::view, "", "", "", "it is the input document"},
+      // Links elsewhere are replaced when written, so they are fine as outputs.
+      {{"--export", "pdf", "notes.md", "-o", "link-elsewhere.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/link-elsewhere.pdf"},
+      {{"--export", "pdf", "notes.md", "-o", "dangling.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/dangling.pdf"},
+      {{"--export", "html", "notes.md", "-o", "/dev/null"}, Mode::export_file, "html", "{d}/notes.md", "/dev/null"},
+      {{"--export", "html", "notes.md", "-o", "pipe"}, Mode::export_file, "html", "{d}/notes.md", "{d}/pipe"},
+      {{"--export", "html", "notes.md", "-o", "-"}, Mode::export_file, "html", "{d}/notes.md", "-"},
+      // A name that is only dots once ".md" is gone keeps the whole name.
+      {{"--export", "html", "..md"}, Mode::export_file, "html", "{d}/..md", "{d}/..md.html"},
+      {{"--export", "pdf", "{d}/.md"}, Mode::export_file, "pdf", "{d}/.md", "{d}/.md.pdf"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args;

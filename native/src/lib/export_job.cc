@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "os_error.hh"
+#include "output_file.hh"
 
 namespace quex {
 namespace {
@@ -20,12 +21,15 @@ bool known_format(const std::string& f) {
   return false;
 }
 
-// The input's name without one trailing ".md", as the exports name their files.
+// The input's name without one trailing ".md", as the exports name their files; the whole name
+// when that leaves nothing but dots (".md", "..md"), which would make a hidden or odd name.
 std::string default_output(const std::string& input, const std::string& format) {
   fs::path p(input);
-  std::string name = p.filename().string();
-  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0) name.resize(name.size() - 3);
-  return (p.parent_path() / (name + "." + format)).string();
+  const std::string name = p.filename().string();
+  std::string stem = name;
+  if (stem.ends_with(".md")) stem.resize(stem.size() - 3);
+  if (stem.find_first_not_of('.') == std::string::npos) stem = name;
+  return (p.parent_path() / (stem + "." + format)).string();
 }
 
 Result<bool> check_input(const std::string& input) {
@@ -37,15 +41,22 @@ Result<bool> check_input(const std::string& input) {
   return true;
 }
 
-Result<bool> check_output(const std::string& output) {
+// The output is checked where it will be written: a stream (a device, a pipe) must be writable
+// itself; a replaced file needs a writable folder. The document itself is never an output.
+Result<bool> check_output(const std::string& output, const std::string& input) {
   if (output.empty()) return Failure{"cannot write the output: its name is empty"};
+  if (output == kStandardOutput) return true;
   std::error_code ec;
   if (fs::is_directory(output, ec)) return Failure{"cannot write " + output + ": it is a folder"};
+  if (same_file(output, input)) return Failure{"cannot write " + output + ": it is the input document"};
+  if (output_kind(output) == OutputKind::stream) {
+    if (access(output.c_str(), W_OK) != 0) return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
+    return true;
+  }
   fs::path dir = fs::path(output).parent_path();
   if (dir.empty()) dir = ".";
   if (!fs::is_directory(dir, ec)) return Failure{"cannot write " + output + ": no folder " + dir.string()};
-  if (fs::exists(output, ec) ? access(output.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK) != 0)
-    return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
+  if (access(dir.c_str(), W_OK) != 0) return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
   return true;
 }
 
@@ -58,7 +69,8 @@ std::string usage_text(const std::string& program) {
          "Shows Markdown documents rendered, or exports one without showing a window.\n"
          "\n"
          "  --export FORMAT  write INPUT.md as a PDF, HTML or Word file and print its path\n"
-         "  -o, --output F   the file to write (default: beside INPUT, named after it)\n"
+         "  -o, --output F   the file to write (default: beside INPUT, named after it);\n"
+         "                   '-' writes the file to standard output and prints nothing else\n"
          "  -h, --help       show this help\n"
          "  -V, --version    show the version\n";
 }
@@ -109,11 +121,11 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   Result<bool> in = check_input(inputs[0]);
   if (!in.ok()) return Failure{in.error()};
   ExportJob job{*format, inputs[0], output ? *output : default_output(inputs[0], *format)};
-  Result<bool> out = check_output(job.output);
+  Result<bool> out = check_output(job.output, job.input);
   if (!out.ok()) return Failure{out.error()};
   // The page reads and writes through the host with absolute paths.
   job.input = fs::absolute(job.input).lexically_normal().string();
-  job.output = fs::absolute(job.output).lexically_normal().string();
+  if (job.output != kStandardOutput) job.output = fs::absolute(job.output).lexically_normal().string();
   cl.mode = CommandLine::Mode::export_file;
   cl.job = std::move(job);
   return cl;

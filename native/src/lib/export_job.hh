@@ -15,7 +15,7 @@ namespace quex {
 struct ExportJob {
   std::string format;  // "pdf", "html" or "docx"
   std::string input;   // the document, as given
-  std::string output;  // where the file is written
+  std::string output;  // where the file is written ("-": standard output)
 };
 
 /// What the command line asks for.
@@ -28,10 +28,11 @@ struct CommandLine {
 std::string usage_text(const std::string& program);
 
 /// Reads the program's own options. Without `--export` it is the viewer (Markdown paths are
-/// collected separately; unknown options are ignored). An export names a format and an input and may name the output with `-o`; the
-/// output defaults to the input's folder and base name with the format's extension. Fails with
-/// a message for an unknown option or format, a missing or unreadable input, or an output that
-/// cannot be written.
+/// collected separately; unknown options are ignored). An export names a format and an input and
+/// may name the output with `-o` ("-" for standard output); the output defaults to the input's
+/// folder and base name with the format's extension (the whole name when the base name would be
+/// only dots). Fails with a message for an unknown option or format, a missing or unreadable
+/// input, an output that is the input itself (links followed), or one that cannot be written.
 Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 
 /// The export job as the page receives it.

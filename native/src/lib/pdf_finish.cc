@@ -1,6 +1,7 @@
 // Reads the printed pages with poppler and writes the additions with qpdf.
 #include "pdf_finish.hh"
 
+#include "output_file.hh"
 #include "pdf_fonts.hh"
 
 #include <poppler/cpp/poppler-document.h>
@@ -10,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <unicode/unistr.h>
@@ -271,8 +273,15 @@ Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& ou
     done.links = write_links(pdf, pages, marks, places);
     write_info(pdf, info);
     subset_embedded_fonts(pdf);
-    QPDFWriter writer(pdf, out.c_str());
+    // Written in memory, then handed to the one writer of export files (which never writes
+    // through a link).
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
     writer.write();
+    const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
+    const Result<bool> written =
+        write_output(out, std::string_view(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize()));
+    if (!written.ok()) return Failure{"cannot write " + out + ": " + written.error()};
     return done;
   } catch (const std::exception& e) {
     return Failure{std::string("cannot write the PDF: ") + e.what()};

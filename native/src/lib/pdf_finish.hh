@@ -32,9 +32,10 @@ Result<std::vector<PdfMark>> marks_from_json(const Json& list);
 /// The printed text of a PDF, glyph by glyph in reading order.
 Result<std::vector<PdfGlyph>> read_pdf_glyphs(const std::string& path);
 
-/// Reads the PDF at `printed`, finds the marks on its pages, and writes it to `out` with the
-/// outline (headings by level), link annotations (web and mail addresses, and "#id" targets
-/// within the document) and `info`. The outline panel opens with the file.
+/// Reads the PDF at `printed`, finds the marks on its pages, and writes it to `out` (as
+/// `write_output` does: a link there is replaced, not followed) with the outline (headings by
+/// level), link annotations (web and mail addresses, and "#id" targets within the document) and
+/// `info`. The outline panel opens with the file.
 Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
                                const std::vector<PdfMark>& marks);
 

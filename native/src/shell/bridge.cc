@@ -14,6 +14,7 @@
 #include "folder_tree.hh"
 #include "identity.hh"
 #include "json_text.hh"
+#include "output_file.hh"
 #include "page_scheme.hh"
 #include "print_pdf.hh"
 #include "ui_thread.hh"
@@ -134,10 +135,8 @@ void write_file(Shell& shell, const std::string& command, const std::string& pag
                 const std::string& bytes, const ReplyPtr& reply) {
   const Result<std::string> target = shell.save_targets.writable(path_from_page(page_path), command, page_path);
   if (!target.ok()) return reply->error(target.error());
-  const std::string& path = target.value();
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), &error))
-    return reply->error("cannot write " + page_path + ": " + error->message);
+  const Result<bool> written = write_output(target.value(), bytes);
+  if (!written.ok()) return reply->error("cannot write " + page_path + ": " + written.error());
   reply->value(Json(nullptr));
 }
 
@@ -202,8 +201,11 @@ void finish_export_job(Shell& shell, const Json& args, ReplyPtr reply) {
     std::fprintf(stderr, "quex: cannot export %s: %s\n", shell.options.export_job->input.c_str(), error->c_str());
     shell.exit_status = 1;
   } else {
-    std::printf("%s\n", shell.options.export_job->output.c_str());
-    std::fflush(stdout);
+    // Written to standard output, the file's bytes are all that goes there.
+    if (output_kind(shell.options.export_job->output) != OutputKind::standard_output) {
+      std::printf("%s\n", shell.options.export_job->output.c_str());
+      std::fflush(stdout);
+    }
     shell.exit_status = 0;
   }
   reply->value(Json(nullptr));

@@ -80,6 +80,9 @@ gboolean on_export_timeout(gpointer data) {
 // An export: the view lives in a window that is never shown; nothing of the user's window
 // state is read or written.
 int run_export(Shell* shell) {
+  // An export's standard output carries only the written path (or the file itself): the host's
+  // log lines go to standard error.
+  g_set_print_handler([](const gchar* text) { std::fputs(text, stderr); });
   shell->pending_export = shell->options.export_job;
   shell->save_targets.allow(shell->options.export_job->output);
   GtkWidget* offscreen = gtk_offscreen_window_new();

@@ -12,6 +12,11 @@ describe("exportBaseName", () => {
     ["readme.mdown", "readme.mdown"],
     ["周报.md", "周报"],
     ["md", "md"],
+    [".md", ".md"],
+    ["..md", "..md"],
+    ["....md", "....md"],
+    [".notes.md", ".notes"],
+    ["", "document"],
     [null, "document"],
   ];
   for (const [file, base] of cases) {

@@ -15,6 +15,7 @@ import { columnWidths } from "./columns";
 import { TEXT_WIDTH } from "./document";
 import { LEFT_RULE, PAGE_FRAME, framed, type BlockFrame } from "./frame";
 import { CODE_FONT, inlineRuns } from "./inline";
+import { xmlText } from "./xmlText";
 
 /** One block of the Word body. */
 export type WordBlock = Paragraph | Table;
@@ -62,7 +63,7 @@ export function codeBox(text: string, frame: BlockFrame = PAGE_FRAME): Table {
   const lines = codeLines(text).map(
     (line) =>
       new Paragraph({
-        children: [new TextRun({ text: line, font: CODE_FONT, size: 19, color: "24292F" })],
+        children: [new TextRun({ text: xmlText(line), font: CODE_FONT, size: 19, color: "24292F" })],
         spacing: { after: 0, line: 264 },
       }),
   );

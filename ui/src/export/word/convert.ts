@@ -1,11 +1,11 @@
 // One block of the content to Word: a table of rules, tried in order; the first that takes the
 // element writes it.
-import { BorderStyle, HeadingLevel, TextRun } from "docx";
+import { BorderStyle, HeadingLevel } from "docx";
 import { codeBox, dataTable, spacerParagraph, type WordBlock } from "./blocks";
 import { imageParagraph, isDisplayFormula, type ElementImage } from "./capture";
 import { displayFormula } from "./formula";
 import { LEFT_RULE, PAGE_FRAME, calloutFrame, framed, framedParagraph, quoteFrame, type BlockFrame } from "./frame";
-import { inlineRuns } from "./inline";
+import { inlineRuns, textRun } from "./inline";
 import { writeList } from "./lists";
 import { pictureParagraph, type PictureData } from "./picture";
 
@@ -59,7 +59,7 @@ async function calloutBlocks(el: Element, out: WordBlock[], deps: WordConversion
   if (title) {
     out.push(
       framedParagraph(frame, {
-        children: [new TextRun({ text: title.textContent ?? "", bold: true })],
+        children: [textRun(title.textContent ?? "", { bold: true })],
         border: LEFT_RULE,
         spacing: { before: 120, after: 40 },
       }),

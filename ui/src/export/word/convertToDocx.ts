@@ -1,5 +1,5 @@
 // The Word export: the live content, block by block, into a .docx saved through the output channel.
-import { Paragraph, TextRun } from "docx";
+import { Paragraph } from "docx";
 import type { SaveBytes } from "../channel";
 import { snapshotElement, type Snapshot } from "../snapshot";
 import type { WordBlock } from "./blocks";
@@ -7,6 +7,7 @@ import { batchedCapture, isDisplayFormula } from "./capture";
 import { convertBlock, isDiagram, type WordConversionDeps } from "./convert";
 import { packWordDocument, wordDocument } from "./document";
 import { isConvertibleFormula } from "./formula";
+import { textRun } from "./inline";
 import { loadPicture } from "./picture";
 
 /**
@@ -44,7 +45,7 @@ export function pageConversionDeps(content: Element, snapshot: Snapshot = snapsh
 export async function convertContent(content: Element, deps: WordConversionDeps): Promise<WordBlock[]> {
   const out: WordBlock[] = [];
   for (const child of Array.from(content.children)) await convertBlock(child, out, deps);
-  if (out.length === 0) out.push(new Paragraph({ children: [new TextRun({ text: content.textContent ?? "" })] }));
+  if (out.length === 0) out.push(new Paragraph({ children: [textRun(content.textContent ?? "", {})] }));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Inline content to Word text runs, each element adding its formatting to what it inherits.
 import { ShadingType, TextRun, UnderlineType, type ParagraphChild } from "docx";
 import { inlineFormula } from "./formula";
+import { xmlText } from "./xmlText";
 
 /** Formatting a run inherits from the elements around it; elements only ever add to it. */
 export interface RunFormat {
@@ -43,7 +44,7 @@ export function formatFor(tag: string, inherited: RunFormat): RunFormat {
 /** A run of `text` in `format`. */
 export function textRun(text: string, format: RunFormat): TextRun {
   return new TextRun({
-    text,
+    text: xmlText(text),
     bold: format.bold,
     italics: format.italics,
     strike: format.strike,

@@ -1,5 +1,6 @@
 // KaTeX's MathML to Office Math (OMML), so Word gets equations it can edit instead of pictures.
 import { ImportedXmlComponent } from "docx";
+import { xmlText } from "./xmlText";
 
 /** One OMML element, ready to go into a paragraph. */
 export type OmmlNode = ImportedXmlComponent;
@@ -7,9 +8,11 @@ export type OmmlNode = ImportedXmlComponent;
 /** Thrown for MathML this converter does not know; the formula is then pictured instead. */
 class UnknownMathml extends Error {}
 
+// Every OMML element is made here, so its text and attribute values are made XML-safe here.
 function el(name: string, attrs: Record<string, string> | null, children: readonly (OmmlNode | string)[] = []): OmmlNode {
-  const node = new ImportedXmlComponent(name, attrs ?? undefined);
-  for (const child of children) node.push(child);
+  const safeAttrs = attrs ? Object.fromEntries(Object.entries(attrs).map(([k, v]) => [k, xmlText(v)])) : undefined;
+  const node = new ImportedXmlComponent(name, safeAttrs);
+  for (const child of children) node.push(typeof child === "string" ? xmlText(child) : child);
   return node;
 }
 
