@@ -118,6 +118,12 @@ TEST(ParseCommandLine, OutputFolderWithoutWritePermission) {
   const auto r = parse_command_line({"--export", "pdf", input, "-o", locked + "/x.pdf"});
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("cannot write " + locked + "/x.pdf"), std::string::npos) << r.error();
+  // A read-only file in a writable folder is not replaced either.
+  const std::string kept = dir.write("kept.pdf", "old");
+  ASSERT_EQ(chmod(kept.c_str(), 0444), 0);
+  const auto ro = parse_command_line({"--export", "pdf", input, "-o", kept});
+  ASSERT_FALSE(ro.ok());
+  EXPECT_NE(ro.error().find("cannot write " + kept), std::string::npos) << ro.error();
 }
 
 }  // namespace

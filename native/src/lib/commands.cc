@@ -38,7 +38,12 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
 
 const Command kCommands[] = {
     {"read_markdown", {"path"},
-     [](HostContext&, Args& a) { return as_json(read_markdown(path_from_page(a[0]))); }},
+     [](HostContext& h, Args& a) {
+       const std::string path = path_from_page(a[0]);
+       Result<MarkdownFile> file = read_markdown(path);
+       if (file.ok()) h.save_targets.protect(path);
+       return as_json(std::move(file));
+     }},
     {"watch_file", {"path"},
      [](HostContext& h, Args& a) {
        watch_file(h.watch_gen, path_from_page(a[0]), h.emit_file_changed);

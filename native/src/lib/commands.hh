@@ -9,6 +9,7 @@
 #include "open_local.hh"
 #include "pending_open.hh"
 #include "result.hh"
+#include "save_targets.hh"
 #include "text.hh"
 #include "watch_file.hh"
 
@@ -27,6 +28,8 @@ struct HostContext {
   /// The folder the reader opened beside the document ("" when none): documents opened within it
   /// may take images from anywhere beneath it. Set and read on the UI thread only.
   std::string folder_root = {};
+  /// Where the page may write; every document read here is kept from being written.
+  SaveTargets save_targets = {};
 };
 
 /// Runs one command with its JSON argument object. Unknown names fail with

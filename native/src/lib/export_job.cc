@@ -57,6 +57,9 @@ Result<bool> check_output(const std::string& output, const std::string& input) {
   if (dir.empty()) dir = ".";
   if (!fs::is_directory(dir, ec)) return Failure{"cannot write " + output + ": no folder " + dir.string()};
   if (access(dir.c_str(), W_OK) != 0) return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
+  // A file the reader made read-only stays as it is, though the folder would let it be replaced.
+  if (fs::is_regular_file(fs::symlink_status(output, ec)) && access(output.c_str(), W_OK) != 0)
+    return Failure{"cannot write " + output + ": " + describe_os_error(errno)};
   return true;
 }
 

@@ -80,7 +80,7 @@ void dialog_save(Shell& shell, const Json& args, ReplyPtr reply) {
   show_save_dialog(shell, proposed, title.value(), [&shell, reply](std::optional<std::string> path) {
     if (!path) return reply->value(Json(nullptr));
     // Remember the exact path handed to the page: it may write there and nowhere else.
-    shell.save_targets.allow(*path);
+    shell.host.save_targets.allow(*path);
     reply->value(Json(path_to_page(*path)));
   });
 }
@@ -133,7 +133,7 @@ void close_folder(Shell& shell, const Json&, ReplyPtr reply) {
 // Writes only where the save dialog pointed; anything else is refused without effect.
 void write_file(Shell& shell, const std::string& command, const std::string& page_path,
                 const std::string& bytes, const ReplyPtr& reply) {
-  const Result<std::string> target = shell.save_targets.writable(path_from_page(page_path), command, page_path);
+  const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), command, page_path);
   if (!target.ok()) return reply->error(target.error());
   const Result<bool> written = write_output(target.value(), bytes);
   if (!written.ok()) return reply->error("cannot write " + page_path + ": " + written.error());
@@ -161,7 +161,7 @@ void write_binary_file(Shell& shell, const Json& args, ReplyPtr reply) {
 void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
   const std::string* path = string_arg(args, "path");
   if (!path) return reply->error(argument_error("path", "print_pdf"));
-  const Result<std::string> target = shell.save_targets.writable(path_from_page(*path), "print_pdf", *path);
+  const Result<std::string> target = shell.host.save_targets.writable(path_from_page(*path), "print_pdf", *path);
   if (!target.ok()) return reply->error(target.error());
   PdfRequest request{target.value(), {}, {}};
   for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author}}) {

@@ -84,7 +84,7 @@ int run_export(Shell* shell) {
   // log lines go to standard error.
   g_set_print_handler([](const gchar* text) { std::fputs(text, stderr); });
   shell->pending_export = shell->options.export_job;
-  shell->save_targets.allow(shell->options.export_job->output);
+  shell->host.save_targets.allow(shell->options.export_job->output);
   GtkWidget* offscreen = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(offscreen), 1200, 900);
   gtk_container_add(GTK_CONTAINER(offscreen), GTK_WIDGET(shell->view));

@@ -42,7 +42,6 @@ struct Shell {
   /// Counts list_folder and close_folder requests: only the newest may set the open folder.
   uint64_t folder_gen = 0;
   /// Paths the save dialog returned in this process: the only places the page may write.
-  SaveTargets save_targets;
   /// Written into the page's bridge script; a message without it is not answered.
   std::string bridge_seal;
   /// The export job until the page takes it; the exit status once it is done.
