@@ -126,23 +126,6 @@ describe("exports in the real window", () => {
     });
   }
 
-  // The dialog given another name of the open document itself: no export is written over it (the
-  // page falls back to a download, as for any refused write).
-  for (const [what, icon] of [["HTML", BUTTONS.html], ["Word", BUTTONS.word]]) {
-    it(`${what} onto a hard link of the open document: refused, and the document keeps its bytes`, async () => {
-      rmSync(target, { force: true });
-      linkSync(doc, target);
-      const seen = app.stdout.length;
-      await press(app, icon);
-      await waitFor(() => /save through the shell failed.*never writes over a document/.test(app.stdout.slice(seen) + app.stderr), {
-        timeout: 60_000,
-        what: "the refused write",
-      });
-      assert.equal(readFileSync(doc, "utf8"), DOCUMENT);
-      assert.equal(lstatSync(target).ino, lstatSync(doc).ino, "the link is left as it was");
-    });
-  }
-
   it("rich copy: reports the copy", async () => {
     assert.equal(await app.status(), await textOf(app, EXPORTED));
     await press(app, BUTTONS.copyRich);
@@ -152,6 +135,23 @@ describe("exports in the real window", () => {
       { what: "the rich-copy status" },
     );
   });
+
+  // The dialog given another name of the open document itself: no export is written over it (the
+  // page falls back to a download, as for any refused write).
+  for (const [what, icon] of [["HTML", BUTTONS.html], ["Word", BUTTONS.word]]) {
+    it(`${what} onto a hard link of the open document: refused, and the document keeps its bytes`, async () => {
+      rmSync(target, { force: true });
+      linkSync(doc, target);
+      const seen = app.stdout.length;
+      await press(app, icon);
+      await waitFor(() => /save through the shell failed.*never writes over a document/.test(app.stdout.slice(seen)), {
+        timeout: 60_000,
+        what: "the refused write",
+      });
+      assert.equal(readFileSync(doc, "utf8"), DOCUMENT);
+      assert.equal(lstatSync(target).ino, lstatSync(doc).ino, "the link is left as it was");
+    });
+  }
 });
 
 describe("a cancelled save dialog in the real window", () => {
