@@ -81,4 +81,26 @@ describe("documents past the parser's limits", () => {
       await app.quit();
     }
   });
+
+  // WebKit breaks a long word held in several text nodes many times slower than in one (a 2 MB
+  // token froze the window for 48 s): the article gets it whole, in one node.
+  it("a paragraph's 300,000-letter word arrives whole, in one text node", async () => {
+    const profile = new Profile();
+    const word = `${"a".repeat(300_000)}z`;
+    const doc = writeDocument(profile.file("word.md"), `# Word\n\n${word}\n`);
+    const app = await launchQuex({ args: [doc], profile });
+    try {
+      const p = await app.waitForPage(
+        () => {
+          const para = document.querySelector("article.qx-content p");
+          return para && { nodes: para.childNodes.length, length: para.textContent.length };
+        },
+        [],
+        { what: "the paragraph", timeout: 60_000 },
+      );
+      assert.deepEqual(p, { nodes: 1, length: word.length });
+    } finally {
+      await app.quit();
+    }
+  });
 });

@@ -49,25 +49,40 @@ const Outline = memo(function Outline({
   headings: readonly HeadingEntry[];
   activeId: string | null;
 }) {
+  const parts: (readonly HeadingEntry[])[] = [];
+  for (let at = 0; at < headings.length; at += OUTLINE_PART) parts.push(headings.slice(at, at + OUTLINE_PART));
   return (
     <nav className="outline">
-      {headings.map((h, i) => (
-        // Ids can repeat within one document, so the position keys the entry.
-        <a
-          key={i}
-          className={`lv-${h.level}${h.id === activeId ? " active" : ""}`}
-          href={`#${h.id}`}
-          onClick={(e) => {
-            e.preventDefault();
-            jumpToHeading(viewer, h.id);
-            // The reading keys go on from the heading just reached.
-            focusReadingPane();
-          }}
-        >
-          {h.text}
-        </a>
+      {parts.map((part, p) => (
+        <div className="outline-part" key={p}>
+          {part.map((h, j) => (
+            // Ids can repeat within one document, so the position keys the entry.
+            <OutlineEntry key={p * OUTLINE_PART + j} viewer={viewer} heading={h} active={h.id === activeId} />
+          ))}
+        </div>
       ))}
     </nav>
+  );
+});
+
+/** Outline entries per part of the outline the side bar lays out on its own. */
+const OUTLINE_PART = 200;
+
+// Memoised too: a new active heading then redraws two entries, not tens of thousands.
+const OutlineEntry = memo(function OutlineEntry({ viewer, heading: h, active }: { viewer: ViewerSession; heading: HeadingEntry; active: boolean }) {
+  return (
+    <a
+      className={`lv-${h.level}${active ? " active" : ""}`}
+      href={`#${h.id}`}
+      onClick={(e) => {
+        e.preventDefault();
+        jumpToHeading(viewer, h.id);
+        // The reading keys go on from the heading just reached.
+        focusReadingPane();
+      }}
+    >
+      {h.text}
+    </a>
   );
 });
 

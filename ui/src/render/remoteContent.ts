@@ -167,7 +167,8 @@ export function neutralizeRemoteContent(root: ParentNode, policy: RemotePolicy):
 }
 
 /**
- * Parses `html` in an inert template, so nothing in it is fetched yet, neutralises it and lets
+ * Parses `html` in an inert template, so nothing in it is fetched yet, joins the text the parser
+ * cut into pieces, neutralises it and lets
  * each text block take its own direction; with `words`, the viewer's own controls in it are
  * worded in the reader's language. The fragment is ready to be put into the page.
  */
@@ -179,6 +180,9 @@ export function prepareContent(
 ): DocumentFragment {
   const template = doc.createElement("template");
   template.innerHTML = html;
+  // The HTML parser cuts long text into nodes of 65,536 characters; WebKit breaks a long word
+  // that spans several of them many times slower (a 2 MB token: 24 s instead of 1.3 s).
+  template.content.normalize();
   neutralizeRemoteContent(template.content, policy);
   setTextDirections(template.content);
   if (words) labelControls(template.content, words);
