@@ -53,9 +53,15 @@ export function restoreDiagramSources(html: string): string {
   return parts.join("");
 }
 
+/**
+ * Code longer than this is shown uncoloured: colouring takes seconds for megabytes, and its
+ * hundreds of thousands of spans make the page slow to lay out and to search.
+ */
+export const COLOUR_LIMIT = 200_000;
+
 // Only a language highlight.js knows by name or alias is coloured; there is no auto-detection.
 function colour(code: string, word: string): string {
-  if (word === "" || !hljs.getLanguage(word)) return escapeHtml(code);
+  if (word === "" || code.length > COLOUR_LIMIT || !hljs.getLanguage(word)) return escapeHtml(code);
   try {
     return hljs.highlight(code, { language: word }).value;
   } catch {

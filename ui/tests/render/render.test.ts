@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { diagramSource, escapeHtml, headingSlug, renderMarkdown } from "../../src/render";
 import { say } from "../../src/i18n";
+import { COLOUR_LIMIT } from "../../src/render/code";
 import { attributes, rendered } from "./helpers";
 
 const FENCE_WARNING = "检测到未闭合的代码围栏（```），已按文档末尾闭合处理";
@@ -94,6 +95,16 @@ describe("code blocks and diagrams", () => {
     expect(block?.querySelector("pre > code")?.getAttribute("class")).toBe(cls);
     expect(block?.querySelector("code [class^='hljs-']") !== null).toBe(coloured);
     expect(root.querySelector(".mermaid-block")).toBeNull();
+  });
+
+  it("colours code up to the limit and shows longer code uncoloured, byte for byte", async () => {
+    for (const [length, coloured] of [[COLOUR_LIMIT, true], [COLOUR_LIMIT + 1, false]] as const) {
+      const line = "let x = 1; // <&>\n";
+      const code = `${line.repeat(Math.ceil(length / line.length)).slice(0, length - 1)};`;
+      const { root } = await rendered("```js\n" + code + "\n```");
+      expect(root.querySelector("code [class^='hljs-']") !== null).toBe(coloured);
+      expect(root.querySelector("code")?.textContent).toBe(code);
+    }
   });
 
   it("escapes uncoloured code and the language word", async () => {
