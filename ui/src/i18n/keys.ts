@@ -77,9 +77,11 @@ export const TEXT_KEYS = [
   "folderOpened",
   "folderCutEntries",
   "folderCutDepth",
+  "folderCutFolders",
   "fileGone",
   "hostNotFolder",
   "hostReadFolder",
+  "hostImageTooLarge",
   "hostReadFile",
   "hostReadMeta",
   "hostNotText",
@@ -204,9 +206,11 @@ export interface TemplateValues {
   folderOpened: { name: string; n: number };
   folderCutEntries: { n: number };
   folderCutDepth: { n: number };
+  folderCutFolders: { n: number };
   fileGone: { name: string };
   hostNotFolder: { detail: string };
   hostReadFolder: { detail: string };
+  hostImageTooLarge: { detail: string };
 }
 
 /** A key whose entry is a template. */
@@ -255,9 +259,11 @@ export const TEMPLATE_KEYS = [
   "folderOpened",
   "folderCutEntries",
   "folderCutDepth",
+  "folderCutFolders",
   "fileGone",
   "hostNotFolder",
   "hostReadFolder",
+  "hostImageTooLarge",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.
