@@ -10,8 +10,9 @@
 namespace quex {
 
 /// The bounds an image is held to. A decoded raster image takes 4 bytes a pixel, so the pixel
-/// bound keeps one image under about 400 MB in the web process; the SVG bound was measured in
-/// the web view (each element drawn, with its box and style, costs a few KB there).
+/// bound keeps one image under about 400 MB in the web process. An SVG element drawn costs the
+/// web view some 4 to 7 KB (measured: 10^5 drawn through nested `<use>` took 770 MB more, 10^6
+/// passed 3 GB within 7 s), so the SVG bound keeps one image to some 350 MB.
 struct ImageLimits {
   /// Bytes read from the file at most (64 MiB); the data URL the page receives is a third more.
   size_t max_bytes = size_t{64} << 20;
