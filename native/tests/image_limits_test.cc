@@ -66,6 +66,7 @@ TEST(ImageLimits, SizeFromEachHeader) {
       {"png cut inside its header", png(640, 480).substr(0, 20), std::nullopt},
       {"jpeg cut before its frame", jpeg(4000, 3000).substr(0, 24), std::nullopt},
       {"webp cut inside its header", vp8x(9, 9).substr(0, 26), std::nullopt},
+      {"gif cut after its screen", gif(300, 200).substr(0, 10), ImageSize{300, 200}},
       {"jpeg whose scan comes before any frame", std::string("\xFF\xD8\xFF\xDA\0\x02", 6) + jpeg(9, 9), std::nullopt},
       {"not an image", "<svg xmlns='http://www.w3.org/2000/svg'/>", std::nullopt},
       {"empty", "", std::nullopt},

@@ -60,6 +60,7 @@ std::optional<ImageSize> jpeg_size(std::string_view b) {
 std::optional<ImageSize> gif_size(std::string_view b) {
   if (b.size() < 10) return std::nullopt;
   ImageSize size{le16(b, 6), le16(b, 8)};
+  if (b.size() < 13) return size;
   size_t at = 13;
   if (static_cast<unsigned char>(b[10]) & 0x80) at += 3u << ((static_cast<unsigned char>(b[10]) & 7) + 1);
   while (at < b.size() && b[at] == 0x21) {  // extension blocks: label, then sub-blocks to a zero
