@@ -1,17 +1,24 @@
 // Documents that once froze the window, each opened in a fresh program in the real window: the
 // time from the drop to the render's status line, and the longest gap between two frames the
-// page painted meanwhile (the window answers nothing during such a gap). Prints a table and
-// asserts nothing. Usage (after `make build`, under Xvfb):
+// page painted meanwhile (the window answers nothing during such a gap). Then folders and images
+// that once ate the machine's memory: the time to the listing or the settled document and the
+// peak memory (PSS) of all the program's processes, a case stopped at a ceiling. Prints tables
+// and asserts nothing. Usage (after `make build`, under Xvfb):
 //   node scripts/bench-freeze.mjs [part of a name …]
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+// QUEX_BINARY names another build of the program; QUEX_BENCH_CEILING_MIB the ceiling (3000).
+import { mkdirSync, mkdtempSync, openSync, closeSync, ftruncateSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { createDeflate } from "node:zlib";
 
 import { sectionsDocument } from "../../ui/scripts/bench/documents.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
 import { processTree } from "../support/processes.js";
 
 const LIMIT_MS = 60_000;
+const HOSTILE_LIMIT_MS = 30_000;
+const CEILING_MIB = Number(process.env.QUEX_BENCH_CEILING_MIB ?? 3000);
+const BINARY = process.env.QUEX_BINARY ? { binary: path.resolve(process.env.QUEX_BINARY) } : {};
 
 const repeat = (text, n) => text.repeat(n);
 
@@ -33,6 +40,172 @@ export const FREEZING_DOCUMENTS = [
   ["emphasis nested 5,000", `${repeat("*_", 5_000)}x${repeat("_*", 5_000)}\n`],
   ["ordinary chapter 1 MB", sectionsDocument({ bytes: 1_000_000, title: "Chapter" })],
 ];
+
+// An SVG of `levels` groups, each drawing `fan` references to the one below: fan^levels rectangles.
+function useFan(levels, fan) {
+  let body = "<defs><rect id='l0' width='1' height='1'/>";
+  for (let l = 1; l <= levels; l++) body += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(fan)}</g>`;
+  return `<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>${body}</defs><use href='#l${levels}'/></svg>`;
+}
+
+// A PNG signature and header claiming `w` × `h`, with nothing after it.
+function pngHeader(w, h) {
+  const b = Buffer.alloc(33);
+  Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(b);
+  b.writeUInt32BE(w, 16);
+  b.writeUInt32BE(h, 20);
+  b.set([8, 6, 0, 0, 0], 24);
+  return b;
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function pngChunk(type, body) {
+  const typed = Buffer.concat([Buffer.from(type, "latin1"), body]);
+  let crc = 0xffffffff;
+  for (const byte of typed) crc = CRC_TABLE[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+  const out = Buffer.alloc(typed.length + 8);
+  out.writeUInt32BE(body.length, 0);
+  typed.copy(out, 4);
+  out.writeUInt32BE((crc ^ 0xffffffff) >>> 0, typed.length + 4);
+  return out;
+}
+
+// A whole PNG of `w` × `h` transparent pixels: a few hundred KB that decode to w × h × 4 bytes.
+async function pngBomb(w, h) {
+  const deflate = createDeflate({ level: 9 });
+  const parts = [];
+  deflate.on("data", (c) => parts.push(c));
+  const ended = new Promise((resolve) => deflate.on("end", resolve));
+  const row = Buffer.alloc(1 + w * 4);
+  for (let y = 0; y < h; y++) if (!deflate.write(row)) await new Promise((resolve) => deflate.once("drain", resolve));
+  deflate.end();
+  await ended;
+  const ihdr = pngHeader(w, h).subarray(16, 29);
+  return Buffer.concat([pngHeader(w, h).subarray(0, 8), pngChunk("IHDR", ihdr), pngChunk("IDAT", Buffer.concat(parts)), pngChunk("IEND", Buffer.alloc(0))]);
+}
+
+// 21 empty folders, each with three links to others: every path through them is another folder.
+function linkFan(root) {
+  for (let i = 0; i < 21; i++) mkdirSync(path.join(root, `f${i}`), { recursive: true });
+  for (let i = 0; i < 20; i++) for (const k of [1, 5, 11]) symlinkSync(`../f${(i + k) % 21}`, path.join(root, `f${i}`, `to${k}`));
+  return root;
+}
+
+function imageDocument(folder, name, bytes) {
+  writeFileSync(path.join(folder, name), bytes);
+  const doc = path.join(folder, `${name}.md`);
+  writeFileSync(doc, `# Image\n\n![x](${name})\n\nAfter the image.\n`);
+  return doc;
+}
+
+/** Name, what is opened ("folder" listed through the bridge, or a "document" dropped), and its maker. */
+export const HOSTILE_INPUTS = [
+  ["21 folders, 60 links", "folder", (dir) => linkFan(path.join(dir, "fan"))],
+  ["a link to /sys", "folder", (dir) => {
+    mkdirSync(path.join(dir, "sys-link"));
+    symlinkSync("/sys", path.join(dir, "sys-link", "sys"));
+    return path.join(dir, "sys-link");
+  }],
+  ["/sys itself", "folder", () => "/sys"],
+  ["/proc itself", "folder", () => "/proc"],
+  ["SVG <use> 10^4", "document", (dir) => imageDocument(dir, "fan4.svg", useFan(4, 10))],
+  ["SVG <use> 110² (bound)", "document", (dir) => imageDocument(dir, "fan110.svg", useFan(2, 110))],
+  ["SVG <use> 10^5", "document", (dir) => imageDocument(dir, "fan5.svg", useFan(5, 10))],
+  ["SVG <use> 10^6", "document", (dir) => imageDocument(dir, "fan6.svg", useFan(6, 10))],
+  ["SVG <use> 10^9 (3 KB)", "document", (dir) => imageDocument(dir, "bomb.svg", useFan(9, 10))],
+  ["PNG header 40000²", "document", (dir) => imageDocument(dir, "wide.png", pngHeader(40000, 40000))],
+  ["PNG 16000² of nothing", "document", async (dir) => imageDocument(dir, "bomb.png", await pngBomb(16000, 16000))],
+  ["sparse 600 MB PNG", "document", (dir) => {
+    const doc = imageDocument(dir, "sparse.png", pngHeader(100, 100));
+    const fd = openSync(path.join(dir, "sparse.png"), "r+");
+    ftruncateSync(fd, 600 * 1024 * 1024);
+    closeSync(fd);
+    return doc;
+  }],
+];
+
+/** PSS of `pid` and everything below it, in MiB. */
+function treePssMiB(pid) {
+  let kb = 0;
+  for (const p of processTree(pid)) {
+    try {
+      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return kb / 1024;
+}
+
+// In the page: lists the folder through the bridge, as the page does when it opens one.
+function startListing(root) {
+  const result = { done: false, status: "", ms: 0 };
+  window.__freeze = result;
+  const t0 = performance.now();
+  window.quex.invoke("list_folder", { path: root }).then(
+    (listing) => {
+      const cuts = ["cut_entries", "cut_depth", "cut_folders"].filter((k) => listing[k]);
+      result.status = `${JSON.stringify(listing.entries).length} B of entries${cuts.length ? `, ${cuts.join(" ")}` : ""}`;
+    },
+    (e) => (result.status = `failed: ${e}`),
+  ).finally(() => {
+    result.ms = performance.now() - t0;
+    result.done = true;
+  });
+}
+
+// In the page: what became of the article's image.
+function imageFate() {
+  const img = document.querySelector("#qx-content img");
+  if (img) return img.complete ? `image drawn ${img.naturalWidth}×${img.naturalHeight}` : "image still loading";
+  return document.querySelector("#qx-content .asset-placeholder")?.textContent.replace(/\s+/g, " ") ?? "no image";
+}
+
+// Opens one hostile input in a fresh program; samples the memory of all its processes until the
+// result is in and some seconds more have passed (an image decodes and draws after insertion),
+// or the ceiling.
+async function measureHostile(kind, target) {
+  const app = await launchQuex({ profile: new Profile(), ...BINARY });
+  let peak = 0;
+  let result = null;
+  let stopped = "";
+  try {
+    for (let i = 0; i < 100 && !(await app.evaluate(() => document.querySelector(".home") !== null)); i++) await sleep(100);
+    const program = app.programPid;
+    await app.evaluate(kind === "folder" ? startListing : startMeasure, target);
+    const t0 = Date.now();
+    let doneAt = null;
+    const after = kind === "folder" ? 2_000 : 10_000;
+    while (Date.now() - t0 < HOSTILE_LIMIT_MS && (doneAt === null || Date.now() - doneAt < after)) {
+      await sleep(200);
+      peak = Math.max(peak, treePssMiB(program));
+      if (peak > CEILING_MIB) {
+        stopped = `stopped above ${CEILING_MIB} MiB after ${((Date.now() - t0) / 1000).toFixed(1)} s`;
+        break;
+      }
+      if (doneAt !== null) continue;
+      const r = await Promise.race([app.settle(() => window.__freeze).catch(() => null), sleep(2_000).then(() => null)]);
+      if (r?.ok && r.value?.done) {
+        result = r.value;
+        doneAt = Date.now();
+      }
+    }
+    if (!result && !stopped) stopped = `not done in ${HOSTILE_LIMIT_MS / 1000} s`;
+    if (result && !stopped && kind === "document") {
+      const fate = await Promise.race([app.settle(imageFate).catch(() => null), sleep(5_000).then(() => null)]);
+      result.status = fate?.ok ? fate.value : "the page does not answer";
+    }
+    if (stopped) for (const pid of processTree(app.driverProcess.pid)) if (pid !== app.driverProcess.pid) process.kill(pid, "SIGKILL");
+    return { result, peak, stopped };
+  } finally {
+    await Promise.race([app.quit().catch(() => {}), sleep(30_000)]);
+  }
+}
 
 // In the page: watches frames and the status line, then drops the file on the window.
 function startMeasure(file) {
@@ -114,6 +287,14 @@ try {
       `${name.padEnd(24)}${size}  ${`${(result.ms / 1000).toFixed(2)} s`.padStart(9)}   ` +
         `${`${(result.worstGap / 1000).toFixed(2)} s`.padStart(17)}   ${status}`,
     );
+  }
+  console.log("\nfolder or image            to result   peak PSS, all processes   result");
+  for (const [name, kind, make] of HOSTILE_INPUTS) {
+    if (only.length > 0 && !only.some((part) => name.includes(part))) continue;
+    const { result, peak, stopped } = await measureHostile(kind, await make(folder));
+    const took = result ? `${(result.ms / 1000).toFixed(2)} s` : "—";
+    const said = stopped || (result.status.length > 60 ? `${result.status.slice(0, 60)}…` : result.status);
+    console.log(`${name.padEnd(26)}${took.padStart(10)}   ${`${peak.toFixed(0)} MiB`.padStart(23)}   ${said}`);
   }
 } finally {
   rmSync(folder, { recursive: true, force: true });

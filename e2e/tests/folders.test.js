@@ -1,8 +1,8 @@
 // Folder mode in the real window: a folder on the command line, its tree following the disk,
 // images from anywhere under the folder and never from outside it, a deleted shown file, the
-// folder chooser and a dropped folder.
+// folder chooser and a dropped folder; a folder and images too big to take in whole.
 import assert from "node:assert/strict";
-import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, ftruncateSync, mkdirSync, openSync, renameSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -139,5 +139,58 @@ describe("a single file's images in the real window", () => {
     assert.deepEqual([seen.shown, seen.refused], [[], 1]);
     assert.match(seen.text, /\.\.\/images\/x\.png/);
     assert.equal(await app.evaluate(() => document.title), "guide.md — QUEX");
+  });
+});
+
+describe("a folder and images too big to take in whole, in the real window", () => {
+  const profile = new Profile();
+  const root = profile.file("hoard");
+  // 21 folders, each with three links to others: every path through them is another folder.
+  for (let i = 0; i < 21; i++) mkdirSync(path.join(root, "fan", `f${i}`), { recursive: true });
+  for (let i = 0; i < 20; i++) for (const k of [1, 5, 11]) symlinkSync(`../f${(i + k) % 21}`, path.join(root, "fan", `f${i}`, `to${k}`));
+  writeFileSync(path.join(root, "fan", "f0", "notes.md"), "# Notes\n");
+  // More empty folders than a listing reads.
+  for (let i = 0; i < 5000; i++) mkdirSync(path.join(root, "zz", "empty", `e${i}`), { recursive: true });
+  // A link to a folder of documents outside the opened one.
+  mkdirSync(profile.file("elsewhere"));
+  writeFileSync(profile.file("elsewhere/away.md"), "# Away\n");
+  symlinkSync(profile.file("elsewhere"), path.join(root, "away"));
+  // A PNG header claiming 40,000 × 40,000 pixels, a sparse 600 MB file and an SVG of nested references.
+  const header = Buffer.alloc(33);
+  Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(header);
+  header.writeUInt32BE(40000, 16);
+  header.writeUInt32BE(40000, 20);
+  writeFileSync(path.join(root, "wide.png"), header);
+  writeFileSync(path.join(root, "huge.png"), header);
+  const fd = openSync(path.join(root, "huge.png"), "r+");
+  ftruncateSync(fd, 600 * 1024 * 1024);
+  closeSync(fd);
+  let svg = "<rect id='l0' width='9' height='9'/>";
+  for (let l = 1; l <= 9; l++) svg += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(10)}</g>`;
+  writeFileSync(path.join(root, "bomb.svg"), `<svg xmlns='http://www.w3.org/2000/svg'>${svg}</svg>`);
+  writeFileSync(path.join(root, "small.png"), PNG);
+  writeFileSync(path.join(root, "README.md"), "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![d](small.png)\n\nThe end.\n");
+  let app;
+
+  before(async () => {
+    app = await launchQuex({ args: [root], profile });
+    await app.waitForPage(() => document.getElementById("qx-content")?.textContent.includes("The end.") ?? false, [], { what: "the README" });
+  });
+
+  after(() => endAllAndCheck(() => profile.remove()));
+
+  it("lists the folder, says the folders were cut, and leaves out the link to outside it", async () => {
+    const notes = () => app.evaluate(() => [...document.querySelectorAll(".file-tree .tree-note")].map((p) => p.textContent));
+    await waitFor(async () => (await notes()).length > 0, { what: "the listing's note" });
+    assert.deepEqual(await notes(), ["Too many folders: only the first 5,000 are read"]);
+    assert.deepEqual(await app.evaluate(treeRows), ["fan/", "README.md"]);
+  });
+
+  it("shows a placeholder saying each image over a bound is too large, and the rest as usual", async () => {
+    await waitFor(async () => (await app.evaluate(images)).refused === 3, { what: "three placeholders" });
+    const seen = await app.evaluate(images);
+    assert.deepEqual(seen.shown, ["shown"]);
+    const said = await app.evaluate(() => [...document.querySelectorAll("#qx-content .asset-placeholder")].map((p) => p.textContent));
+    assert.deepEqual(said, ["wide.png", "huge.png", "bomb.svg"].map((ref) => `🖼️ Image too large to show: ${ref}`));
   });
 });

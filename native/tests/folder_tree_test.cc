@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ struct TreeCase {
   std::vector<std::string> expected;
   bool cut_entries = false;
   bool cut_depth = false;
+  bool cut_folders = false;
 };
 
 // Failures name the case rather than dumping its bytes.
@@ -81,6 +83,7 @@ TEST_P(FolderTreeListing, ListsWhatAReaderWants) {
   EXPECT_EQ(lines(r.value()), c.expected);
   EXPECT_EQ(r.value().cut_entries, c.cut_entries);
   EXPECT_EQ(r.value().cut_depth, c.cut_depth);
+  EXPECT_EQ(r.value().cut_folders, c.cut_folders);
 }
 
 const TreeCase kTreeCases[] = {
@@ -102,12 +105,27 @@ const TreeCase kTreeCases[] = {
      {{"a/b", "../a"},               // loop back to its own folder
       {"self", "."},                 // loop back to the root
       {"s", "a"},                    // another way into a; inside it, b loops to s itself
+      {"t", "a"},                    // a second link to a: a is listed once more at most
       {"out", "../outside"},         // a folder outside the root
+      {"out.md", "../outside/o.md"}, // a document outside the root
+      {"up.md", "../root/a/x.md"},   // inside, though written through the parent
       {"link.md", "a/x.md"},         // a document by another name
       {"notes", "a/x.md"},           // a document under a name that is not one
       {"gone.md", "missing.md"},     // dangling
       {"gone", "missing"}},
-     {}, {"a/", "a/x.md", "out/", "out/o.md", "s/", "s/x.md", "link.md"}},
+     {}, {"a/", "a/x.md", "s/", "s/x.md", "link.md", "up.md"}},
+    {"LinksIntoEachOther",
+     {"a/x.md", "b/y.md"},
+     {{"a/to_b", "../b"}, {"a/to_b_too", "../b"}, {"b/to_a", "../a"}, {"l1", "a"}, {"l2", "a"}},
+     {}, {"a/", "a/to_b/", "a/to_b/y.md", "a/x.md", "b/", "b/y.md", "l1/", "l1/x.md"}},
+    {"FolderLimitCountsEmptyFolders",
+     {"e1/", "e2/", "e3/", "e4/", "e5/", "z.md"},
+     {}, {.max_folders = 3}, {"z.md"}, false, false, true},
+    {"FolderLimitKeepsTheFirstInOrder",
+     {"e1/", "e2/", "e3/", "e4/", "e5/x.md", "f/y.md"},
+     {}, {.max_folders = 6}, {"e5/", "e5/x.md"}, false, false, true},
+    {"FolderLimitReachedExactlyIsNoCut",
+     {"e1/", "e2/x.md"}, {}, {.max_folders = 3}, {"e2/", "e2/x.md"}},
     {"EntryLimitKeepsTheFirstInOrder",
      numbered("f", 1, 30), {}, {.max_entries = 10}, numbered("f", 1, 10), true},
     {"EntryLimitReachedExactlyIsNoCut",
@@ -214,7 +232,39 @@ TEST(FolderTree, JsonShapeAndPathsNotUtf8) {
   const std::string cafe = "caf\xF4\x8F\xBF\xA9.md";
   EXPECT_EQ(json_text(to_json(r.value())),
             "{\"root\":\"" + root + "\",\"entries\":[[\"sub\",[\"" + cafe + "\"]],\"a.md\"],"
-            "\"cut_entries\":false,\"cut_depth\":false}");
+            "\"cut_entries\":false,\"cut_depth\":false,\"cut_folders\":false}");
+}
+
+// Ten folders, each with links to all the others: every path through them is a different
+// listing, so following each link wherever it appears would walk 9^20 folders.
+TEST(FolderTree, FanOfLinksListsEachFolderTwiceAtMost) {
+  TempDir dir;
+  const std::string root = dir.mkdir("root");
+  for (int i = 0; i < 10; ++i) dir.write("root/d" + std::to_string(i) + "/doc.md", "");
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      if (i != j) {
+        const std::string at = root + "/d" + std::to_string(i) + "/to" + std::to_string(j);
+        ASSERT_EQ(symlink(("../d" + std::to_string(j)).c_str(), at.c_str()), 0);
+      }
+  auto r = list_markdown_tree(root);
+  ASSERT_TRUE(r.ok()) << r.error();
+  // The root, the ten folders, and each of them once through the first link to it.
+  EXPECT_EQ(r.value().folders_read.size(), 21u);
+  const std::vector<std::string> listed = lines(r.value());
+  EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& l) { return l.ends_with("/doc.md"); }), 20);
+  EXPECT_FALSE(r.value().cut_folders || r.value().cut_depth || r.value().cut_entries);
+}
+
+// The system's own trees: vast, full of links, some endless through links. They end at the
+// folder limit.
+TEST(FolderTree, SystemTreesEndAtTheLimit) {
+  for (const char* root : {"/proc", "/sys"}) {
+    if (access(root, R_OK) != 0) continue;
+    auto r = list_markdown_tree(root);
+    ASSERT_TRUE(r.ok()) << root << ": " << r.error();
+    EXPECT_LE(r.value().folders_read.size(), FolderTreeLimits{}.max_folders) << root;
+  }
 }
 
 TEST(FolderTree, TwentyThousandDocumentsInTwoThousandFolders) {

@@ -25,6 +25,7 @@ const LISTING: FakeListing = {
   root: dir(ROOT, [...PARTS, doc(`${ROOT}/README.md`)]),
   cut_entries: false,
   cut_depth: false,
+  cut_folders: false,
 };
 const CHAPTER = ["# Chapter", "", ...Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1} of the chapter.\n`)].join("\n");
 
@@ -97,8 +98,8 @@ describe("folder mode", () => {
   });
 
   it("names a cut listing and an empty folder", async () => {
-    const empty: FakeListing = { root: dir("/e", []), cut_entries: false, cut_depth: false };
-    const cut: FakeListing = { root: dir("/c", [doc("/c/a.md")]), cut_entries: true, cut_depth: true };
+    const empty: FakeListing = { root: dir("/e", []), cut_entries: false, cut_depth: false, cut_folders: false };
+    const cut: FakeListing = { root: dir("/c", [doc("/c/a.md")]), cut_entries: true, cut_depth: true, cut_folders: true };
     const v = await openViewer(browser, inject("baseUrl"), {
       bridge: { files: { "/c/a.md": { content: "# A" } }, folders: { "/e": empty, "/c": cut }, folderDialog: ["/e", "/c"] },
       storage: { "quex-lang": "en" },
@@ -112,6 +113,7 @@ describe("folder mode", () => {
     await expect.poll(() => page.locator(".folder-screen .tree-note").allInnerTexts()).toEqual([
       "Too many documents: only the first 20,000 are listed",
       "Folders more than 20 levels deep are not listed",
+      "Too many folders: only the first 5,000 are read",
     ]);
     await v.close();
   });

@@ -92,6 +92,8 @@ export interface FolderListing {
   cut_entries: boolean;
   /** Folders deeper than the host reads. */
   cut_depth: boolean;
+  /** More folders than the host reads. */
+  cut_folders: boolean;
 }
 
 /** What a path names on disk. */
@@ -284,6 +286,7 @@ export interface FolderWire {
   entries: WireEntry[];
   cut_entries: boolean;
   cut_depth: boolean;
+  cut_folders: boolean;
 }
 export type WireEntry = string | [string, WireEntry[]];
 
@@ -313,11 +316,17 @@ function wireNodes(entries: unknown, dir: string): FolderNode[] | null {
 }
 
 function checkFolderListing(v: unknown): FolderListing {
-  if (isRecord(v) && typeof v.root === "string" && typeof v.cut_entries === "boolean" && typeof v.cut_depth === "boolean") {
+  if (
+    isRecord(v) &&
+    typeof v.root === "string" &&
+    typeof v.cut_entries === "boolean" &&
+    typeof v.cut_depth === "boolean" &&
+    typeof v.cut_folders === "boolean"
+  ) {
     const children = wireNodes(v.entries, v.root);
     if (children) {
       const root = { name: baseNameOf(v.root), path: v.root, folder: true, children };
-      return { root, cut_entries: v.cut_entries, cut_depth: v.cut_depth };
+      return { root, cut_entries: v.cut_entries, cut_depth: v.cut_depth, cut_folders: v.cut_folders };
     }
   }
   throw new BridgeShapeError("list_folder: unexpected result");

@@ -18,7 +18,7 @@ struct Fd {
 
 }  // namespace
 
-FileRead read_regular_file(const std::string& path) {
+FileRead read_regular_file(const std::string& path, size_t max_bytes) {
   FileRead r;
   // O_NONBLOCK so that opening a FIFO with no writer returns at once; we refuse it below.
   Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -34,14 +34,19 @@ FileRead read_regular_file(const std::string& path) {
     r.error = S_ISDIR(r.meta.st_mode) ? EISDIR : EINVAL;
     return r;
   }
-  // The size is a hint: a file that grows while we read is read to its end.
+  if (static_cast<uintmax_t>(r.meta.st_size) > max_bytes) {
+    r.error = EFBIG;
+    return r;
+  }
+  // The size is a hint: a file that grows while we read is read to its end, or to the bound.
   r.bytes.resize(static_cast<size_t>(r.meta.st_size));
   size_t have = 0;
   char extra[65536];
   for (;;) {
     const bool in_place = have < r.bytes.size();
     char* dst = in_place ? r.bytes.data() + have : extra;
-    const size_t room = in_place ? r.bytes.size() - have : sizeof extra;
+    const size_t left = max_bytes - have;  // have never passes max_bytes
+    const size_t room = in_place ? r.bytes.size() - have : (left < sizeof extra ? left + 1 : sizeof extra);
     const ssize_t n = read(f.fd, dst, room);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -55,6 +60,11 @@ FileRead read_regular_file(const std::string& path) {
     } else {
       r.bytes.append(extra, static_cast<size_t>(n));
       have = r.bytes.size();
+      if (have > max_bytes) {
+        r.error = EFBIG;
+        r.bytes.clear();
+        return r;
+      }
     }
   }
   r.bytes.resize(have);

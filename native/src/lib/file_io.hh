@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quex {
@@ -16,7 +18,9 @@ struct FileRead {
 };
 
 /// Reads a whole regular file, following links. Anything that is not a regular file (a folder,
-/// a FIFO, a device) fails without blocking: EISDIR for folders, EINVAL for the rest.
-FileRead read_regular_file(const std::string& path);
+/// a FIFO, a device) fails without blocking: EISDIR for folders, EINVAL for the rest. A file
+/// larger than `max_bytes` fails with EFBIG: by its size before reading, or, if it grows
+/// meanwhile, once one byte past the bound has been read.
+FileRead read_regular_file(const std::string& path, size_t max_bytes = SIZE_MAX);
 
 }  // namespace quex

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
+#include <set>
+#include <utility>
 #include <string_view>
 
 #include "path_text.hh"
@@ -62,6 +65,7 @@ struct Entry {
   std::string name;
   std::string key;  // lower-cased name, for ordering
   bool folder;
+  bool linked;  // reached through a symbolic link
   dev_t dev;
   ino_t ino;
 };
@@ -70,6 +74,21 @@ bool entry_less(const Entry& a, const Entry& b) {
   if (a.folder != b.folder) return a.folder;
   if (int c = natural_compare(a.key, b.key)) return c < 0;
   return a.name < b.name;  // names differing only in case or leading zeros: still one order
+}
+
+// The path with every link resolved, or "" when it cannot be (dangling, a loop, unreadable).
+std::string resolved(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  free(real);
+  return out;
+}
+
+// Whether `path` is `folder` or lies under it; both resolved.
+bool lies_in(const std::string& path, const std::string& folder) {
+  if (folder == "/") return !path.empty();
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 // A node during the walk; nodes refer to each other by index, as the vector grows.
@@ -90,9 +109,12 @@ class Walk {
   Walk(const FolderTreeLimits& limits, FolderTree& tree) : limits_(limits), tree_(tree) {}
 
   void run(std::string root, int root_fd, const struct stat& st) {
+    real_root_ = resolved(root);
+    if (real_root_.empty()) real_root_ = root;
     std::string name = last_component(root);
     if (name.empty()) name = root;
     items_.push_back({std::move(name), std::move(root), true, true, 0, 0, st.st_dev, st.st_ino, {}});
+    folders_ = 1;
     read_folder(0, root_fd);
     while (!queue_.empty() && !tree_.cut_entries) {
       const size_t at = queue_.front();
@@ -104,46 +126,50 @@ class Walk {
   }
 
  private:
-  // Reads one folder (taking `fd`), adds its documents and queues its subfolders.
-  void read_folder(size_t at, int fd) {
+  // The folder's entries that pass the filters, in file-manager order (taking `fd`).
+  std::vector<Entry> read_entries(const std::string& folder, int fd) {
+    std::vector<Entry> entries;
     DIR* dir = fdopendir(fd);
     if (!dir) {
       close(fd);
-      return;
+      return entries;
     }
-    tree_.folders_read.push_back(items_[at].path);
-    std::vector<Entry> entries;
+    tree_.folders_read.push_back(folder);
     while (const dirent* d = readdir(dir)) {
       const std::string_view name = d->d_name;
       if (is_left_out_name(name)) continue;
-      struct stat st {};
       if (d->d_type == DT_REG) {
-        if (!is_listed_document_name(name)) continue;
-        entries.push_back({std::string(name), {}, false, 0, 0});
+        if (is_listed_document_name(name)) entries.push_back({std::string(name), {}, false, false, 0, 0});
         continue;
       }
       if (d->d_type != DT_DIR && d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) continue;
-      // Follows links: a dangling one fails here and is skipped.
-      if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
+      struct stat st {};
+      if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const bool linked = S_ISLNK(st.st_mode);
+      // A link counts only when it leads somewhere inside the opened folder; a dangling one
+      // does not resolve and is skipped too.
+      if (linked && !lies_in(resolved(folder + "/" + d->d_name), real_root_)) continue;
+      if (linked && fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode))
-        entries.push_back({std::string(name), {}, true, st.st_dev, st.st_ino});
+        entries.push_back({std::string(name), {}, true, linked, st.st_dev, st.st_ino});
       else if (S_ISREG(st.st_mode) && is_listed_document_name(name))
-        entries.push_back({std::string(name), {}, false, 0, 0});
+        entries.push_back({std::string(name), {}, false, false, 0, 0});
     }
     closedir(dir);
-
     for (Entry& e : entries) e.key = to_lower_unicode(e.name);
     std::sort(entries.begin(), entries.end(), entry_less);
+    return entries;
+  }
 
+  // Reads one folder (taking `fd`), adds its documents and queues its subfolders.
+  void read_folder(size_t at, int fd) {
+    std::vector<Entry> entries = read_entries(items_[at].path, fd);
     const std::string prefix = items_[at].path == "/" ? "/" : items_[at].path + "/";
     const unsigned depth = items_[at].depth + 1;
     for (Entry& e : entries) {
       if (e.folder) {
-        if (on_path(at, e.dev, e.ino)) continue;
-        if (depth > limits_.max_depth) {
-          tree_.cut_depth = true;
-          continue;
-        }
+        if (!may_enter(at, depth, e)) continue;
+        ++folders_;
       } else if (files_ == limits_.max_entries) {
         tree_.cut_entries = true;
         return;
@@ -159,6 +185,22 @@ class Walk {
         for (size_t p = added; !items_[p].shown; p = items_[p].parent) items_[p].shown = true;
       }
     }
+  }
+
+  // Whether a subfolder of `at` is read: not a loop, not a second link to the same folder, and
+  // within the limits (which note the cut).
+  bool may_enter(size_t at, unsigned depth, const Entry& e) {
+    if (on_path(at, e.dev, e.ino)) return false;
+    if (e.linked && !linked_.insert({e.dev, e.ino}).second) return false;
+    if (depth > limits_.max_depth) {
+      tree_.cut_depth = true;
+      return false;
+    }
+    if (folders_ >= limits_.max_folders) {
+      tree_.cut_folders = true;
+      return false;
+    }
+    return true;
   }
 
   // Whether the folder is `at` or one of the folders above it: following it would loop.
@@ -180,9 +222,12 @@ class Walk {
 
   const FolderTreeLimits& limits_;
   FolderTree& tree_;
+  std::string real_root_;  // the root with its links resolved: what a link must lead into
   std::vector<Item> items_;
   std::deque<size_t> queue_;
+  std::set<std::pair<dev_t, ino_t>> linked_;  // folders already entered through a link
   size_t files_ = 0;
+  size_t folders_ = 0;  // read or queued to be read, the root included
 };
 
 // A document is its name; a folder is [name, entries]. Paths are left for the page to join:
@@ -220,6 +265,7 @@ Json to_json(const FolderTree& tree) {
   out["entries"] = entries_json(tree.root.children);
   out["cut_entries"] = tree.cut_entries;
   out["cut_depth"] = tree.cut_depth;
+  out["cut_folders"] = tree.cut_folders;
   return out;
 }
 

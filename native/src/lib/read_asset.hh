@@ -20,7 +20,9 @@ struct AssetData {
 /// instead, so a book's chapters share its images; a document elsewhere keeps its own folder.
 /// Both are compared lexically, component by component. Errors are the fixed texts
 /// "无法确定文件目录", "非法路径(路径穿越被阻止)", "资源不在当前文档目录范围内" and
-/// "资源不存在: " + rel_path.
+/// "资源不存在: " + rel_path. An image too big for the page to decode safely (the bounds of
+/// `ImageLimits`) is refused, with rel_path, as "图片文件过大: " (its bytes), "图片尺寸过大: " (its
+/// pixels) or "SVG 图片过于复杂: " (the elements it draws, or entities it declares).
 Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
                              const std::string& folder_root = {});
 

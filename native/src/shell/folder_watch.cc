@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "folder_tree.hh"
 
 namespace quex {
 namespace {

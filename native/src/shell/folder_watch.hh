@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "folder_tree.hh"
+
 namespace quex {
 
 /// Which side of a monitor event names an entry that may matter to the listing: one that went
@@ -30,7 +32,9 @@ bool entry_matters(std::string_view name, bool is_folder);
 class FolderWatch {
  public:
   struct Limits {
-    size_t max_monitors = 5000;  // the folders nearest the root; keeps inotify watches for others
+    // The folders nearest the root: no more than a listing reads, and inotify watches are
+    // left for other programs.
+    size_t max_monitors = FolderTreeLimits{}.max_folders;
     size_t per_idle = 200;
     unsigned debounce_ms = 250;
   };

@@ -11,7 +11,7 @@
 /**
  * A folder's listing as the page holds it.
  * @typedef {{ name: string, path: string, folder: boolean, children: FakeNode[] }} FakeNode
- * @typedef {{ root: FakeNode, cut_entries: boolean, cut_depth: boolean }} FakeListing
+ * @typedef {{ root: FakeNode, cut_entries: boolean, cut_depth: boolean, cut_folders: boolean }} FakeListing
  */
 
 /**
@@ -102,14 +102,14 @@ export function createFakeHost(fixture) {
         .sort((a, b) => Number(b.folder) - Number(a.folder) || a.name.localeCompare(b.name));
       return { name: path.slice(path.lastIndexOf("/") + 1), path, folder: true, children };
     };
-    return { root: node(root), cut_entries: false, cut_depth: false };
+    return { root: node(root), cut_entries: false, cut_depth: false, cut_folders: false };
   };
   // A listing as the host sends it: a document by name, a folder as [name, entries].
   /** @param {FakeListing} listing */
   const wireListing = (listing) => {
     /** @returns {unknown[]} */
     const entries = (/** @type {FakeNode[]} */ nodes) => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
-    return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth };
+    return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth, cut_folders: listing.cut_folders };
   };
 
   const folderAt = (/** @type {string} */ path) => (fixture.folders ?? {})[path] ?? listingOf(path);

@@ -9,9 +9,10 @@ import { HistoryButtons } from "./HistoryButtons";
 import { LanguageMenu } from "./LanguageMenu";
 import type { OpenFolder, ViewerState } from "./state";
 
-/** The documents the host lists at most and the folder levels it reads; named when a listing was cut. */
+/** The documents the host lists at most, the folder levels and the folders it reads; named when a listing was cut. */
 export const LISTED_DOCUMENTS = 20000;
 export const LISTED_LEVELS = 20;
+export const LISTED_FOLDERS = 5000;
 
 interface TreeProps {
   viewer: ViewerSession;
@@ -71,6 +72,7 @@ function listingNotes(listing: FolderListing, lang: Lang): string[] {
   if (listing.root.children.length === 0) notes.push(translate(lang, "folderEmpty"));
   if (listing.cut_entries) notes.push(say(lang, message("folderCutEntries", { n: LISTED_DOCUMENTS })));
   if (listing.cut_depth) notes.push(say(lang, message("folderCutDepth", { n: LISTED_LEVELS })));
+  if (listing.cut_folders) notes.push(say(lang, message("folderCutFolders", { n: LISTED_FOLDERS })));
   return notes;
 }
 

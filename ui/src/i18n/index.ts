@@ -208,6 +208,9 @@ const HOST_ERRORS: readonly [string, HostErrorKey][] = [
   ["打开新窗口失败: ", "hostWindowFailed"],
   ["不是文件夹: ", "hostNotFolder"],
   ["无法读取文件夹: ", "hostReadFolder"],
+  ["图片文件过大: ", "hostImageTooLarge"],
+  ["图片尺寸过大: ", "hostImageTooLarge"],
+  ["SVG 图片过于复杂: ", "hostImageTooLarge"],
 ];
 
 /** An error text of the host (or the page's "Desktop only") as something to say in the reader's language; other texts as they stand. */

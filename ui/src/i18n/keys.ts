@@ -83,9 +83,11 @@ export const TEXT_KEYS = [
   "folderOpened",
   "folderCutEntries",
   "folderCutDepth",
+  "folderCutFolders",
   "fileGone",
   "hostNotFolder",
   "hostReadFolder",
+  "hostImageTooLarge",
   "hostReadFile",
   "hostReadMeta",
   "hostNotText",
@@ -212,9 +214,11 @@ export interface TemplateValues {
   folderOpened: { name: string; n: number };
   folderCutEntries: { n: number };
   folderCutDepth: { n: number };
+  folderCutFolders: { n: number };
   fileGone: { name: string };
   hostNotFolder: { detail: string };
   hostReadFolder: { detail: string };
+  hostImageTooLarge: { detail: string };
 }
 
 /** A key whose entry is a template. */
@@ -265,9 +269,11 @@ export const TEMPLATE_KEYS = [
   "folderOpened",
   "folderCutEntries",
   "folderCutDepth",
+  "folderCutFolders",
   "fileGone",
   "hostNotFolder",
   "hostReadFolder",
+  "hostImageTooLarge",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

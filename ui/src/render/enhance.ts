@@ -1,5 +1,5 @@
 // enhanceContent: brings freshly inserted HTML to life, in five steps, for one insertion only.
-import { translate } from "../i18n";
+import { say, translate } from "../i18n";
 import type { ShellClient } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";
@@ -31,7 +31,9 @@ export async function enhanceContent(
   settings: EnhanceSettings,
   services: EnhanceServices,
 ): Promise<void> {
-  const ctx: RunContext = { ...settings, ...services, path, text: (key) => translate(settings.lang, key) };
+  const ctx: RunContext = { ...settings, ...services, path, text: (key) => translate(settings.lang, key),
+    say: (m) => say(settings.lang, m),
+  };
   if (!(await drawDiagrams(container, ctx))) return;
   if (!(await resolveImages(container, ctx))) return;
   armCodeCopy(container, ctx.text);

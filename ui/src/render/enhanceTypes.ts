@@ -1,4 +1,5 @@
 // What one enhancement run reads of the viewer and the services it calls.
+import type { Message } from "../i18n";
 import type { AssetData } from "../shell";
 import type { DiagramEngineLoader, DiagramTheme } from "./diagramEngine";
 
@@ -30,4 +31,6 @@ export interface RunContext extends EnhanceSettings, EnhanceServices {
   path: string;
   /** An interface text of the run's language. */
   text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed"): string;
+  /** A message worded in the run's language. */
+  say(m: Message): string;
 }

@@ -1,4 +1,5 @@
 // Enhancement step 2: blocks remote images, reads local ones through the host, marks the missing.
+import { hostError, type Message } from "../i18n";
 import type { RunContext } from "./enhanceTypes";
 import { HELD_SRC_ATTR } from "./remoteContent";
 
@@ -25,17 +26,27 @@ export function imageKind(ref: string): ImageKind {
   return "local";
 }
 
+// The host's refusal of an image too big to decode safely, worded; null for any other failure.
+function tooLarge(failure: unknown): Message | null {
+  const said = typeof failure === "string" ? hostError(failure) : null;
+  return said !== null && typeof said !== "string" && said.key === "hostImageTooLarge" ? said : null;
+}
+
 async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext): Promise<boolean> {
   let dataUrl: string | null = null;
+  let refused: Message | null = null;
   try {
     dataUrl = (await ctx.readAsset(ctx.path, ref, ctx.folderRoot)).data_url;
-  } catch {
+  } catch (e) {
     // Missing file, a reference outside the document's folder, pasted text, no shell: all the
-    // same to the reader, and the host's text is not shown.
+    // same to the reader, and the host's text is not shown. Only a refusal for size says why:
+    // moving the image next to the document would not help.
+    refused = tooLarge(e);
   }
   if (!ctx.isCurrent()) return false;
   if (dataUrl === null) {
-    img.replaceWith(assetPlaceholder(`${ctx.text("imgMissing")}: ${ref}\n${ctx.text("imgTry")}`, img.ownerDocument));
+    const text = refused ? ctx.say(refused) : `${ctx.text("imgMissing")}: ${ref}\n${ctx.text("imgTry")}`;
+    img.replaceWith(assetPlaceholder(text, img.ownerDocument));
     return true;
   }
   img.removeAttribute(HELD_SRC_ATTR);

@@ -105,7 +105,7 @@ describe("list_folder result", () => {
   const doc = (path: string) => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: false, children: [] });
 
   it("joins each node's path from the root and the names on the way", async () => {
-    const got = await listed({ root: "/home/r/book", entries: [["parts", [["deep", ["c.md"]], "b.md"]], "a.md"], cut_entries: true, cut_depth: false });
+    const got = await listed({ root: "/home/r/book", entries: [["parts", [["deep", ["c.md"]], "b.md"]], "a.md"], cut_entries: true, cut_depth: false, cut_folders: false });
     expect(got).toEqual({
       root: {
         name: "book",
@@ -126,18 +126,19 @@ describe("list_folder result", () => {
       },
       cut_entries: true,
       cut_depth: false,
+      cut_folders: false,
     });
   });
 
   it("lists the file system's root without doubling its slash", async () => {
-    const got = await listed({ root: "/", entries: ["a.md"], cut_entries: false, cut_depth: false });
+    const got = await listed({ root: "/", entries: ["a.md"], cut_entries: false, cut_depth: false, cut_folders: false });
     expect([got.root.name, got.root.children[0].path]).toEqual(["/", "/a.md"]);
   });
 
   const broken: [string, unknown][] = [
-    ["a node object", { root: "/r", entries: [{ name: "a.md" }], cut_entries: false, cut_depth: false }],
-    ["a folder without entries", { root: "/r", entries: [["sub"]], cut_entries: false, cut_depth: false }],
-    ["a numeric name deep down", { root: "/r", entries: [["sub", [["x", [5]]]]], cut_entries: false, cut_depth: false }],
+    ["a node object", { root: "/r", entries: [{ name: "a.md" }], cut_entries: false, cut_depth: false, cut_folders: false }],
+    ["a folder without entries", { root: "/r", entries: [["sub"]], cut_entries: false, cut_depth: false, cut_folders: false }],
+    ["a numeric name deep down", { root: "/r", entries: [["sub", [["x", [5]]]]], cut_entries: false, cut_depth: false, cut_folders: false }],
     ["no cut flags", { root: "/r", entries: [] }],
   ];
   for (const [name, value] of broken) {

@@ -8,7 +8,7 @@ import { DIAGRAM_BATCH_MS, drawDiagrams } from "../../src/render/drawDiagrams";
 import type { RunContext } from "../../src/render/enhanceTypes";
 import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/render/resolveImages";
 import { HELD_SRC_ATTR, prepareContent } from "../../src/render/remoteContent";
-import { translate } from "../../src/i18n";
+import { say, translate } from "../../src/i18n";
 import type { AssetData } from "../../src/shell";
 
 afterEach(() => {
@@ -64,7 +64,7 @@ function settings(over: Partial<EnhanceSettings> = {}): EnhanceSettings {
 // What enhanceContent hands each step, for calling a step on its own.
 function runContext(services: EnhanceServices, over: Partial<EnhanceSettings> = {}, path = "/d/doc.md"): RunContext {
   const s = settings(over);
-  return { ...s, ...services, path, text: (key) => translate(s.lang, key) };
+  return { ...s, ...services, path, text: (key) => translate(s.lang, key), say: (m) => say(s.lang, m) };
 }
 
 async function insert(markdown: string, allowRemoteImages = false): Promise<HTMLElement> {
@@ -310,6 +310,30 @@ describe("resolveImages", () => {
   const refs = Array.from({ length: COUNT }, (_, i) => `pics/p${i}.png`);
   const assets = Object.fromEntries(refs.flatMap((ref, i) => (i % 3 === 0 ? [] : [[ref, `data:image/png;base64,P${i}`]])));
   const MARKDOWN = ["![r](https://t.test/r.png)", "![d](data:image/gif;base64,R0)", ...refs.map((ref, i) => `![p${i}](${ref})`)].join("\n\n");
+
+  it("says why an image the host refused for its size is not shown, and calls the rest missing", async () => {
+    const refusals: Record<string, string> = {
+      "big.png": "图片文件过大: big.png",
+      "wide.png": "图片尺寸过大: wide.png",
+      "bomb.svg": "SVG 图片过于复杂: bomb.svg",
+      "gone.png": "资源不存在: gone.png",
+      "odd.png": "图片过大",
+    };
+    const article = await insert(Object.keys(refusals).map((ref) => `![x](${ref})`).join("\n\n"));
+    const { services } = fakeServices();
+    const readAsset = async (_mdPath: string, ref: string): Promise<AssetData> => {
+      throw refusals[ref];
+    };
+    await resolveImages(article, runContext({ ...services, readAsset }, { lang: "en" }));
+    const missing = (ref: string) => `🖼️ Image missing: ${ref}\nTry putting images next to the document`;
+    expect(Array.from(article.querySelectorAll(".asset-placeholder"), (el) => el.textContent)).toEqual([
+      "🖼️ Image too large to show: big.png",
+      "🖼️ Image too large to show: wide.png",
+      "🖼️ Image too large to show: bomb.svg",
+      missing("gone.png"),
+      missing("odd.png"),
+    ]);
+  });
 
   it(`reads local images with ${READS_IN_FLIGHT} in flight and gives each image its own result`, async () => {
     const article = await insert(MARKDOWN);
