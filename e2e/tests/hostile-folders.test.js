@@ -79,7 +79,7 @@ describe("links to folders never widen a document's image boundary", () => {
         await waitFor(async () => (await status()).startsWith("The folder has no README"), { what: "the folder's file list" });
         await backToDocument();
       } else {
-        await waitFor(async () => (await status()).startsWith("A system folder is not opened"), { what: "the refusal" });
+        await waitFor(async () => (await status()).startsWith("A system folder is not opened"), { what: `the refusal, not ${await status()}` });
         await sleep(300);
         assert.equal(await app.evaluate(() => document.querySelector(".folder-screen") === null), true, "no folder screen");
       }

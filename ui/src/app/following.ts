@@ -65,14 +65,15 @@ async function showFolderList(viewer: ViewerSession, target: LinkTarget, service
   const { path } = target;
   const { store } = viewer;
   const notice = message("folderNoIndex", { path });
+  // First, as a link inside the open folder may still lead to "/".
+  if (!target.openable) {
+    store.set({ status: message("linkSystemFolder", { path: shownPath(target.resolved || path) }) });
+    return;
+  }
   const folder = store.get().folder;
   if (folder && isInside(path, folder.root)) {
     showFolder(viewer, path);
     store.set({ status: notice });
-    return;
-  }
-  if (!target.openable) {
-    store.set({ status: message("linkSystemFolder", { path: shownPath(target.resolved || path) }) });
     return;
   }
   if (!services.confirm(say(store.get().lang, message("openFolderConfirm", { path: shownPath(target.resolved) })))) return;

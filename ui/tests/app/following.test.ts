@@ -135,6 +135,11 @@ describe("followLink", () => {
     await followLink(viewer, "all", false, { confirm });
     expect(shown()).toBe("A system folder is not opened as a folder of documents: /");
     expect([confirm.mock.calls.length, bridge.callsOf("list_folder"), viewer.store.get().folder]).toEqual([0, [], null]);
+    // Also from inside an open folder, where the link's own path lies.
+    await openFolder(viewer, "/d");
+    await openFile(viewer, "/d/a.md");
+    await followLink(viewer, "all", false, { confirm });
+    expect([shown(), viewer.store.get().doc?.path]).toEqual(["A system folder is not opened as a folder of documents: /", "/d/a.md"]);
   });
 
   it("keeps a document's image boundary as it was first opened, whatever folder opens later", async () => {
