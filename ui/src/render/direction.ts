@@ -23,10 +23,13 @@ export function firstLetterDirection(text: string): "rtl" | "ltr" | null {
  * one itself.
  */
 export function setTextDirections(root: ParentNode): void {
-  for (const block of Array.from(root.querySelectorAll(CONTAINERS))) {
-    if (!block.hasAttribute("dir")) block.setAttribute("dir", firstLetterDirection(block.textContent ?? "") ?? "auto");
-  }
+  const containers = Array.from(root.querySelectorAll(CONTAINERS)).filter((block) => !block.hasAttribute("dir"));
+  const directions = containers.map((block) => firstLetterDirection(block.textContent ?? "") ?? "auto");
+  // Inner blocks first, and containers from the innermost out: a "dir" set below a container
+  // already marked "auto" makes the engine look through all of that container's text again,
+  // which for a long list (thousands of footnotes without a letter) took seconds.
   for (const block of Array.from(root.querySelectorAll(TEXT_BLOCKS))) {
     if (!block.hasAttribute("dir")) block.setAttribute("dir", "auto");
   }
+  for (let i = containers.length - 1; i >= 0; i--) containers[i].setAttribute("dir", directions[i]);
 }
