@@ -75,7 +75,8 @@ describe("folder mode", () => {
 
     // The outline tab still holds the document's outline.
     await page.getByRole("tab", { name: "Outline" }).click();
-    expect(await page.locator(".outline a").allInnerTexts()).toEqual(["Chapter"]);
+    // Parts of the outline are laid out once they are on screen, a frame after the tab shows.
+    await expect.poll(() => page.locator(".outline a").allInnerTexts()).toEqual(["Chapter"]);
     await v.close();
   });
 
