@@ -35,7 +35,7 @@ async function drawOne(ctx: DrawSettings, written: string, id: string, baseUrl: 
     // The engine draws in a live document, where its styles and icons are fetched while it
     // measures: what would fetch is taken out of the definition before the engine reads it.
     const guarded = guardDiagramSource(written, baseUrl);
-    if (guarded.remote.length > 0) throw new Error(`remote images in the diagram are blocked: ${guarded.remote.join(" ")}`);
+    if (guarded.blocked.length > 0) throw new Error(`the diagram could fetch, so it is not drawn: ${guarded.blocked.join(" ")}`);
     source = guarded.source;
   }
   const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
