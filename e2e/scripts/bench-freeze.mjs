@@ -1,9 +1,11 @@
 // Documents that once froze the window, each opened in a fresh program in the real window: the
 // time from the drop to the render's status line, and the longest gap between two frames the
-// page painted meanwhile (the window answers nothing during such a gap). Then folders and images
-// that once ate the machine's memory: the time to the listing or the settled document and the
-// peak memory (PSS) of all the program's processes, a case stopped at a ceiling. Prints tables
-// and asserts nothing. Usage (after `make build`, under Xvfb):
+// page painted meanwhile (the window answers nothing during such a gap), and the peak memory of
+// all the program's processes until then; documents of diagrams are then read through, a screen
+// at a time, with the same figures. Then folders and images that once ate the machine's memory:
+// the time to the listing or the settled document and the peak memory (PSS) of all the program's
+// processes, a case stopped at a ceiling. Prints tables and asserts nothing. Usage (after
+// `make build`, under Xvfb):
 //   node scripts/bench-freeze.mjs [part of a name …]
 // QUEX_BINARY names another build of the program; QUEX_BENCH_CEILING_MIB the ceiling (3000).
 import { mkdirSync, mkdtempSync, openSync, closeSync, ftruncateSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
@@ -11,14 +13,17 @@ import os from "node:os";
 import path from "node:path";
 import { createDeflate } from "node:zlib";
 
-import { sectionsDocument } from "../../ui/scripts/bench/documents.mjs";
+import { sectionsDocument, sequenceDiagramsDocument, smallDiagramsDocument } from "../../ui/scripts/bench/documents.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
-import { processTree } from "../support/processes.js";
+import { processTree, treePss } from "../support/processes.js";
 
 const LIMIT_MS = 60_000;
 const HOSTILE_LIMIT_MS = 30_000;
 const CEILING_MIB = Number(process.env.QUEX_BENCH_CEILING_MIB ?? 3000);
 const BINARY = process.env.QUEX_BINARY ? { binary: path.resolve(process.env.QUEX_BINARY) } : {};
+// Reading through: one screen further every READ_STEP_MS, for READ_LIMIT_MS at most.
+const READ_STEP_MS = 100;
+const READ_LIMIT_MS = 60_000;
 
 const repeat = (text, n) => text.repeat(n);
 
@@ -28,7 +33,16 @@ function nestedList(depth) {
   return `${lines.join("\n")}\n`;
 }
 
-/** Name, then the document text. */
+// `n` lines, each `line(i)`.
+const lines = (n, line) => `${Array.from({ length: n }, (_, i) => line(i)).join("\n")}\n`;
+
+// A table of `rows` × `columns` short cells under a header.
+function table(rows, columns) {
+  const row = (cell) => `|${Array.from({ length: columns }, (_, c) => ` ${cell(c)} `).join("|")}|`;
+  return lines(rows + 2, (i) => (i === 0 ? row((c) => `h${c}`) : i === 1 ? `|${"---|".repeat(columns)}` : row((c) => `${i - 2}.${c}`)));
+}
+
+/** Name, the document text, and whether it is then read through. */
 export const FREEZING_DOCUMENTS = [
   ["50,000 [ then ]", `${repeat("[", 50_000)}${repeat("]", 50_000)}\n`],
   ["*a × 40,000", `${repeat("*a ", 40_000)}\n`],
@@ -38,7 +52,15 @@ export const FREEZING_DOCUMENTS = [
   ["list nested 1,000", nestedList(1_000)],
   ["quotes nested 10,000", `${repeat("> ", 10_000)}x\n`],
   ["emphasis nested 5,000", `${repeat("*_", 5_000)}x${repeat("_*", 5_000)}\n`],
+  ["5,000 self footnotes", lines(5_000, (i) => `[^${i}]: [^${i}]`)],
+  ["50,000 headings", lines(50_000, (i) => `# h${i}`)],
+  ["50,000 h4 headings", lines(50_000, (i) => `#### heading ${i}`)],
+  ["one 2 MB word", `${repeat("a", 2_000_000)}\n`],
+  ["table 20,000 × 20", table(20_000, 20)],
+  ["code block 5 MB", `\`\`\`js\n${repeat("const value = compute(alpha, beta) + 42; // note\n", 105_000)}\`\`\`\n`],
   ["ordinary chapter 1 MB", sectionsDocument({ bytes: 1_000_000, title: "Chapter" })],
+  ["300 sequence diagrams", sequenceDiagramsDocument(300, 60), true],
+  ["2,000 small diagrams", smallDiagramsDocument(2000), true],
 ];
 
 // An SVG of `levels` groups, each drawing `fan` references to the one below: fan^levels rectangles.
@@ -130,17 +152,7 @@ export const HOSTILE_INPUTS = [
 ];
 
 /** PSS of `pid` and everything below it, in MiB. */
-function treePssMiB(pid) {
-  let kb = 0;
-  for (const p of processTree(pid)) {
-    try {
-      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"))?.[1] ?? 0);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return kb / 1024;
-}
+const treePssMiB = (pid) => treePss(pid) / 2 ** 20;
 
 // In the page: lists the folder through the bridge, as the page does when it opens one.
 function startListing(root) {
@@ -242,51 +254,108 @@ function startMeasure(file) {
   window.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [file] }));
 }
 
-async function measure(name, text, folder) {
+// In the page: scrolls the reading pane a screen further every `stepMs` until its end or `limitMs`,
+// watching frames; then counts the drawings the article holds.
+function readThrough(stepMs, limitMs) {
+  const pane = document.querySelector("main.content");
+  const t0 = performance.now();
+  const result = { done: false, ms: 0, worstGap: 0, screens: 0, end: false, drawn: 0 };
+  window.__reading = result;
+  let last = performance.now();
+  const frame = () => {
+    const now = performance.now();
+    result.worstGap = Math.max(result.worstGap, now - last);
+    last = now;
+    if (!result.done) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const step = () => {
+    result.end = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1;
+    if (result.end || performance.now() - t0 > limitMs) {
+      result.ms = performance.now() - t0;
+      result.drawn = document.querySelectorAll("#qx-content .mermaid-svg").length;
+      result.done = true;
+      return;
+    }
+    pane.scrollTop += pane.clientHeight;
+    result.screens++;
+    setTimeout(step, stepMs);
+  };
+  setTimeout(step, stepMs);
+}
+
+// Polls `probe` in the page until it reports done or `limitMs` passes; null when it never did.
+async function pollPage(app, probe, limitMs) {
+  const t0 = Date.now();
+  while (Date.now() - t0 < limitMs) {
+    await sleep(250);
+    // A frozen page does not answer, and the driver may wait for it without end: ask again.
+    const r = await Promise.race([app.settle(probe).catch(() => null), sleep(5_000).then(() => null)]);
+    if (r?.ok && r.value?.done) return r.value;
+  }
+  return null;
+}
+
+async function measure(name, text, read, folder) {
   const file = path.join(folder, `${name.replace(/[^a-z0-9]+/gi, "-")}.md`);
   writeFileSync(file, text);
-  const app = await launchQuex({ profile: new Profile() });
+  const app = await launchQuex({ profile: new Profile(), ...BINARY });
+  // Sampled on a timer of its own: a frozen page holds the loop below for seconds.
+  let peakPss = 0;
+  let sampler;
   try {
     // A drop before the home screen is up finds no one listening.
     for (let i = 0; i < 100 && !(await app.evaluate(() => document.querySelector(".home") !== null)); i++) await sleep(100);
     await app.evaluate(startMeasure, file);
     const t0 = Date.now();
-    let result = null;
-    while (Date.now() - t0 < LIMIT_MS + 10_000) {
-      await sleep(250);
-      // A frozen page does not answer, and the driver may wait for it without end: ask again.
-      const r = await Promise.race([app.settle(() => window.__freeze).catch(() => null), sleep(5_000).then(() => null)]);
-      if (r?.ok && r.value?.done) {
-        result = r.value;
-        break;
-      }
-    }
+    sampler = setInterval(() => (peakPss = Math.max(peakPss, treePss(app.driverProcess.pid))), 200);
+    const result = await pollPage(app, () => window.__freeze, LIMIT_MS + 10_000);
     const wall = Date.now() - t0;
+    const opened = { name, kb: Buffer.byteLength(text) / 1024, result, wall, peakPss };
     // A program still frozen past the limit is killed: closing it would wait for the page.
     if (!result) for (const pid of processTree(app.driverProcess.pid)) if (pid !== app.driverProcess.pid) process.kill(pid, "SIGKILL");
-    return { name, kb: Buffer.byteLength(text) / 1024, result, wall };
+    if (!result || !read) return { opened, reading: null };
+    peakPss = 0;
+    await app.evaluate(readThrough, READ_STEP_MS, READ_LIMIT_MS);
+    const reading = await pollPage(app, () => window.__reading, READ_LIMIT_MS + 10_000);
+    return { opened, reading: reading && { ...reading, peakPss } };
   } finally {
+    clearInterval(sampler);
     await Promise.race([app.quit().catch(() => {}), sleep(30_000)]);
   }
+}
+
+const megabytes = (bytes) => `${(bytes / 2 ** 20).toFixed(0)} MiB`;
+
+function readingLine(reading) {
+  if (!reading) return "not done";
+  const where = reading.end ? "to the end" : "not to the end";
+  return (
+    `${`${(reading.ms / 1000).toFixed(2)} s`.padStart(19)}   ${`${(reading.worstGap / 1000).toFixed(2)} s`.padStart(17)}   ` +
+    `${megabytes(reading.peakPss).padStart(8)}   ${reading.screens} screens ${where}, ${reading.drawn} drawings held`
+  );
 }
 
 const only = process.argv.slice(2);
 const folder = mkdtempSync(path.join(os.tmpdir(), "quex-freeze-"));
 try {
-  console.log("document                  size      to status   longest frame gap   status");
-  for (const [name, text] of FREEZING_DOCUMENTS) {
+  console.log("document                  size      to status   longest frame gap   peak PSS   status");
+  for (const [name, text, read = false] of FREEZING_DOCUMENTS) {
     if (only.length > 0 && !only.some((part) => name.includes(part))) continue;
-    const { kb, result, wall } = await measure(name, text, folder);
+    const { opened, reading } = await measure(name, text, read, folder);
+    const { kb, result, wall, peakPss } = opened;
     const size = `${kb.toFixed(0)} KB`.padStart(8);
+    const pss = megabytes(peakPss).padStart(8);
     if (!result) {
-      console.log(`${name.padEnd(24)}${size}  not done in ${(wall / 1000).toFixed(0)} s`);
+      console.log(`${name.padEnd(24)}${size}  not done in ${(wall / 1000).toFixed(0)} s, peak PSS ${pss.trim()}`);
       continue;
     }
     const status = result.status.length > 40 ? `${result.status.slice(0, 40)}…` : result.status;
     console.log(
       `${name.padEnd(24)}${size}  ${`${(result.ms / 1000).toFixed(2)} s`.padStart(9)}   ` +
-        `${`${(result.worstGap / 1000).toFixed(2)} s`.padStart(17)}   ${status}`,
+        `${`${(result.worstGap / 1000).toFixed(2)} s`.padStart(17)}   ${pss}   ${status}`,
     );
+    if (read) console.log(`  read through          ${readingLine(reading)}`);
   }
   console.log("\nfolder or image            to result   peak PSS, all processes   result");
   for (const [name, kind, make] of HOSTILE_INPUTS) {

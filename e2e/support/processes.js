@@ -65,3 +65,16 @@ export function processesMarked(marker) {
   }
   return found;
 }
+
+/** Summed proportional set size of `pid` and everything below it, in bytes (a process gone meanwhile counts 0). */
+export function treePss(pid) {
+  let kb = 0;
+  for (const p of processTree(pid)) {
+    try {
+      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return kb * 1024;
+}

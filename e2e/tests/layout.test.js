@@ -80,6 +80,21 @@ function writeChapter(dir) {
 
 // Page functions (sent as source text): each is self-contained.
 
+// Waits until the chapter is ready, its diagram drawn: the diagram is drawn once it comes near the
+// screen, so it is brought there, and the pane then goes back to the top.
+async function waitForChapter(app, what) {
+  await app.waitUntilSettled({ what, timeout: 60_000 });
+  await app.evaluate(() => {
+    document.querySelector("article.qx-content .mermaid-block").scrollIntoView();
+    return true;
+  });
+  await app.waitForPage(chapterReady, [], { what, timeout: 60_000 });
+  await app.evaluate(() => {
+    document.querySelector("main.content").scrollTop = 0;
+    return true;
+  });
+}
+
 function chapterReady() {
   const article = document.querySelector("article.qx-content");
   if (!article || !article.querySelector("h1")) return false;
@@ -244,7 +259,7 @@ describe("layout and keyboard reading in the real window", () => {
 
   before(async () => {
     app = await launchQuex({ args: [chapter], profile });
-    await app.waitForPage(chapterReady, [], { what: "the chapter with its figures, formula and diagram", timeout: 60_000 });
+    await waitForChapter(app, "the chapter with its figures, formula and diagram");
     assert.ok(await app.evaluate(loadFigures), "the figures load");
   });
 
@@ -430,7 +445,7 @@ describe("layout and keyboard reading in the real window", () => {
   describe("the split view on a real-size chapter", () => {
     before(async () => {
       await setMode(app, "split");
-      await app.waitForPage(chapterReady, [], { what: "the chapter in the split view", timeout: 60_000 });
+      await waitForChapter(app, "the chapter in the split view");
       assert.ok(await app.evaluate(loadFigures), "the figures load");
     });
 

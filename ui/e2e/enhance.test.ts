@@ -156,6 +156,21 @@ describe("diagrams", () => {
     await v.close();
   });
 
+  it("draws a diagram far below the screen only once the reader comes near it", async () => {
+    const v = await openViewer(browser, base(), { bridge: {} });
+    const prose = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} of the prose between the two diagrams.`).join("\n\n");
+    await pasteDocument(v.page, ["```mermaid", "graph TD", "  A[Top] --> B", "```", "", prose, "", "```mermaid", "graph TD", "  C[Bottom] --> D", "```", ""].join("\n"));
+    expect((await diagramState(v.page)).map((d) => d.labels)).toEqual([["Top", "B"], []]);
+    await v.page.locator(".qx-content .mermaid-block").last().scrollIntoViewIfNeeded();
+    await v.page.locator(".qx-content .mermaid-block").last().locator(".mermaid-svg svg").waitFor();
+    expect((await diagramState(v.page)).map((d) => d.labels)).toEqual([
+      ["Top", "B"],
+      ["Bottom", "D"],
+    ]);
+    expect(v.errors).toEqual([]);
+    await v.close();
+  });
+
   it("keeps an empty diagram loading and gives a raw data-mermaid \"0\" element the drawing of diagram 0", async () => {
     const v = await openViewer(browser, base(), { bridge: {} });
     const text = ["```mermaid", "graph TD", "  Zero --> One", "```", "", "```mermaid", "```", "", '<div class="raw" data-mermaid="0">raw</div>', ""].join("\n");

@@ -200,7 +200,8 @@ describe("a change of language", () => {
         const pane = document.querySelector(".content") as HTMLElement;
         const top = pane.getBoundingClientRect().top;
         const first = Array.from(document.querySelectorAll(".qx-content > p")).find((e) => e.getBoundingClientRect().bottom > top + 1);
-        return { text: first?.textContent, offset: Math.round((first?.getBoundingClientRect().top ?? 0) - top) };
+        // Plus 0: a place a fraction of a pixel above rounds to -0, the same place.
+        return { text: first?.textContent, offset: Math.round((first?.getBoundingClientRect().top ?? 0) - top) + 0 };
       });
     await p.locator(".content").evaluate((pane) => {
       const target = Array.from(pane.querySelectorAll(".qx-content > p")).find((e) => e.textContent === "Filler line 40 of the walk.");
@@ -216,8 +217,10 @@ describe("a change of language", () => {
       "Front Matter erkannt, eingeklappt angezeigt",
     ]);
     await expect.poll(() => p.locator(".qx-content .code-copy").first().innerText()).toBe("Kopieren");
-    await expect.poll(() => p.locator(".qx-content .mermaid-error summary").innerText()).toMatch(/^⚠️ Diagramm/);
     expect(await place()).toEqual(before);
+    // The diagram is drawn (here: fails) once it comes near the screen.
+    await p.locator(".qx-content .mermaid-block").scrollIntoViewIfNeeded();
+    await expect.poll(() => p.locator(".qx-content .mermaid-error summary").innerText()).toMatch(/^⚠️ Diagramm/);
     expect(v.errors).toEqual([]);
     await v.close();
   }, 120_000);

@@ -73,9 +73,14 @@ describe("Word pictures drawn in batches", () => {
     try {
       await v.page.locator("#qx-content").waitFor();
       await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成/);
-      await expect
-        .poll(() => v.page.locator(".mermaid-block svg").count(), { timeout: 60_000 })
-        .toBe(6);
+      // Diagrams are drawn as they come near the screen: each is brought there in turn.
+      const blocks = await v.page.locator(".mermaid-block").all();
+      expect(blocks).toHaveLength(6);
+      for (const block of blocks) {
+        await block.scrollIntoViewIfNeeded();
+        await block.locator(".mermaid-svg svg").waitFor({ timeout: 60_000 });
+      }
+      expect(await v.page.locator(".mermaid-block svg").count()).toBe(6);
       await v.page.evaluate(script);
       const { rows, batchHeight } = await v.page.evaluate(compareCaptures);
       expect(batchHeight).toBeGreaterThan(4000);

@@ -219,3 +219,22 @@ export function diagramDocument(diagrams, images, proseBytes = 0) {
   for (let i = 0; i < images; i++) parts.push(`![picture ${i}](pics/p${i}.png)`, "");
   return parts.join("\n");
 }
+
+/** `count` sequence diagrams of `messages` messages each between three actors, nothing else. */
+export function sequenceDiagramsDocument(count, messages) {
+  const actors = ["A", "B", "C"];
+  const parts = [];
+  for (let i = 0; i < count; i++) {
+    const lines = ["```mermaid", "sequenceDiagram"];
+    for (let m = 0; m < messages; m++) lines.push(`  ${actors[m % 3]}->>${actors[(m + 1) % 3]}: hi ${m}`);
+    parts.push(lines.join("\n"), "```", "");
+  }
+  return parts.join("\n");
+}
+
+/** `count` two-node flowcharts, nothing else. */
+export function smallDiagramsDocument(count) {
+  const parts = [];
+  for (let i = 0; i < count; i++) parts.push("```mermaid", "flowchart LR", `  A${i} --> B${i}`, "```", "");
+  return parts.join("\n");
+}

@@ -85,10 +85,18 @@ export interface LoadedEngine {
 
 /**
  * Makes a loader over `importEngine`. The loading promise is kept for the page's life once it
- * succeeds; a failed load is dropped, so the next diagram tries again.
+ * succeeds; a failed load is dropped, so the next diagram tries again. The engines it gives draw
+ * one diagram at a time, each after setting the engine up with its own options: the screen may
+ * draw a diagram coming near while an export draws in the light look.
  */
 export function createDiagramEngineLoader(importEngine: () => Promise<LoadedEngine>): DiagramEngineLoader {
   let loading: Promise<LoadedEngine> | null = null;
+  let lane: Promise<unknown> = Promise.resolve();
+  const inLane = <T>(work: () => Promise<T>): Promise<T> => {
+    const turn = lane.then(work, work);
+    lane = turn.catch(() => {});
+    return turn;
+  };
   return async (theme, allowRemoteImages) => {
     if (loading === null) {
       const attempt = importEngine();
@@ -97,9 +105,12 @@ export function createDiagramEngineLoader(importEngine: () => Promise<LoadedEngi
         if (loading === attempt) loading = null;
       });
     }
-    const loaded = await loading;
-    loaded.initialize(engineOptions(theme, allowRemoteImages));
-    return loaded.engine;
+    const { engine, initialize } = await loading;
+    const options = engineOptions(theme, allowRemoteImages);
+    return {
+      render: (id, source) => inLane(() => (initialize(options), engine.render(id, source))),
+      shapeImages: (source) => inLane(() => (initialize(options), engine.shapeImages(source))),
+    };
   };
 }
 

@@ -1,7 +1,9 @@
-// Enhancement step 1: draws every diagram placeholder with the engine, one after another, aside.
+// Enhancement step 1: draws the diagram placeholders near the screen with the engine, one after
+// another, aside; the others as they come near.
 import { guardDiagramSource } from "./diagramGuard";
 import { diagramSource } from "./diagrams";
 import type { RunContext } from "./enhanceTypes";
+import { farthestFirst, nearestToScreen } from "./nearScreen";
 import { isRemoteAddress, prepareContent } from "./remoteContent";
 
 /** The store index an element names in `data-mermaid`, or null when it is not a plain decimal. */
@@ -35,7 +37,7 @@ async function drawOne(ctx: DrawSettings, written: string, id: string, baseUrl: 
     // The engine draws in a live document, where its styles and icons are fetched while it
     // measures: what would fetch is taken out of the definition before the engine reads it.
     const guarded = guardDiagramSource(written, baseUrl);
-    if (guarded.remote.length > 0) throw new Error(`remote images in the diagram are blocked: ${guarded.remote.join(" ")}`);
+    if (guarded.blocked.length > 0) throw new Error(`the diagram could fetch, so it is not drawn: ${guarded.blocked.join(" ")}`);
     source = guarded.source;
   }
   const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
@@ -65,57 +67,207 @@ export async function drawDiagramContent(
 }
 
 // How long a batch of diagrams may wait (from the end of its first drawing) before what is drawn
-// goes in without the rest: a document with many diagrams still shows some early, and the page
-// is restyled for new drawings (each brings its own style sheet) about once a second at most.
-// Counted from the end, since the drawing after a batch went in waits for the page's layout:
-// counted from its start, that wait alone would close every later batch after one drawing.
+// goes in without the rest: the page is restyled for new drawings (each brings its own style
+// sheet) about once a second at most. Counted from the end, since the drawing after a batch went
+// in waits for the page's layout: counted from its start, that wait alone would close every later
+// batch after one drawing.
 export const DIAGRAM_BATCH_MS = 1000;
 
-/**
- * Draws the diagrams of `container` in document order. The engine measures text in its frame,
- * whose layout first lays out everything changed in the page since: while it draws, the article is
- * left alone, and the drawings (and failure blocks) go in together once all are drawn, or once a
- * batch has waited `DIAGRAM_BATCH_MS` since its first drawing was done. Resolves false when a newer insertion overtook the run
- * (the container is then left alone), true otherwise.
- */
-export async function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
-  const doc = container.ownerDocument;
-  const targets = Array.from(container.querySelectorAll("[data-mermaid]"));
-  let batch: [Element, Node][] = [];
-  let batchSince = 0;
-  const putIn = () => {
-    for (const [el, drawn] of batch) el.replaceChildren(drawn);
-    batch = [];
-  };
-  for (const [index, el] of targets.entries()) {
-    if (!ctx.isCurrent()) return false;
+// How long the run waits for the first word on which diagrams are near the screen: a window
+// that paints nothing lays nothing out, and the exports draw what the screen has not.
+export const FIRST_NEAR_MS = 1000;
+
+// The drawings the article keeps at most (more only while more are near the screen): beyond that
+// the farthest away give theirs up, their box keeping its height, until they come near again.
+// Each drawing brings its nodes and its own style sheet, which every restyling of the page goes through.
+export const KEEP_DRAWINGS = 50;
+
+// One diagram placeholder of the run: its element, its source and its place in document order.
+interface Target {
+  el: Element;
+  source: string;
+  index: number;
+}
+
+// The placeholders of one container with a source to draw.
+function targetsOf(container: HTMLElement): Target[] {
+  const targets: Target[] = [];
+  for (const [index, el] of Array.from(container.querySelectorAll("[data-mermaid]")).entries()) {
     const at = diagramIndex(el);
     const source = at === null ? null : diagramSource(at);
-    if (source === null || source === "") continue;
-    const now = ctx.now();
-    // Checked between drawings, so a batch never goes in while the engine is measuring.
-    if (batch.length > 0 && now - batchSince >= DIAGRAM_BATCH_MS) putIn();
+    if (source !== null && source !== "") targets.push({ el, source, index });
+  }
+  return targets;
+}
+
+// One run's drawing: what is near the screen, what is drawn, and the batch waiting to go in.
+class DiagramRun {
+  private readonly doc: Document;
+  private readonly byElement: Map<Element, Target>;
+  // Near the screen and not drawn yet; drawn or failed; drawn with a picture; pictured and gone
+  // away from the screen since.
+  private readonly near = new Set<Target>();
+  private readonly drawn = new Set<Target>();
+  private readonly pictured = new Set<Target>();
+  private readonly far = new Set<Target>();
+  private batch: [Target, Node][] = [];
+  private batchSince = 0;
+  private drawing = false;
+  private heard = false;
+  private hasSettled = false;
+  // What drawing one diagram reads: the run's settings, with the run's own liveness.
+  private readonly drawSettings: DrawSettings;
+  private stop: () => void = () => {};
+  private settle: (current: boolean) => void = () => {};
+  /** Resolves once the diagrams near the screen are in (true), or once the run is overtaken (false). */
+  readonly settled = new Promise<boolean>((resolve) => (this.settle = resolve));
+
+  constructor(
+    private readonly container: HTMLElement,
+    private readonly targets: readonly Target[],
+    private readonly ctx: RunContext,
+  ) {
+    this.doc = container.ownerDocument;
+    this.drawSettings = { ...ctx, isCurrent: () => this.live() };
+    this.byElement = new Map(targets.map((t) => [t.el, t]));
+    this.stop = ctx.watchNear(
+      targets.map((t) => t.el),
+      (near, far) => this.moved(near, far),
+    );
+    setTimeout(() => {
+      if (!this.heard) this.settleAs(ctx.isCurrent());
+    }, FIRST_NEAR_MS);
+  }
+
+  // Until the run has settled, a newer insertion overtakes it. Afterwards it goes on as long as its
+  // placeholders are in the container: new search marks advance the insertion count, not the content.
+  private live(): boolean {
+    return this.hasSettled ? this.container.contains(this.targets[0].el) : this.ctx.isCurrent();
+  }
+
+  private settleAs(current: boolean): void {
+    this.hasSettled ||= current;
+    this.settle(current);
+  }
+
+  private target(el: Element): Target {
+    return this.byElement.get(el) as Target;
+  }
+
+  // What came near the screen and what went away from it.
+  private moved(cameNear: Element[], wentFar: Element[]): void {
+    if (!this.live()) return this.overtaken();
+    this.heard = true;
+    for (const target of wentFar.map((el) => this.target(el))) {
+      this.near.delete(target);
+      if (this.pictured.has(target)) this.far.add(target);
+    }
+    for (const target of cameNear.map((el) => this.target(el))) {
+      this.far.delete(target);
+      if (!this.drawn.has(target)) this.near.add(target);
+    }
+    if (!this.drawing) void this.drawNear();
+  }
+
+  private overtaken(): void {
+    this.stop();
+    this.settleAs(false);
+  }
+
+  // Draws until no diagram near the screen is left; one such loop at a time.
+  private async drawNear(): Promise<void> {
+    const { ctx } = this;
+    this.drawing = true;
+    while (this.near.size > 0 && this.live()) {
+      const now = ctx.now();
+      // Checked between drawings, so a batch never goes in while the engine is measuring.
+      if (this.batch.length > 0 && now - this.batchSince >= DIAGRAM_BATCH_MS) this.putIn();
+      // A frame painted before each drawing keeps the window answering.
+      await ctx.nextFrame();
+      // What is near may have changed meanwhile.
+      const el = nearestToScreen(Array.from(this.near, (t) => t.el));
+      if (el === undefined || !this.live()) continue;
+      const target = this.target(el);
+      this.near.delete(target);
+      if (!this.drawn.has(target)) await this.draw(target, now);
+    }
+    this.drawing = false;
+    if (!this.live()) return this.overtaken();
+    this.putIn();
+    this.settleAs(true);
+  }
+
+  private async draw(target: Target, now: number): Promise<void> {
+    const { ctx, doc } = this;
     let svg: string | null = null;
     try {
-      svg = await drawOne(ctx, source, `mmd-${now}-${index}`, doc.baseURI);
+      svg = await drawOne(this.drawSettings, target.source, `mmd-${now}-${target.index}`, doc.baseURI);
     } catch (e) {
-      if (e instanceof StaleRun) return false;
+      if (e instanceof StaleRun) return;
       // The reader sees the source in the failure block; the engine's reason goes to the console.
       console.warn("[QUEX] diagram not drawn:", e instanceof Error ? e.message : String(e));
     }
-    if (!ctx.isCurrent()) return false;
-    if (batch.length === 0) batchSince = ctx.now();
-    if (svg === null) {
-      batch.push([el, diagramFailure(doc, source, ctx.text("diagramFailed"))]);
-      continue;
-    }
-    const box = doc.createElement("div");
-    box.className = "mermaid-svg";
-    // Parsed inert first: the drawing may carry label images or styles that must not fetch yet.
-    box.append(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc));
-    batch.push([el, box]);
+    if (!this.live()) return;
+    this.drawn.add(target);
+    if (svg !== null) this.pictured.add(target);
+    if (this.batch.length === 0) this.batchSince = ctx.now();
+    this.batch.push([target, svg === null ? diagramFailure(doc, target.source, ctx.text("diagramFailed")) : drawnBox(doc, svg, ctx)]);
   }
-  if (!ctx.isCurrent()) return false;
-  putIn();
-  return true;
+
+  private putIn(): void {
+    // Before the batch goes in, while the layout is still clean: the sizes are read in one go.
+    this.giveUpFarthest();
+    for (const [target, content] of this.batch) target.el.replaceChildren(content);
+    this.batch = [];
+  }
+
+  private giveUpFarthest(): void {
+    const excess = this.pictured.size - KEEP_DRAWINGS;
+    const waiting = new Set(this.batch.map(([target]) => target));
+    const candidates = Array.from(this.far).filter((t) => !waiting.has(t));
+    if (excess <= 0 || candidates.length === 0) return;
+    const gone = farthestFirst(candidates.map((t) => t.el)).slice(0, excess);
+    const heights = gone.map((el) => el.querySelector(":scope > .mermaid-svg")?.getBoundingClientRect().height ?? 0);
+    gone.forEach((el, i) => {
+      el.replaceChildren(loadingLine(this.doc, this.ctx.text("diagramLoading"), heights[i]));
+      const target = this.target(el);
+      for (const set of [this.far, this.pictured, this.drawn]) set.delete(target);
+    });
+  }
+}
+
+/**
+ * Draws the diagrams of `container` that are near the screen, the nearest first, one at a time
+ * with a frame painted between drawings; the others are drawn as they come near, for as long as
+ * the placeholders stay in the container once the run has resolved (new search marks keep them),
+ * and no more than `KEEP_DRAWINGS` are kept. The engine measures text in its
+ * frame, whose layout first lays out everything changed in the page since: while it draws, the
+ * article is left alone, and drawings (and failure blocks) go in together once no diagram near
+ * the screen is left to draw, or once a batch has waited `DIAGRAM_BATCH_MS` since its first
+ * drawing was done. Resolves once the diagrams near the screen are in (or when nothing has said
+ * within `FIRST_NEAR_MS` which are): false when a newer insertion overtook the run (the container
+ * is then left alone), true otherwise.
+ */
+export function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  const targets = targetsOf(container);
+  if (targets.length === 0) return Promise.resolve(ctx.isCurrent());
+  return new DiagramRun(container, targets, ctx).settled;
+}
+
+// The loading line of a diagram that gave its drawing up, as tall as the drawing, so that nothing
+// below moves.
+function loadingLine(doc: Document, text: string, height: number): HTMLElement {
+  const line = doc.createElement("div");
+  line.className = "mermaid-loading";
+  line.textContent = text;
+  line.style.height = `${height}px`;
+  return line;
+}
+
+// A drawing, parsed inert first: it may carry label images or styles that must not fetch yet.
+function drawnBox(doc: Document, svg: string, ctx: RunContext): HTMLElement {
+  const box = doc.createElement("div");
+  box.className = "mermaid-svg";
+  box.append(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc));
+  return box;
 }

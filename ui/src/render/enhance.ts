@@ -4,18 +4,22 @@ import type { ShellClient } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";
 import { drawDiagrams } from "./drawDiagrams";
+import { watchNearScreen } from "./nearScreen";
+import { afterNextFrame } from "./pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
 import { resolveImages } from "./resolveImages";
 
 export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 
-/** The page's own services: assets read through `shell`, Mermaid and the clock. */
+/** The page's own services: assets read through `shell`, Mermaid, the clock and the screen. */
 export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): EnhanceServices {
   return {
     readAsset: (mdPath, relPath, folderRoot) =>
       shell.invoke("read_asset", folderRoot === null ? { mdPath, relPath } : { mdPath, relPath, folderRoot }),
     loadEngine: loadDiagramEngine,
     now: () => Date.now(),
+    watchNear: watchNearScreen,
+    nextFrame: () => afterNextFrame(),
   };
 }
 

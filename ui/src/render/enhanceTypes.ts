@@ -2,6 +2,7 @@
 import type { Message } from "../i18n";
 import type { AssetData } from "../shell";
 import type { DiagramEngineLoader, DiagramTheme } from "./diagramEngine";
+import type { NearWatcher } from "./nearScreen";
 
 /** The viewer's settings for one run, and its two ways back into the viewer. */
 export interface EnhanceSettings {
@@ -24,13 +25,17 @@ export interface EnhanceServices {
   loadEngine: DiagramEngineLoader;
   /** Milliseconds since the epoch, for diagram ids. */
   now(): number;
+  /** Tells which diagrams are near the screen, and when that changes. */
+  watchNear: NearWatcher;
+  /** Resolves once a frame has been painted (or soon, when none comes). */
+  nextFrame(): Promise<void>;
 }
 
 /** Everything a step of one run works with. */
 export interface RunContext extends EnhanceSettings, EnhanceServices {
   path: string;
   /** An interface text of the run's language. */
-  text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed"): string;
+  text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading"): string;
   /** A message worded in the run's language. */
   say(m: Message): string;
 }

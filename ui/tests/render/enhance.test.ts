@@ -4,7 +4,7 @@ import { renderMarkdown } from "../../src/render";
 import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/render/diagramEngine";
 import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/render/enhance";
 import { tableCopyText } from "../../src/render/contentControls";
-import { DIAGRAM_BATCH_MS, drawDiagrams } from "../../src/render/drawDiagrams";
+import { DIAGRAM_BATCH_MS, drawDiagrams, FIRST_NEAR_MS, KEEP_DRAWINGS } from "../../src/render/drawDiagrams";
 import type { RunContext } from "../../src/render/enhanceTypes";
 import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/render/resolveImages";
 import { HELD_SRC_ATTR, prepareContent } from "../../src/render/remoteContent";
@@ -27,7 +27,14 @@ interface FakeOptions {
   /** Called as the engine starts drawing; the drawing ends once what it returns has settled. */
   onRender?: (id: string, source: string) => Promise<void> | void;
   now?: () => number;
+  /** Stands for the screen: gets the diagram placeholders and tells which are near; all at once by default. */
+  watchNear?: EnhanceServices["watchNear"];
 }
+
+const allNearAtOnce: EnhanceServices["watchNear"] = (targets, onChange) => {
+  queueMicrotask(() => onChange([...targets], []));
+  return () => {};
+};
 
 function fakeServices(options: FakeOptions = {}): Recorder {
   const log: string[] = [];
@@ -53,6 +60,8 @@ function fakeServices(options: FakeOptions = {}): Recorder {
       return engine;
     },
     now: options.now ?? (() => 1234),
+    watchNear: options.watchNear ?? allNearAtOnce,
+    nextFrame: async () => {},
   };
   return { log, services };
 }
@@ -279,6 +288,106 @@ describe("drawDiagrams", () => {
   });
 });
 
+describe("drawDiagrams near the screen", () => {
+  const MARKDOWN = ["A", "B", "C", "D", "E"].map((source) => `\`\`\`mermaid\n${source}\n\`\`\`\n`).join("\n");
+
+  // A screen the test moves: the run's placeholders, the report of what is near, and whether the run stopped watching.
+  function testScreen() {
+    const screen = { targets: [] as Element[], report: (_near: Element[], _far: Element[]) => {}, stopped: false };
+    const watchNear: EnhanceServices["watchNear"] = (targets, onChange) => {
+      screen.targets = [...targets];
+      screen.report = onChange;
+      return () => (screen.stopped = true);
+    };
+    return { screen, watchNear };
+  }
+
+  // Places each placeholder `tops[i]` px below the top of the window (50 px tall).
+  function place(targets: Element[], tops: number[]): void {
+    targets.forEach((el, i) => Object.defineProperty(el, "getBoundingClientRect", { value: () => ({ top: tops[i], bottom: tops[i] + 50 }) }));
+  }
+
+  const drawnSources = (log: string[]) => log.filter((l) => l.startsWith("render")).map((l) => l.split(" ")[2]);
+  const states = (article: HTMLElement) =>
+    Array.from(article.querySelectorAll(".mermaid-block"), (b) => (b.querySelector(".mermaid-svg") ? "drawn" : "loading"));
+
+  it("draws those near the screen, the nearest first, before resolving; the others as they come near, until the content is replaced", async () => {
+    const article = await insert(MARKDOWN);
+    const { screen, watchNear } = testScreen();
+    const { log, services } = fakeServices({ watchNear });
+    let current = true;
+    const run = drawDiagrams(article, runContext(services, { isCurrent: () => current }));
+    const [a, b, c, d, e] = screen.targets;
+    // A far above, B on the screen, C just below it.
+    place(screen.targets, [-3000, 100, window.innerHeight + 100, 9000, 12000]);
+    screen.report([a, b, c], [d, e]);
+    expect(await run).toBe(true);
+    expect(drawnSources(log)).toEqual(["B", "C", "A"]);
+    expect(states(article)).toEqual(["drawn", "drawn", "drawn", "loading", "loading"]);
+    screen.report([e], [a]);
+    await vi.waitFor(() => expect(states(article)[4]).toBe("drawn"));
+    expect(drawnSources(log)).toEqual(["B", "C", "A", "E"]);
+    // New search marks advance the insertion count; the placeholders are still those of the run.
+    current = false;
+    screen.report([d], []);
+    await vi.waitFor(() => expect(states(article)[3]).toBe("drawn"));
+    article.replaceChildren(...(await insert(MARKDOWN)).childNodes);
+    screen.report([a], []);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(drawnSources(log)).toEqual(["B", "C", "A", "E", "D"]);
+    expect(screen.stopped).toBe(true);
+  });
+
+  it("forgets a diagram that went away before its turn", async () => {
+    const article = await insert(MARKDOWN);
+    const { screen, watchNear } = testScreen();
+    const { log, services } = fakeServices({
+      watchNear,
+      // The first drawing goes in and pushes the rest away from the screen.
+      onRender: () => screen.report([], screen.targets.slice(1)),
+    });
+    const run = drawDiagrams(article, runContext(services));
+    screen.report(screen.targets, []);
+    expect(await run).toBe(true);
+    expect(drawnSources(log)).toEqual(["A"]);
+  });
+
+  it(`keeps ${KEEP_DRAWINGS} drawings at most: the farthest give theirs up, keeping their height, and are drawn again when near`, async () => {
+    const count = KEEP_DRAWINGS + 2;
+    const article = await insert(Array.from({ length: count }, (_, i) => `\`\`\`mermaid\nS${i}\n\`\`\`\n`).join("\n"));
+    const { screen, watchNear } = testScreen();
+    const { log, services } = fakeServices({ watchNear });
+    const run = drawDiagrams(article, runContext(services));
+    const t = screen.targets;
+    screen.report(t.slice(0, KEEP_DRAWINGS), t.slice(KEEP_DRAWINGS));
+    expect(await run).toBe(true);
+    for (const box of article.querySelectorAll(".mermaid-svg")) Object.defineProperty(box, "getBoundingClientRect", { value: () => ({ height: 120 }) });
+    // The first three scroll away upwards (S1 the farthest, then S2), the last two come near.
+    place(t, t.map((_, i) => [-3000, -9000, -6000][i] ?? 100));
+    screen.report(t.slice(KEEP_DRAWINGS), t.slice(0, 3));
+    await vi.waitFor(() => expect(states(article)).toEqual(["drawn", "loading", "loading", ...t.slice(3).map(() => "drawn")]));
+    const kept = article.querySelector<HTMLElement>(".mermaid-block:nth-child(2) > .mermaid-loading");
+    expect([kept?.textContent, kept?.style.height]).toEqual(["图表渲染中…", "120px"]);
+    screen.report([t[1]], []);
+    await vi.waitFor(() => expect(states(article).slice(0, 2)).toEqual(["loading", "drawn"]));
+    expect(drawnSources(log).slice(count)).toEqual(["S1"]);
+  });
+
+  it("resolves with nothing drawn when no word on what is near comes in time", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    try {
+      const article = await insert(MARKDOWN);
+      const { log, services } = fakeServices({ watchNear: () => () => {} });
+      const run = drawDiagrams(article, runContext(services));
+      await vi.advanceTimersByTimeAsync(FIRST_NEAR_MS);
+      expect(await run).toBe(true);
+      expect(log).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
 describe("resolveImages", () => {
   // A host whose reads end only when the test settles them, counting how many are in flight.
   function heldHost(assets: Record<string, string>) {
@@ -447,15 +556,41 @@ describe("tableCopyText", () => {
 });
 
 describe("the diagram engine loader", () => {
-  it("initialises before every diagram with the fixed options and the theme", async () => {
+  it("sets the engine up before every drawing with the fixed options and the theme, one drawing at a time", async () => {
+    const log: string[] = [];
+    let theme: unknown = null;
+    const engine: DiagramEngine = {
+      render: async (id) => {
+        log.push(`start ${id} ${String(theme)}`);
+        await new Promise((r) => setTimeout(r, 0));
+        log.push(`end ${id} ${String(theme)}`);
+        return { svg: "" };
+      },
+      shapeImages: async () => [],
+    };
     const init: unknown[] = [];
-    const engine: DiagramEngine = { render: async () => ({ svg: "" }), shapeImages: async () => [] };
-    const load = createDiagramEngineLoader(async () => ({ engine, initialize: (o) => init.push(o) }));
-    await load("dark", false);
-    await load("light", true);
-    expect(init).toEqual([engineOptions("dark", false), engineOptions("light", true)]);
+    const load = createDiagramEngineLoader(async () => ({ engine, initialize: (o) => (init.push(o), (theme = o.theme)) }));
+    const [dark, light] = [await load("dark", false), await load("light", true)];
+    // The screen and an export, drawing at once in two looks.
+    await Promise.all([dark.render("a", "A"), light.render("b", "B"), dark.render("c", "C")]);
+    expect(log).toEqual(["start a dark", "end a dark", "start b default", "end b default", "start c dark", "end c dark"]);
+    expect(init).toEqual([engineOptions("dark", false), engineOptions("light", true), engineOptions("dark", false)]);
     expect(engineOptions("dark", false)).toMatchObject({ startOnLoad: false, securityLevel: "strict", theme: "dark" });
     expect(engineOptions("light", false)).toMatchObject({ theme: "default" });
+  });
+
+  it("goes on drawing after a drawing that failed", async () => {
+    const engine: DiagramEngine = {
+      render: async (_id, source) => {
+        if (source === "bad") throw new Error("Parse error");
+        return { svg: source };
+      },
+      shapeImages: async () => [],
+    };
+    const drawer = await createDiagramEngineLoader(async () => ({ engine, initialize: () => {} }))("light", false);
+    const [bad, good] = await Promise.allSettled([drawer.render("a", "bad"), drawer.render("b", "fine")]);
+    expect(bad.status).toBe("rejected");
+    expect(good).toEqual({ status: "fulfilled", value: { svg: "fine" } });
   });
 
   it("loads once, and tries again after a failed load", async () => {
@@ -467,7 +602,7 @@ describe("the diagram engine loader", () => {
       return { engine, initialize: () => {} };
     });
     await expect(load("light", false)).rejects.toThrow("chunk failed");
-    await expect(load("light", false)).resolves.toBe(engine);
+    await expect(load("light", false)).resolves.toBeDefined();
     await load("light", false);
     expect(calls).toBe(2);
   });
