@@ -113,18 +113,22 @@ TEST(WriteOutput, StreamsToAPipeAndADevice) {
   TempDir dir;
   const std::string fifo = dir.at("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = read(fifo); });
+  const Result<bool> r = write_output(fifo, "streamed");
+  reader.join();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(got, "streamed");
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  // A planted link to a pipe or a device is replaced like any other link, leading nowhere.
   fs::create_symlink(fifo, dir.at("link-to-pipe"));
-  for (const std::string& out : {fifo, dir.at("link-to-pipe")}) {
-    SCOPED_TRACE(out);
-    std::string got;
-    std::thread reader([&] { got = read(fifo); });
-    const Result<bool> r = write_output(out, "streamed");
-    reader.join();
-    ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(got, "streamed");
-    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  fs::create_symlink("/dev/null", dir.at("link-to-null"));
+  for (const char* name : {"link-to-pipe", "link-to-null"}) {
+    ASSERT_TRUE(write_output(dir.at(name), "replaced").ok()) << name;
+    EXPECT_FALSE(is_link(dir.at(name))) << name;
+    EXPECT_EQ(read(dir.at(name)), "replaced");
   }
-  EXPECT_TRUE(is_link(dir.at("link-to-pipe")));
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
   ASSERT_TRUE(write_output("/dev/null", "gone").ok());
   EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
@@ -161,7 +165,7 @@ TEST(OutputKind, SaysHowEachNameIsWritten) {
       {dir.at("new"), OutputKind::replaced},
       {dir.at("link-to-file"), OutputKind::replaced},
       {dir.at("dangling"), OutputKind::replaced},
-      {dir.at("link-to-null"), OutputKind::stream},
+      {dir.at("link-to-null"), OutputKind::replaced},
       {dir.at("pipe"), OutputKind::stream},
       {"/dev/null", OutputKind::stream},
       // Whatever standard output is (a pipe, a file): written through the open descriptor.

@@ -58,8 +58,10 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 // A device or pipe already exists: opened without creating it; a regular file reached this way
-// (/dev/stdout redirected to a file) is written from its start.
+// (/dev/stdout redirected to a file) is written from its start. A disk is never written to.
 Result<bool> write_stream(const std::string& path, std::string_view bytes) {
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && S_ISBLK(target.st_mode)) return Failure{"it is a disk device"};
   Fd f{open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)};
   if (f.fd < 0) return fail(errno);
   struct stat st {};
@@ -119,15 +121,10 @@ bool is_standard_output(const std::string& path) {
 
 OutputKind output_kind(const std::string& path) {
   if (path == kStandardOutput || is_standard_output(path)) return OutputKind::standard_output;
+  // A link is replaced even when it leads to a device or a pipe: one planted beside a document
+  // ("report.pdf -> /dev/sda") must not take the export there.
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      struct stat target {};
-      if (stat(path.c_str(), &target) == 0 && is_stream(target)) return OutputKind::stream;
-    } else if (is_stream(st)) {
-      return OutputKind::stream;
-    }
-  }
+  if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && is_stream(st)) return OutputKind::stream;
   return in_system_folder(path) ? OutputKind::stream : OutputKind::replaced;
 }
 

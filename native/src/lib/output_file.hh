@@ -16,8 +16,8 @@ inline constexpr std::string_view kStandardOutput = "-";
 enum class OutputKind {
   standard_output,  // "-", or a name of the file standard output is (/dev/stdout): the bytes
                     // go to file descriptor 1
-  stream,           // a device, FIFO or socket (links followed), or a name in /dev or /proc:
-                    // opened as it is, never created or replaced
+  stream,           // a device, FIFO or socket (not through a link), or a name in /dev or
+                    // /proc: opened as it is, never created or replaced; a disk is refused
   replaced,         // anything else: a new file in the output's folder, renamed over the name
                     // (a link there is replaced, not followed)
 };
