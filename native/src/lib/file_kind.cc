@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "path_text.hh"
 #include "text.hh"
@@ -87,12 +87,12 @@ std::optional<std::string> read_head(const std::string& path, struct stat& meta)
 
 DesktopFile examine_for_desktop(const std::string& path) {
   DesktopFile file{path, std::nullopt};
-  char resolved[PATH_MAX];
-  if (!realpath(path.c_str(), resolved)) {
+  std::string resolved = resolved_path(path);
+  if (resolved.empty()) {
     file.refusal = Refusal::unreadable;
     return file;
   }
-  file.target = resolved;
+  file.target = std::move(resolved);
   // The written name counts too: a "notes.pdf" link to "app.desktop" is still a launcher, and
   // a "tool.sh" link to a plain file still reads as a script to the desktop.
   for (const std::string& name : {last_component(path), last_component(file.target)}) {

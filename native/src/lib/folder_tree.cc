@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <deque>
 #include <set>
 #include <utility>
@@ -76,15 +75,6 @@ bool entry_less(const Entry& a, const Entry& b) {
   return a.name < b.name;  // names differing only in case or leading zeros: still one order
 }
 
-// The path with every link resolved, or "" when it cannot be (dangling, a loop, unreadable).
-std::string resolved(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out = real;
-  free(real);
-  return out;
-}
-
 // Whether `path` is `folder` or lies under it; both resolved.
 bool lies_in(const std::string& path, const std::string& folder) {
   if (folder == "/") return !path.empty();
@@ -109,7 +99,7 @@ class Walk {
   Walk(const FolderTreeLimits& limits, FolderTree& tree) : limits_(limits), tree_(tree) {}
 
   void run(std::string root, int root_fd, const struct stat& st) {
-    real_root_ = resolved(root);
+    real_root_ = resolved_path(root);
     if (real_root_.empty()) real_root_ = root;
     std::string name = last_component(root);
     if (name.empty()) name = root;
@@ -148,7 +138,7 @@ class Walk {
       const bool linked = S_ISLNK(st.st_mode);
       // A link counts only when it leads somewhere inside the opened folder; a dangling one
       // does not resolve and is skipped too.
-      if (linked && !lies_in(resolved(folder + "/" + d->d_name), real_root_)) continue;
+      if (linked && !lies_in(resolved_path(folder + "/" + d->d_name), real_root_)) continue;
       if (linked && fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode))
         entries.push_back({std::string(name), {}, true, linked, st.st_dev, st.st_ino});

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "file_kind.hh"
@@ -151,8 +149,8 @@ Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& h
   } else if (S_ISDIR(meta.st_mode)) {
     target.kind = LinkKind::folder;
     target.index = folder_index(target.path);
-    char resolved[PATH_MAX];
-    target.resolved = realpath(target.path.c_str(), resolved) ? resolved : target.path;
+    target.resolved = resolved_path(target.path);
+    if (target.resolved.empty()) target.resolved = target.path;
     // Judged where the links lead: "docs/all -> /" is the whole disk.
     target.openable = !is_system_folder(target.resolved);
     if (!target.openable) target.blocked = "system-folder";

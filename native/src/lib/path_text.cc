@@ -1,9 +1,10 @@
-// Lexical path handling for the POSIX path syntax.
+// Path handling for the POSIX path syntax: lexical, but for the current folder and resolving links.
 #include "path_text.hh"
 
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 namespace quex {
 namespace {
@@ -60,6 +61,14 @@ std::string current_folder() {
   char buf[PATH_MAX];
   if (getcwd(buf, sizeof buf) == nullptr) return "";
   return buf;
+}
+
+std::string resolved_path(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  free(real);
+  return out;
 }
 
 }  // namespace quex

@@ -25,4 +25,8 @@ bool is_absolute_path(std::string_view path);
 /// The process's current folder, or "" when it cannot be read.
 std::string current_folder();
 
+/// The path with every link resolved (absolute, no "." or ".."), or "" when it cannot be
+/// (nothing there, a dangling link, a loop, a folder we may not enter).
+std::string resolved_path(const std::string& path);
+
 }  // namespace quex

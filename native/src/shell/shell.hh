@@ -13,7 +13,6 @@
 #include "commands.hh"
 #include "export_job.hh"
 #include "folder_watch.hh"
-#include "save_targets.hh"
 #include "window_state.hh"
 
 namespace quex {
@@ -41,7 +40,6 @@ struct Shell {
   FolderWatch folder_watch;
   /// Counts list_folder and close_folder requests: only the newest may set the open folder.
   uint64_t folder_gen = 0;
-  /// Paths the save dialog returned in this process: the only places the page may write.
   /// Written into the page's bridge script; a message without it is not answered.
   std::string bridge_seal;
   /// The export job until the page takes it; the exit status once it is done.
