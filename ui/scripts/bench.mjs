@@ -1,12 +1,12 @@
 // Rendering benchmark: prints figures, asserts nothing. Builds the pipeline for Node, gives it a
-// jsdom window (the sanitizer needs a DOM) and times it against bare marked on the same texts.
+// jsdom window (the sanitizer needs a DOM) and times it against bare markdown-it on the same texts.
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { build } from "vite";
 import { JSDOM } from "jsdom";
-import { Marked } from "marked";
+import markdownIt from "markdown-it";
 import { footnoteDocument, formulaDocument, mixedDocument } from "./bench/documents.mjs";
 import { pathologicalCases } from "./bench/pathological.mjs";
 import { browserPathological, browserThroughput, buildBrowserBundle, findChromium } from "./bench/browser.mjs";
@@ -79,11 +79,11 @@ function throughputDocuments(node) {
 const HEADER = [pad("document", 22), pad("size", 9), pad("bare MB/s", 11), pad("quex MB/s", 11), "ratio"].join(" ");
 
 async function throughput(pipeline) {
-  const bare = new Marked({ gfm: true });
-  console.log("\n== Throughput in Node + jsdom: renderMarkdown against bare marked.parse (GFM), best of runs ==");
+  const bare = markdownIt({ html: true, linkify: true });
+  console.log("\n== Throughput in Node + jsdom: renderMarkdown against bare markdown-it, best of runs ==");
   console.log(HEADER);
   for (const [name, text, runs] of throughputDocuments(true)) {
-    const bareMs = await best(() => bare.parse(text), Math.abs(runs));
+    const bareMs = await best(() => bare.render(text), Math.abs(runs));
     const quexMs = await best(() => pipeline.renderMarkdown(text), Math.abs(runs), runs > 0);
     console.log(
       pad(name, 22), pad((text.length / MB).toFixed(2) + " MB", 9),
@@ -102,14 +102,10 @@ function stages(pipeline) {
     const t = {};
     const split = time(() => pipeline.splitFrontMatter(text));
     t["front matter"] = split.ms;
-    const marked = time(() => pipeline.markCallouts(split.value.body));
-    t.callouts = marked.ms;
     const log = { headings: [], slugCounts: new Map() };
-    const parsed = time(() => pipeline.parseMarkdown(marked.value, log));
-    t["parse (marked + extensions)"] = parsed.ms;
-    const expanded = time(() => pipeline.expandCallouts(parsed.value));
-    t["expand callouts"] = expanded.ms;
-    const clean = time(() => pipeline.sanitizeHtml(expanded.value));
+    const parsed = time(() => pipeline.parseMarkdown(split.value.body, log));
+    t["parse and render (markdown-it + rules)"] = parsed.ms;
+    const clean = time(() => pipeline.sanitizeHtml(parsed.value));
     t["sanitize (DOMPurify/jsdom)"] = clean.ms;
     t["restore data-src"] = time(() => pipeline.restoreDiagramSources(clean.value)).ms;
     out = t;
@@ -118,7 +114,7 @@ function stages(pipeline) {
 }
 
 // Same kind of document at growing sizes: time per MB stays flat when the work is linear. The
-// parse stage (marked with the pipeline's extensions and overrides) is where quadratic traps
+// parse stage (markdown-it with the pipeline's rules) is where quadratic traps
 // live; the sanitizer's cost is jsdom's and shows in the throughput tables.
 async function linearity(pipeline) {
   console.log("\n== Linearity of the parse stage: ms per MB at growing sizes (best of 2) ==");

@@ -71,7 +71,7 @@ export async function browserPathological(executablePath, bundlePath, cases) {
 }
 
 /**
- * Runs `docs` ([name, text, runs]) through bare marked and renderMarkdown in Chromium; returns
+ * Runs `docs` ([name, text, runs]) through bare markdown-it and renderMarkdown in Chromium; returns
  * rows {name, chars, bareMs, quexMs, sanitizeMs} with the best time of each.
  */
 export async function browserThroughput(executablePath, bundlePath, docs) {
@@ -80,7 +80,7 @@ export async function browserThroughput(executablePath, bundlePath, docs) {
     for (const [name, text, runs] of docs) {
       const row = await page.evaluate(async ({ text, runs }) => {
         const q = globalThis.QuexBench;
-        const bare = new q.Marked({ gfm: true });
+        const bare = q.markdownIt({ html: true, linkify: true });
         const best = async (fn) => {
           await fn();
           let min = Infinity;
@@ -91,10 +91,10 @@ export async function browserThroughput(executablePath, bundlePath, docs) {
           }
           return min;
         };
-        const bareMs = await best(() => bare.parse(text));
+        const bareMs = await best(() => bare.render(text));
         const quexMs = await best(() => q.renderMarkdown(text));
         const log = { headings: [], slugCounts: new Map() };
-        const html = q.expandCallouts(q.parseMarkdown(q.markCallouts(q.splitFrontMatter(text).body), log));
+        const html = q.parseMarkdown(q.splitFrontMatter(text).body, log);
         const sanitizeMs = await best(() => q.sanitizeHtml(html));
         return { bareMs, quexMs, sanitizeMs, htmlChars: html.length };
       }, { text, runs });

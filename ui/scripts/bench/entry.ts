@@ -1,8 +1,7 @@
 // Benchmark entry: the pipeline and its stages, built for Node by scripts/bench.mjs.
 export { renderMarkdown } from "../../src/render";
 export { splitFrontMatter, formatFrontMatterData } from "../../src/render/frontMatter";
-export { markCallouts, expandCallouts } from "../../src/render/callouts";
 export { parseMarkdown } from "../../src/render/parser";
 export { sanitizeHtml } from "../../src/render/sanitize";
 export { restoreDiagramSources } from "../../src/render/code";
-export { Marked } from "marked";
+export { default as markdownIt } from "markdown-it";

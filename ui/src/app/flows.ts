@@ -184,16 +184,10 @@ function afterPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 }
 
-const FALLBACK_TEXT = { nesting: "nestingTooDeep", marks: "tooManyMarks", inline: "tooManyInlineMarks" } as const;
-
 // "Render failed: name (reason) · shown as plain text", worded when shown.
 function fallbackStatus(state: Pick<ViewerState, "doc">, reason: RenderFallback): Message {
   const name = state.doc ? state.doc.name : message("pasted");
-  const why =
-    reason.kind === "error"
-      ? reason.message
-      : message("fallbackReason", { reason: message(FALLBACK_TEXT[reason.kind]), found: reason.found, limit: reason.limit });
-  return message("renderFallback", { name, why });
+  return message("renderFallback", { name, why: reason.message });
 }
 
 /**

@@ -38,15 +38,11 @@ export const TEXT_KEYS = [
   "openFail",
   "openFailed",
   "extRefresh",
-  "nestingTooDeep",
-  "tooManyMarks",
-  "tooManyInlineMarks",
   "stats_words",
   "stats_min",
   "render_done",
   "statusPair",
   "renderFallback",
-  "fallbackReason",
   "searchLine",
   "remoteBlockHint",
   "imgMissing",
@@ -131,9 +127,6 @@ export const TEXT_KEYS = [
   "mermaidInfo",
   "fmDetected",
   "diagRenderFailed",
-  "diagNesting",
-  "diagMarks",
-  "diagInline",
   "diagramLoading",
   "diagramFailed",
   "langTitle",
@@ -179,13 +172,9 @@ export interface TemplateValues {
   stats_words: { n: number };
   statusPair: { first: Message; second: Message };
   renderFallback: { name: MessageValue; why: MessageValue };
-  fallbackReason: { reason: Message; found: number; limit: number };
   searchLine: { n: number; text: string };
   mermaidInfo: { n: number };
   diagRenderFailed: { reason: string };
-  diagNesting: { found: number; limit: number };
-  diagMarks: { found: number; limit: number };
-  diagInline: { found: number; limit: number };
   hostReadFile: { detail: string };
   hostReadMeta: { detail: string };
   hostNotText: { detail: string };
@@ -234,13 +223,9 @@ export const TEMPLATE_KEYS = [
   "stats_words",
   "statusPair",
   "renderFallback",
-  "fallbackReason",
   "searchLine",
   "mermaidInfo",
   "diagRenderFailed",
-  "diagNesting",
-  "diagMarks",
-  "diagInline",
   "hostReadFile",
   "hostReadMeta",
   "hostNotText",

@@ -1,9 +1,8 @@
 // Code blocks: diagram placeholders for "mermaid", framed and coloured code otherwise.
 import hljs from "highlight.js/lib/common";
-import type { Tokens } from "marked";
 import type { Wording } from "../i18n";
 import { addDiagram, diagramSource } from "./diagrams";
-import { decodeReferences, escapeAttribute, escapeHtml } from "./escape";
+import { escapeAttribute, escapeHtml } from "./escape";
 
 // The labels as rendered; `labelControls` words them in the reader's language on insertion, so
 // the rendered HTML itself does not depend on the language.
@@ -69,14 +68,11 @@ function colour(code: string, word: string): string {
   }
 }
 
-/**
- * The `code` renderer override: `lang` is the info string (empty or absent for indented code), its
- * backslash escapes already resolved by the parser; its character references are resolved here.
- */
-export function renderCode({ text, lang }: Tokens.Code): string {
-  const info = decodeReferences((lang ?? "").trim());
-  if (info === "mermaid") return diagramPlaceholder(addDiagram(text), text);
-  const word = /^\S*/.exec(info)?.[0] ?? "";
+/** A code block's HTML: `info` is its info string (empty for indented code), already unescaped. */
+export function renderCode(text: string, info: string): string {
+  const trimmed = info.trim();
+  if (trimmed === "mermaid") return diagramPlaceholder(addDiagram(text), text);
+  const word = /^\S*/.exec(trimmed)?.[0] ?? "";
   const label = escapeHtml(word === "" ? "text" : word);
   return (
     `<div class="code-block"><div class="code-header"><span>${label}</span>` +

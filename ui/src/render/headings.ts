@@ -1,6 +1,4 @@
 // Headings: outline text, slug ids with a per-render duplicate counter, the element.
-import type { Tokens } from "marked";
-import { escapeAttribute } from "./escape";
 import { isSafeHeadingId } from "./headingIds";
 import type { HeadingEntry } from "./types";
 
@@ -30,12 +28,4 @@ export function headingText(source: string): string {
 export interface HeadingLog {
   headings: HeadingEntry[];
   slugCounts: Map<string, number>;
-}
-
-/** Records the heading in `log` and returns its element, given its inline content as HTML. */
-export function renderHeading(token: Tokens.Heading, inlineHtml: string, log: HeadingLog): string {
-  const text = headingText(token.text);
-  const id = headingSlug(text, log.slugCounts);
-  log.headings.push({ level: token.depth, text, id });
-  return `<h${token.depth} id="${escapeAttribute(id)}">${inlineHtml}</h${token.depth}>\n`;
 }

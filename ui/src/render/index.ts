@@ -8,6 +8,6 @@ export { headingSlug } from "./headings";
 export { renderMath } from "./math";
 export { plainTextResult } from "./plainText";
 export { splitFrontMatter, formatFrontMatterData, hasFrontMatterData } from "./frontMatter";
-export { calloutTypes, markCallouts, expandCallouts } from "./callouts";
-export type { CalloutType } from "./callouts";
+export { calloutTypes } from "./rules/callouts";
+export type { CalloutType } from "./rules/callouts";
 export type { RenderResult, RenderFallback, FrontMatter, HeadingEntry, Diagnostic, Severity } from "./types";

@@ -1,12 +1,9 @@
 // The part of a render that needs no page (the pipeline's steps up to sanitizing, in their fixed
 // order), so that it can run in a worker as well as on the page's thread.
-import { expandCallouts, markCallouts } from "./callouts";
 import { clearDiagrams, diagramCount } from "./diagrams";
 import { diagramDiagnostic, fenceDiagnostic, frontMatterDiagnostic } from "./diagnostics";
-import { PageNeeded } from "./escape";
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
-import { findOverload } from "./overload";
 import { parseInSlices } from "./parser";
 import { failureMessage, plainTextResult } from "./plainText";
 import type { Diagnostic, RenderResult } from "./types";
@@ -23,17 +20,13 @@ export type ParseOutcome = { kind: "parsed"; parsed: ParsedDocument } | { kind: 
 /**
  * The half of a render that needs no page: splits the front matter off, parses the body in slices
  * and gives each slice's HTML (callouts expanded, not yet sanitized) to `take`, in document order,
- * calling `pause` between slices. A document past the parser's limits, or one that the parser or
- * `take` fails on, ends as its plain text. Throws only `PageNeeded`, where a parse away from the
- * page meets what only the page can read.
+ * calling `pause` between slices. A document that the parser or `take` fails on ends as its
+ * plain text; it never rejects.
  */
 export async function parseDocument(text: string, take: (html: string) => void, pause: () => Promise<void>): Promise<ParseOutcome> {
-  const overload = findOverload(text);
-  if (overload) return { kind: "plain", result: plainTextResult(text, overload) };
   try {
     return { kind: "parsed", parsed: await parseSlices(text, take, pause) };
   } catch (error) {
-    if (error instanceof PageNeeded) throw error;
     console.error("[QUEX] render failed", error);
     return { kind: "plain", result: plainTextResult(text, { kind: "error", message: failureMessage(error) }) };
   }
@@ -46,10 +39,9 @@ async function parseSlices(text: string, take: (html: string) => void, pause: ()
   const keep = (d: Diagnostic | null): void => void (d && diagnostics.push(d));
 
   const { body, frontMatter } = splitFrontMatter(text);
-  const marked = markCallouts(body);
-  keep(fenceDiagnostic(marked));
-  for (const slice of parseInSlices(marked, log, SLICE_CHARS)) {
-    if (slice !== null) take(expandCallouts(slice));
+  keep(fenceDiagnostic(body));
+  for (const slice of parseInSlices(body, log, SLICE_CHARS)) {
+    if (slice !== null) take(slice);
     await pause();
   }
   keep(diagramDiagnostic(diagramCount()));

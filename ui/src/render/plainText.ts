@@ -8,16 +8,8 @@ import type { Diagnostic, RenderFallback, RenderResult } from "./types";
 // hundred kilobytes stays readable without sideways scrolling.
 const WRAP = "white-space: pre-wrap; overflow-wrap: anywhere";
 
-const LIMIT_TEXT = { nesting: "diagNesting", marks: "diagMarks", inline: "diagInline" } as const;
-
 function fallbackDiagnostic(reason: RenderFallback): Diagnostic {
-  return {
-    severity: "error",
-    message:
-      reason.kind === "error"
-        ? message("diagRenderFailed", { reason: reason.message })
-        : message(LIMIT_TEXT[reason.kind], { found: reason.found, limit: reason.limit }),
-  };
+  return { severity: "error", message: message("diagRenderFailed", { reason: reason.message }) };
 }
 
 /** The short text of a thrown value, for the status line and the diagnostic. */

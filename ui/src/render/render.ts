@@ -1,10 +1,8 @@
 // renderInPage: parsing and sanitizing on the page's thread, and the first screen rendered ahead.
-import { expandCallouts, markCallouts } from "./callouts";
 import { withOwnDiagrams } from "./diagrams";
 import { restoreDiagramSources } from "./code";
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
-import { findOverload } from "./overload";
 import { parseDocument, type ParsedDocument } from "./parseDocument";
 import { parseInSlices } from "./parser";
 import { pauser } from "./pause";
@@ -72,13 +70,12 @@ export function renderFirstScreen(text: string): string | null {
   const cut = firstScreenCut(text);
   if (cut === null) return null;
   const head = text.slice(0, cut);
-  if (findOverload(head)) return null;
   try {
     return withOwnDiagrams(() => {
       const log: HeadingLog = { headings: [], slugCounts: new Map() };
       let html = "";
-      for (const slice of parseInSlices(markCallouts(splitFrontMatter(head).body), log, Infinity)) {
-        if (slice !== null) html += finishSlice(expandCallouts(slice));
+      for (const slice of parseInSlices(splitFrontMatter(head).body, log, Infinity)) {
+        if (slice !== null) html += finishSlice(slice);
       }
       return html;
     });

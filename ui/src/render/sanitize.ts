@@ -1,5 +1,6 @@
 // The sanitizer: DOMPurify with the pipeline's one policy.
 import DOMPurify, { type Config, type UponSanitizeAttributeHookEvent } from "dompurify";
+import { isForeignTagName } from "./foreignTags";
 import { READ_GLOBALS, isSafeHeadingId } from "./headingIds";
 
 const HEADING = /^h[1-6]$/;
@@ -118,9 +119,22 @@ function keepLeadingBreak(node: Node): void {
   if (!serializerKeepsLeadingBreak) node.nodeValue = `\n${node.nodeValue}`;
 }
 
+/**
+ * An SVG or MathML name outside its drawing or formula (raw HTML such as a "<g>" line) is an
+ * unknown HTML element, which DOMPurify removes with everything in it: its content stays instead.
+ */
+function unwrapStrayForeign(node: Node): void {
+  const element = node as Element;
+  if (node.nodeType !== 1 || element.namespaceURI !== HTML_NS || !isForeignTagName(element.localName)) return;
+  element.replaceWith(...Array.from(element.childNodes));
+}
+
 // Our own instance, so that the hook sees only this policy's runs (Mermaid hooks the shared one).
 const purifier = DOMPurify(window);
-purifier.addHook("uponSanitizeElement", (node) => void (asking.element = node as Element));
+purifier.addHook("uponSanitizeElement", (node) => {
+  asking.element = node as Element;
+  unwrapStrayForeign(node);
+});
 purifier.addHook("afterSanitizeElements", (node) => {
   asking.element = null;
   // A node's children are walked after it, once anything removed before them is gone: a text

@@ -50,11 +50,5 @@ export interface RenderResult {
   fallback?: RenderFallback;
 }
 
-/**
- * Why a document is shown as plain text: a shape past one of the parser's limits (nesting,
- * emphasis marks in one paragraph, or inline marks in a long one) with the count found and the
- * limit, or a failure it threw.
- */
-export type RenderFallback =
-  | { kind: "nesting" | "marks" | "inline"; found: number; limit: number }
-  | { kind: "error"; message: string };
+/** Why a document is shown as plain text: a failure the render threw. */
+export type RenderFallback = { kind: "error"; message: string };

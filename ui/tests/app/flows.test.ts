@@ -257,9 +257,7 @@ describe("reloadFromDisk", () => {
   // A reload whose render fails must not read as a successful refresh of the shown content.
   it.each([
     ["a rejecting render", "zh", false, "FAIL now", "渲染失败：a.md (parser error) · 已按纯文本显示"],
-    ["ten thousand nested quotes", "zh", true, `${"> ".repeat(10_000)}deep`, "渲染失败：a.md (嵌套过深 10000 > 64) · 已按纯文本显示"],
-    ["200,000 dollar signs in one line", "zh", true, "$a ".repeat(200_000), "渲染失败：a.md (长段落中的行内标记过多 200000 > 1666) · 已按纯文本显示"],
-    ["ten thousand nested quotes, in English", "en", true, `${"> ".repeat(10_000)}deep`, "Render failed: a.md (nesting too deep 10,000 > 64) · shown as plain text"],
+    ["a rejecting render, in English", "en", false, "FAIL now", "Render failed: a.md (parser error) · shown as plain text"],
   ] as const)("after %s, says so, names the document and shows its text", async (_, lang, real, text, status) => {
     const files = { "/d/a.md": "old" };
     const viewer = makeViewer(filesBridge(files), { lang });

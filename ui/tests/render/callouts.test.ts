@@ -1,50 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { calloutTypes, expandCallouts, markCallouts } from "../../src/render/callouts";
+import { calloutTypes } from "../../src/render";
 import { rendered } from "./helpers";
 
-describe("markCallouts", () => {
-  it.each([
-    ["> [!tip]", "> 📌CALLOUT:TIP|Tip"],
-    ["> [!WARNING] Read this", "> 📌CALLOUT:WARNING|Read this"],
-    [">[!Note]\t Title \t", "> 📌CALLOUT:NOTE|Title"],
-    ["> [!caution]   ", "> 📌CALLOUT:CAUTION|Caution"],
-    ["text\n> [!important]\n> body", "text\n> 📌CALLOUT:IMPORTANT|Important\n> body"],
-    ["> [!NOTE]\r\n> body", "> 📌CALLOUT:NOTE|Note\r\n> body"],
-    // Not markers: unknown type, two spaces, deeper quote, indented, not at the line start.
-    ["> [!INFO]", "> [!INFO]"],
-    [">  [!NOTE]", ">  [!NOTE]"],
-    ["> > [!NOTE]", "> > [!NOTE]"],
-    ["  > [!NOTE]", "  > [!NOTE]"],
-    ["- > [!NOTE]", "- > [!NOTE]"],
-    // White space after "]" never reaches into the next line.
-    ["> [!NOTE]\nnext", "> 📌CALLOUT:NOTE|Note\nnext"],
-  ])("%j → %j", (input, output) => {
-    expect(markCallouts(input)).toBe(output);
-  });
-});
-
-describe("expandCallouts", () => {
-  it("replaces a marked quote, keeping title and body HTML as written", () => {
-    const html = "<blockquote>\n<p>📌CALLOUT:TIP|A &amp; B</p>\n<p>Body</p>\n</blockquote>\nafter";
-    expect(expandCallouts(html)).toBe(
-      '<div class="callout callout-tip"><div class="callout-title">💡 A &amp; B</div>' +
-        '<div class="callout-body">\n<p>Body</p>\n</div></div>\nafter',
-    );
-  });
-
-  it("takes the marker paragraph's first line as the title and the lines under it as the body", () => {
-    const html = "<blockquote>\n<p>📌CALLOUT:NOTE|<em>x</em> y\nPress <kbd>F</kbd>\nnow</p>\n<p>More</p>\n</blockquote>";
-    expect(expandCallouts(html)).toBe(
-      '<div class="callout callout-note"><div class="callout-title">ℹ️ <em>x</em> y</div>' +
-        '<div class="callout-body">\n<p>Press <kbd>F</kbd>\nnow</p>\n<p>More</p>\n</div></div>',
-    );
-  });
-
-  it("stops at a quote without an end", () => {
-    const open = "<blockquote><p>📌CALLOUT:NOTE|x</p>".repeat(3);
-    expect(expandCallouts(open)).toBe(open);
-  });
-
+describe("callout types", () => {
   it("has the five types with their icons and labels", () => {
     expect(Object.entries(calloutTypes).map(([k, v]) => `${k} ${v.icon} ${v.label}`)).toEqual([
       "note ℹ️ Note",
@@ -61,7 +19,9 @@ describe("callouts in a render", () => {
     { name: "marker alone", md: "> [!NOTE]", cls: "callout callout-note", title: "ℹ️ Note", body: "" },
     { name: "lower-case type with title", md: "> [!warning] Careful", cls: "callout callout-warning", title: "⚠️ Careful", body: "" },
     { name: "title, empty line, body", md: "> [!NOTE] Title\n>\n> Body", cls: "callout callout-note", title: "ℹ️ Title", body: "<p>Body</p>" },
-    { name: "literal marker of an unknown type", md: "> 📌CALLOUT:FOO|bar", cls: "callout callout-foo", title: "ℹ️ bar", body: "" },
+    { name: "type word in any case, title padded with tabs", md: ">[!Note]\t Title \t", cls: "callout callout-note", title: "ℹ️ Title", body: "" },
+    { name: "title, then body lines with markup right under it", md: "> [!NOTE] *x* y\n> Press <kbd>F</kbd>\n> now\n>\n> More", cls: "callout callout-note", title: "ℹ️ x y", body: "<p>Press <kbd>F</kbd>\nnow</p>\n<p>More</p>" },
+    { name: "CRLF line ends", md: "> [!CAUTION]\r\n> body\r\n", cls: "callout callout-caution", title: "⛔ Caution", body: "<p>body</p>" },
     { name: "body line right under the marker", md: "> [!TIP]\n> Body.", cls: "callout callout-tip", title: "💡 Tip", body: "<p>Body.</p>" },
     { name: "markup in the title and the body", md: "> [!NOTE] *Title*\n> Press <kbd>F</kbd> or `x`.", cls: "callout callout-note", title: "ℹ️ Title", body: "<p>Press <kbd>F</kbd> or <code>x</code>.</p>" },
     { name: "a list interrupts the title", md: "> [!IMPORTANT] Steps\n> - one", cls: "callout callout-important", title: "❗ Steps", body: "<ul>\n<li>one</li>\n</ul>" },
@@ -77,15 +37,25 @@ describe("callouts in a render", () => {
 
   it.each([
     ["unknown type", "> [!INFO]", "[!INFO]"],
+    ["two spaces after the quote mark", ">  [!NOTE]", "[!NOTE]"],
+    ["nested in another quote", "> > [!NOTE]", "[!NOTE]"],
+    ["the marker not on the quote's first line", "> text\n> [!NOTE]", "text\n[!NOTE]"],
   ])("stays a block quote: %s", async (_name, md, text) => {
     const { root } = await rendered(md);
     expect(root.querySelector(".callout")).toBeNull();
     expect(root.querySelector("blockquote")?.textContent?.trim()).toBe(text);
   });
 
-  it("rewrites a marker line inside a fenced code block too", async () => {
-    const { root } = await rendered("```\n> [!NOTE]\n```");
-    expect(root.querySelector("code")?.textContent).toBe("> 📌CALLOUT:NOTE|Note");
+  it("leaves the syntax shown in code as written", async () => {
+    const { root } = await rendered("```\n> [!NOTE]\n```\n\n~~~\n> [!TIP] Hint\n~~~\n\n    > [!WARNING]\n\n`> [!NOTE]`");
+    expect(Array.from(root.querySelectorAll("code")).map((c) => c.textContent)).toEqual(["> [!NOTE]", "> [!TIP] Hint", "> [!WARNING]", "> [!NOTE]"]);
+    expect(root.querySelector(".callout")).toBeNull();
+  });
+
+  it("reads a literal internal-looking marker as text", async () => {
+    const { root } = await rendered("> 📌CALLOUT:FOO|bar");
+    expect(root.querySelector(".callout")).toBeNull();
+    expect(root.querySelector("blockquote")?.textContent?.trim()).toBe("📌CALLOUT:FOO|bar");
   });
 
   it("keeps a marker line indented in a list item as written", async () => {

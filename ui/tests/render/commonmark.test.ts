@@ -23,7 +23,6 @@ const GFM_LITERALS = "GFM autolink literals are on: a bare address is a link (th
 /** Every CommonMark example our pipeline does not render as expected, by number. */
 const EXPECTED_DIFFERENCES: Readonly<Record<number, Difference>> = {
   96: { reason: FRONT_MATTER, removes: true },
-  148: { reason: "the parser ends the HTML block inside the table cell differently (the bare parser does the same)" },
   170: { reason: `${TAG_FILTER} (<script>)` },
   171: { reason: `${TAG_FILTER} (<textarea>)` },
   172: { reason: `${TAG_FILTER} (<style>)` },

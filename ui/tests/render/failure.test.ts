@@ -2,13 +2,21 @@ import { describe, expect, it, vi } from "vitest";
 import { diagramSource, renderMarkdown } from "../../src/render";
 import { rendered } from "./helpers";
 
-// The overload check would turn this document away before parsing; without it the parser itself
-// fails, which is the path under test here.
-vi.mock(import("../../src/render/overload"), () => ({ findOverload: () => null }));
+// A code block whose text is "boom" makes the render throw, as a fault anywhere in the
+// pipeline would.
+vi.mock(import("../../src/render/code"), async (importOriginal) => {
+  const real = await importOriginal();
+  return {
+    ...real,
+    renderCode: (text: string, info: string) => {
+      if (text === "boom") throw new RangeError("Maximum call stack size exceeded");
+      return real.renderCode(text, info);
+    },
+  };
+});
 vi.spyOn(console, "error").mockImplementation(() => {});
 
-// Ten thousand nested quotes overflow the parser's recursion: a parser failure.
-const TOO_DEEP = ">".repeat(10_000) + " deep\n";
+const TOO_DEEP = "```\nboom\n```\n";
 
 describe("parser failures", () => {
   it("show the document as its escaped text, with the failure as the reason", async () => {

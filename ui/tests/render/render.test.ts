@@ -203,13 +203,17 @@ describe("formulas", () => {
     { md: "[a]($x$)", inline: 0, display: 0, text: "a" },
     { md: "$$\nx+y\n$$", inline: 0, display: 1, text: null },
     { md: "$$a+b$$", inline: 0, display: 1, text: null },
-    { md: "text $$a$$\nmore", inline: 0, display: 1, text: null },
+    { md: "text $$a$$\nmore", inline: 1, display: 0, text: null },
     { md: "a $x$ b $y$ c", inline: 2, display: 0, text: null },
     { md: "line one\nline two with $z$", inline: 1, display: 0, text: null },
     { md: "$$ unclosed", inline: 0, display: 0, text: "$$ unclosed" },
     { md: "text\n$$\nx\n$$\nmore", inline: 0, display: 1, text: null },
     { md: "$$ a\n$$ b\n$$ c", inline: 0, display: 0, text: "$$ a\n$$ b\n$$ c" },
     { md: "text $$a$$ not at a line end", inline: 1, display: 0, text: null },
+    // A code span binds tighter than a formula: no "$" inside one opens or closes a formula.
+    { md: "$2 and `output` and `i=$(( i+1 ))`", inline: 0, display: 0, text: "$2 and output and i=$(( i+1 ))" },
+    { md: "`a $` then $x$", inline: 1, display: 0, text: null },
+    { md: "$a `b$` c$", inline: 0, display: 0, text: "$a b$ c$" },
   ])("$md", async ({ md, inline, display, text }) => {
     const { root } = await rendered(md);
     expect(root.querySelectorAll(".math-block > .katex-display").length).toBe(display);
@@ -233,7 +237,7 @@ describe("formulas", () => {
   });
 
   it("a long paragraph without dollars followed by a formula still finds it", async () => {
-    const { root } = await rendered("word ".repeat(2000) + "\nand $x$ and\n\n" + "text ".repeat(2000) + " $$y$$\n");
+    const { root } = await rendered("word ".repeat(2000) + "\nand $x$ and\n\n" + "text ".repeat(2000) + "\n$$\ny\n$$\n");
     expect(root.querySelectorAll(".katex").length).toBe(2);
     expect(root.querySelectorAll(".math-block").length).toBe(1);
   });
@@ -269,10 +273,12 @@ describe("footnotes", () => {
     expect(second.root.querySelector("sup a")?.textContent).toBe("1");
   });
 
-  it("encodes labels in ids", async () => {
-    const { root } = await rendered("A[^a b]\n\n[^a b]: Spaced.");
-    expect(root.querySelector("sup a")?.id).toBe("footnote-ref-a%20b");
-    expect(root.querySelector("li")?.id).toBe("footnote-a%20b");
+  it("encodes labels in ids; a label with a space is no footnote, as on GitHub", async () => {
+    const { root } = await rendered("A[^ü\"1]\n\n[^ü\"1]: Marked.");
+    expect(root.querySelector("sup a")?.id).toBe("footnote-ref-%C3%BC%221");
+    expect(root.querySelector("li")?.id).toBe("footnote-%C3%BC%221");
+    const spaced = await rendered("A[^a b]\n\n[^a b]: Spaced.");
+    expect(spaced.root.querySelector("sup")).toBeNull();
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Marked } from "marked";
+import markdownIt from "markdown-it";
 import { renderMarkdown } from "../../src/render";
 import hostile from "./fixtures/hostile.md?raw";
 import { attributes, fragment, rendered } from "./helpers";
@@ -38,7 +38,7 @@ describe("hostile input", () => {
   );
 
   it("the check finds what the parser alone lets through", () => {
-    const bare = fragment(new Marked({ gfm: true }).parse(hostile, { async: false }));
+    const bare = fragment(markdownIt({ html: true }).render(hostile));
     expect(executableParts(bare)).toEqual(expect.arrayContaining(["<script>", "<iframe>", "img[onerror]", "<style>", "a[href=javascript:window.__pwned=1]"]));
   });
 

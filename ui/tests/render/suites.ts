@@ -1,6 +1,6 @@
 // Running a conformance suite's examples through our pipeline and through the bare parser.
 import { createRequire } from "node:module";
-import { Marked } from "marked";
+import markdownIt from "markdown-it";
 import { renderMarkdown } from "../../src/render";
 import { lostWords, normaliseHtml } from "./suiteNormalise";
 
@@ -36,8 +36,8 @@ export function commonMarkExamples(): SuiteExample[] {
   return suite.tests.map((t) => ({ ...t, markdown: t.markdown.replaceAll("→", "\t"), html: t.html.replaceAll("→", "\t") }));
 }
 
-// The bare parser with the options our parser set-up uses (parser.ts).
-const bareParser = new Marked({ gfm: true, breaks: false, pedantic: false, silent: false, async: false });
+// The bare parser with the options our parser set-up uses (parser.ts), none of our rules.
+const bareParser = markdownIt({ html: true, breaks: false, typographer: false });
 
 /** Runs `example` through both pipelines and compares each with the expected HTML. */
 export async function runExample(example: SuiteExample): Promise<ExampleResult> {
@@ -46,7 +46,7 @@ export async function runExample(example: SuiteExample): Promise<ExampleResult> 
   const oursHtml = (await renderMarkdown(example.markdown)).html;
   const ms = performance.now() - start;
   const ours = normaliseHtml(oursHtml);
-  const bare = normaliseHtml(bareParser.parse(example.markdown, { async: false }));
+  const bare = normaliseHtml(bareParser.render(example.markdown));
   return {
     example, ours, bare, expected,
     oursPass: ours === expected,
@@ -63,11 +63,11 @@ export async function runSuite(examples: readonly SuiteExample[]): Promise<Examp
   return results;
 }
 
-/** "ours N/M, bare marked N/M", and our slowest example. */
+/** "ours N/M, bare markdown-it N/M", and our slowest example. */
 export function scoreLine(name: string, results: readonly ExampleResult[]): string {
   const ours = results.filter((r) => r.oursPass).length;
   const bare = results.filter((r) => r.barePass).length;
   const slowest = results.reduce<ExampleResult | null>((a, r) => (a === null || r.ms > a.ms ? r : a), null);
   const slow = slowest ? `, slowest #${slowest.example.number} ${slowest.ms.toFixed(1)} ms` : "";
-  return `${name}: ours ${ours}/${results.length}, bare marked ${bare}/${results.length}${slow}`;
+  return `${name}: ours ${ours}/${results.length}, bare markdown-it ${bare}/${results.length}${slow}`;
 }
