@@ -8,10 +8,13 @@ what=${1:-build}
 build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
             libgtest-dev libgmock-dev libqpdf-dev libpoppler-cpp-dev libharfbuzz-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin)
-# xmllint (libxml2-utils) reads the Word export's parts as a strict XML parser would.
-test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf libxml2-utils fonts-noto-cjk fonts-noto-color-emoji)
-# The core's benchmarks, and opening compared with a C parser's HTML of the same document.
-bench_pkgs=(libbenchmark-dev cmark-gfm)
+# xmllint (libxml2-utils) reads the Word export's parts as a strict XML parser would; cmark-gfm
+# (GitHub's own Markdown engine) gives the page's tests their expected HTML, and the opening
+# benchmark a C parser's HTML of the same document.
+test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf libxml2-utils fonts-noto-cjk fonts-noto-color-emoji
+           cmark-gfm)
+# The core's benchmarks.
+bench_pkgs=(libbenchmark-dev)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = test ] || [ "$what" = bench ] && pkgs+=("${test_pkgs[@]}")

@@ -297,3 +297,27 @@ describe("GFM basics", () => {
     expect(escapeHtml(`<a href="x" title='y'>&amp;</a>`)).toBe(`&lt;a href="x" title='y'&gt;&amp;amp;&lt;/a&gt;`);
   });
 });
+
+describe("SVG and MathML names in prose", () => {
+  it.each([
+    ["under a single root <g> element, then more text", "under a single root <g> element, then more text"],
+    ["a <path> b </path> c", "a <path> b </path> c"],
+    ["x <math> y", "x <math> y"],
+    ["<svg> z and more", "<svg> z and more"],
+    ["a <circle/> b", "a <circle/> b"],
+  ])("%j keeps its text, the tag shown as written", async (md, text) => {
+    const { root } = await rendered(md);
+    expect(root.querySelector("p")?.textContent).toBe(text);
+    expect(root.querySelector("svg, math, g, path, circle")).toBeNull();
+  });
+
+  it("keeps a whole drawing or formula written in a line, and the text around a stray tag block", async () => {
+    const { root } = await rendered(
+      'An icon <svg viewBox="0 0 2 2" width="8"><circle cx="1" cy="1" r="1"/></svg> and <math><mi>x</mi></math> inline.\n\n<g>\nkept text\n\nafter',
+    );
+    expect(root.querySelector("p svg circle")).not.toBeNull();
+    expect(root.querySelector("p math mi")?.textContent).toBe("x");
+    expect(root.textContent).toContain("kept text");
+    expect(root.querySelector("g")).toBeNull();
+  });
+});
