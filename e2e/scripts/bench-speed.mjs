@@ -1,30 +1,49 @@
-// The program's speed on large real documents (the generated 1.2 MB book and its 8-fold copy),
-// in the real window, printed as a table of figures. Asserts nothing. Sections:
+// The program's speed on large real documents (the generated 1.2 MB book, its 8-fold copy, and a
+// book of the same size made of real Markdown found on this machine), in the real window, printed
+// as a table of figures. Asserts nothing. Sections:
 //   start   exec → first screen of the command-line document, against a bare WebKitGTK window
+//   parse   the parser alone: the built page's parser worker started from the page, from the text
+//           posted to its end message, nothing sanitized or inserted; in the real window
+//           (JavaScriptCore) and in Chromium
 //   open    Open on the home screen → first screen, whole document settled, status line; the
 //           longest main-thread stall and scroll answer meanwhile; cmark-gfm's HTML as the floor
 //   search  each keystroke in the search box → two frames, with the hit counter and marks
 //   memory  PSS of the process tree with the book open, against the bare window empty and with
 //           the book's cmark-gfm HTML
+//   export  the command line's export of the 1.2 MB books to PDF, HTML and Word: wall time
 // Usage (after `make build`, from e2e/, under Xvfb):  node scripts/bench-speed.mjs [section …]
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 
 import { writeBook } from "../support/book.js";
 import { Profile, QUEX_BINARY, REPO_ROOT, launchQuex, sleep } from "../support/harness.js";
 import { isRunning, processTree } from "../support/processes.js";
+import { writeRealBook } from "../support/realBook.js";
 
 const BARE_BINARY = path.join(REPO_ROOT, "build", "quex-bare-webview");
 const SAMPLE = path.join(REPO_ROOT, "samples", "sample.md");
-const SECTIONS = ["start", "open", "search", "memory"];
+const SECTIONS = ["start", "parse", "open", "search", "memory", "export"];
 
 const START_RUNS = 5;
 const OPEN_RUNS_BOOK = 3;
-const OPEN_RUNS_BIG = 1;
+const OPEN_RUNS_BIG = 3;
 // A render of the big book may take long; past this the run counts as not done.
 const OPEN_LIMIT_MS = 180_000;
+const PARSE_RUNS_BOOK = 3;
+const PARSE_RUNS_BIG = 3;
+// Per parse: one that takes longer is cut off and counts as not done.
+const PARSE_LIMIT_MS = 300_000;
+const EXPORT_RUNS = 3;
+const EXPORT_LIMIT_MS = 600_000;
+const EXPORT_FORMATS = [["pdf", "PDF"], ["html", "HTML"], ["docx", "Word"]];
+
+// The page as built: the parser's worker is the bundle's own file of that name.
+const PAGE_DIST = path.join(REPO_ROOT, "ui", "dist");
+const PARSER_WORKER = /^renderWorker-[\w-]+\.js$/;
 
 // The program's own line once the command-line document's first screen is painted, and the
 // older line it falls back to (the file read, before any rendering).
@@ -262,6 +281,59 @@ function showFloor(html) {
   });
 }
 
+// Runs in the page (the real window's or Chromium's): parses the text kept as
+// `window.__parseTexts[key]` in the parser worker at `url`, as the viewer does but with nothing
+// inserted: first a one-line document in a fresh worker (the worker's start), then `runs` times in
+// a fresh worker each (as every open has), then once more in the last one (its code warmed up).
+// Each parse is timed from the text posted to the worker's end message, with its first slice.
+// The figures gather in `window.__parse`, with `done` set at the end.
+function startParse({ url, key, runs, limitMs }) {
+  const text = window.__parseTexts[key];
+  const r = { done: false, error: null, startMs: null, runs: [], again: null };
+  window.__parse = r;
+  let id = 0;
+  const once = (worker, doc) =>
+    new Promise((resolve) => {
+      const mine = ++id;
+      const t0 = performance.now();
+      let firstMs = null;
+      let slices = 0;
+      const timer = setTimeout(() => resolve({ ms: null, firstMs, slices, outcome: "cut off" }), limitMs);
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.id !== mine) return;
+        if (m.type === "slice") {
+          slices++;
+          firstMs ??= performance.now() - t0;
+          return;
+        }
+        clearTimeout(timer);
+        resolve({ ms: performance.now() - t0, firstMs, slices, outcome: m.type === "end" ? m.outcome.kind : m.type });
+      };
+      worker.onerror = (event) => {
+        clearTimeout(timer);
+        resolve({ ms: null, firstMs, slices, outcome: `worker error: ${event.message ?? event.type}` });
+      };
+      worker.postMessage({ id: mine, text: doc });
+    });
+  const fresh = () => new Worker(url, { type: "module" });
+  (async () => {
+    const starter = fresh();
+    r.startMs = (await once(starter, "# One line\n")).ms;
+    starter.terminate();
+    let worker = null;
+    for (let i = 0; i < runs; i++) {
+      worker?.terminate();
+      worker = fresh();
+      r.runs.push(await once(worker, text));
+    }
+    r.again = await once(worker, text);
+    worker.terminate();
+  })()
+    .catch((e) => (r.error = String(e?.message ?? e)))
+    .finally(() => (r.done = true));
+}
+
 // Runs in the page: one search text typed (set with the native setter, as a keystroke does, and
 // an input event), timed to two frames; then the hit counter's number and the marks.
 function typeSearch(text) {
@@ -294,22 +366,22 @@ const isSettled = () => {
 // ---------------------------------------------------------------- driving a window
 
 async function launchOnHome(file) {
-  const app = await launchQuex({ profile: new Profile(), env: { QUEX_TEST_OPEN_DIALOG: file } });
+  const app = await launchQuex({ env: { QUEX_TEST_OPEN_DIALOG: file } });
   await app.waitForPage(() => document.querySelector(".home-actions button.primary") !== null, [], {
     what: "the home screen's Open button",
   });
   return app;
 }
 
-// Waits for the page's measure to finish; returns the last figures the page gave (done or not),
-// or null when it never answered. A page busy for long does not answer, and the driver may wait
-// for it without end: ask again rather than once.
-async function waitForMeasure(app, limitMs) {
+// Waits for the page's measure (what `probe` reads in the page) to finish; returns the last
+// figures the page gave (done or not), or null when it never answered. A page busy for long does
+// not answer, and the driver may wait for it without end: ask again rather than once.
+async function waitForMeasure(app, limitMs, probe = () => window.__speed) {
   const t0 = Date.now();
   let last = null;
   while (Date.now() - t0 < limitMs) {
     await sleep(250);
-    const r = await Promise.race([app.settle(() => window.__speed).catch(() => null), sleep(5_000).then(() => null)]);
+    const r = await Promise.race([app.settle(probe).catch(() => null), sleep(5_000).then(() => null)]);
     if (r?.ok && r.value) last = r.value;
     if (last?.done) break;
   }
@@ -364,6 +436,137 @@ async function benchStart(book) {
   } finally {
     profile.remove();
   }
+}
+
+// The built page's parser worker file (its name carries the build's hash), or null.
+function parserWorkerFile() {
+  const assets = path.join(PAGE_DIST, "assets");
+  return (existsSync(assets) && readdirSync(assets).find((name) => PARSER_WORKER.test(name))) || null;
+}
+
+// One document's parse figures from a page: after `load` has put its text in the page, starts
+// the parse and waits for it (`wait` polls the page until done, or the limit).
+async function parseFigures(doc, worker, load, start, wait) {
+  await load(doc);
+  await start({ url: `/assets/${worker}`, key: doc.key, runs: doc.parseRuns, limitMs: PARSE_LIMIT_MS });
+  return wait((doc.parseRuns + 2) * PARSE_LIMIT_MS);
+}
+
+// The parses in the real window: the page on its home screen reads each document through the
+// bridge, then starts the built parser worker from its own origin, as the viewer does.
+async function parseInRealWindow(documents, worker) {
+  const app = await launchQuex();
+  try {
+    const figures = [];
+    for (const doc of documents) {
+      const load = ({ file, key }) =>
+        app.evaluate(
+          (file, key) => window.quex.invoke("read_markdown", { path: file }).then((f) => void ((window.__parseTexts ??= {})[key] = f.content)),
+          file,
+          key,
+        );
+      const start = (options) => app.evaluate(startParse, options);
+      figures.push(await parseFigures(doc, worker, load, start, (limitMs) => waitForMeasure(app, limitMs, () => window.__parse)));
+    }
+    return figures;
+  } finally {
+    await closeApp(app);
+  }
+}
+
+const CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--no-first-run"];
+
+// Serves an empty page, the built page's assets and the documents (by key) on a local port, so
+// that Chromium can start the parser worker from the page's own origin.
+function serveForParse(documents) {
+  const files = new Map(documents.map((d) => [`/doc/${d.key}`, d.file]));
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    const asset = url.pathname.startsWith("/assets/") ? path.join(PAGE_DIST, "assets", path.basename(url.pathname)) : null;
+    if (url.pathname === "/") {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" }).end('<!doctype html><meta charset="utf-8"><title>parse</title>');
+    } else if (files.has(url.pathname)) {
+      res.writeHead(200, { "Content-Type": "text/markdown; charset=utf-8" }).end(readFileSync(files.get(url.pathname)));
+    } else if (asset && existsSync(asset)) {
+      res.writeHead(200, { "Content-Type": asset.endsWith(".js") ? "text/javascript" : "application/octet-stream" }).end(readFileSync(asset));
+    } else {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve({ origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() })),
+  );
+}
+
+// The same parses in Debian's Chromium, for comparison; null when it or playwright-core is missing.
+async function parseInChromium(documents, worker) {
+  let chromium;
+  try {
+    const executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+    const { chromium: launcher } = createRequire(path.join(REPO_ROOT, "ui", "package.json"))("playwright-core");
+    chromium = await launcher.launch({ executablePath, args: CHROMIUM_FLAGS });
+  } catch (e) {
+    console.log(`  (no Chromium figures: ${e.message.split("\n")[0]})`);
+    return null;
+  }
+  const server = await serveForParse(documents);
+  try {
+    const page = await chromium.newPage();
+    await page.goto(`${server.origin}/`);
+    const figures = [];
+    for (const doc of documents) {
+      const load = ({ key }) =>
+        page.evaluate(async (key) => void ((window.__parseTexts ??= {})[key] = await (await fetch(`/doc/${key}`)).text()), key);
+      const start = (options) => page.evaluate(startParse, options);
+      const wait = (limitMs) =>
+        page
+          .waitForFunction(() => window.__parse.done, null, { timeout: limitMs, polling: 250 })
+          .catch(() => null)
+          .then(() => page.evaluate(() => window.__parse));
+      figures.push(await parseFigures(doc, worker, load, start, wait));
+    }
+    return figures;
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+}
+
+// A parse's figure, or n/a with why when it did not end parsed.
+const parseMs = (run) => (run && run.outcome === "parsed" ? run.ms : null);
+
+function showParse(engine, r) {
+  if (!r) {
+    line(`  ${engine}`, "n/a", "the page never answered");
+    return null;
+  }
+  if (r.error) console.log(`    ${engine}: ${r.error}`);
+  const odd = [...r.runs, r.again].filter((run) => run && run.outcome !== "parsed").map((run) => run.outcome);
+  const runs = r.runs.map(parseMs);
+  line(`  ${engine}: text posted → end, fresh worker`, ms(median(runs)), `runs ${list(runs)}${odd.length ? `; not parsed: ${odd.join(", ")}` : ""}`);
+  line("    text posted → first slice", ms(median(r.runs.map((run) => run.firstMs))), `${r.runs[0]?.slices ?? "n/a"} slices`);
+  line("    the same again in the last worker (warmed up)", ms(parseMs(r.again)));
+  return median(runs);
+}
+
+async function benchParse(documents) {
+  const worker = parserWorkerFile();
+  heading(`parse: the built page's parser worker (${worker ?? "none found"}) started from the page, nothing inserted`);
+  if (!worker) return console.log(`  (n/a: no ${PARSER_WORKER} in ${path.join(PAGE_DIST, "assets")}: run make build)`);
+  console.log("  from the text posted to the worker to its end message (the parse with its highlighting and formulas), nothing");
+  console.log("  sanitized or inserted; medians of the runs");
+  const ours = await parseInRealWindow(documents, worker);
+  const chromium = await parseInChromium(documents, worker);
+  line("real window: a fresh worker's one-line document (its start)", ms(ours[0]?.startMs));
+  if (chromium) line("Chromium: a fresh worker's one-line document (its start)", ms(chromium[0]?.startMs));
+  documents.forEach((doc, i) => {
+    console.log(`  ${doc.label}`);
+    const jsc = showParse("real window", ours[i]);
+    if (!chromium) return;
+    const v8 = showParse("Chromium", chromium[i]);
+    line("  ratio real window / Chromium", ratio(jsc, v8));
+  });
 }
 
 async function openOnce(file, floorHtml) {
@@ -493,7 +696,7 @@ async function benchSearch(book) {
 
 async function benchMemory(book, folder) {
   heading(`memory: PSS summed over each program's process tree (/proc/PID/smaps_rollup)`);
-  const app = await launchQuex({ args: [book], profile: new Profile() });
+  const app = await launchQuex({ args: [book] });
   let ours = null;
   try {
     await app.waitForPage(isSettled, [], { timeout: 120_000, what: "the book to settle" });
@@ -538,6 +741,48 @@ async function benchMemory(book, folder) {
   line("  (ours − bare empty) / floor growth", ratio(overhead, growth));
 }
 
+// One command-line export: its wall time and the program's own "rendered" lap (the document
+// opened and rendered in the hidden view), or why it failed.
+function exportOnce(env, format, input, output) {
+  return new Promise((resolve) => {
+    const started = process.hrtime.bigint();
+    const child = spawn(QUEX_BINARY, ["--export", format, input, "-o", output], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.setEncoding("utf8").on("data", (chunk) => (stderr += chunk));
+    const limit = setTimeout(() => child.kill("SIGKILL"), EXPORT_LIMIT_MS);
+    child.on("exit", (code, signal) => {
+      clearTimeout(limit);
+      const wallMs = Number(process.hrtime.bigint() - started) / 1e6;
+      const rendered = /\[QUEX\] export: rendered at (\d+) ms/.exec(stderr);
+      const why = stderr.split("\n").find((l) => l.startsWith("quex:")) ?? `exit ${code ?? signal}`;
+      resolve(code === 0 ? { ms: wallMs, renderedMs: rendered ? Number(rendered[1]) : null } : { ms: null, renderedMs: null, why });
+    });
+  });
+}
+
+async function benchExport(files, folder) {
+  heading(`export: quex --export FORMAT DOC -o OUT under Xvfb, wall time, median of ${EXPORT_RUNS} runs after one warm-up`);
+  const profile = new Profile("quex-speed-export-");
+  const env = plainEnvironment(profile);
+  try {
+    const warm = path.join(folder, "warm.md");
+    writeFileSync(warm, "# Warm-up\n\nText.\n");
+    await exportOnce(env, "html", warm, path.join(folder, "warm.html"));
+    for (const file of files) {
+      for (const [format, label] of EXPORT_FORMATS) {
+        const runs = [];
+        for (let i = 0; i < EXPORT_RUNS; i++) runs.push(await exportOnce(env, format, file, path.join(folder, `exported.${format}`)));
+        const failure = runs.find((r) => r.why)?.why;
+        const wall = runs.map((r) => r.ms);
+        line(`${path.basename(file)} (${mb(file)}) → ${label}, exec → exit`, ms(median(wall)), `runs ${list(wall)}${failure ? `; failed: ${failure}` : ""}`);
+        line(`  of which opened and rendered (the program's "rendered at")`, ms(median(runs.map((r) => r.renderedMs))));
+      }
+    }
+  } finally {
+    profile.remove();
+  }
+}
+
 // ---------------------------------------------------------------- main
 
 const asked = process.argv.slice(2);
@@ -551,16 +796,26 @@ const sections = asked.length ? asked : SECTIONS;
 const folder = mkdtempSync(path.join(os.tmpdir(), "quex-speed-"));
 try {
   const book = writeBook(folder, { name: "book.md" });
-  const big = sections.includes("open") ? writeBook(folder, { name: "book-8x.md", copies: 8 }) : null;
+  const big = ["parse", "open"].some((s) => sections.includes(s)) ? writeBook(folder, { name: "book-8x.md", copies: 8 }) : null;
+  // Real documents as long as the generated book, where this machine has them.
+  const real = ["parse", "open", "export"].some((s) => sections.includes(s))
+    ? writeRealBook(folder, { name: "real-book.md", bytes: statSync(book).size })
+    : null;
   console.log(`QUEX speed on large documents (${os.cpus().length} cores); figures only, nothing is checked`);
+  if (real) console.log(`real-book.md: ${real.documents} whole Markdown documents from /usr/share/doc, ${mb(real.file)}, sha256 ${real.digest}…`);
+  const documents = [
+    { key: "book", file: book, openRuns: OPEN_RUNS_BOOK, parseRuns: PARSE_RUNS_BOOK },
+    { key: "real", file: real?.file ?? null, openRuns: OPEN_RUNS_BOOK, parseRuns: PARSE_RUNS_BOOK },
+    { key: "book-8x", file: big, openRuns: OPEN_RUNS_BIG, parseRuns: PARSE_RUNS_BIG },
+  ]
+    .filter((d) => d.file !== null)
+    .map((d) => ({ ...d, label: `${path.basename(d.file)} (${mb(d.file)})` }));
   if (sections.includes("start")) await benchStart(book);
-  if (sections.includes("open"))
-    await benchOpen([
-      { file: book, runs: OPEN_RUNS_BOOK },
-      { file: big, runs: OPEN_RUNS_BIG },
-    ], folder);
+  if (sections.includes("parse")) await benchParse(documents);
+  if (sections.includes("open")) await benchOpen(documents.map((d) => ({ file: d.file, runs: d.openRuns })), folder);
   if (sections.includes("search")) await benchSearch(book);
   if (sections.includes("memory")) await benchMemory(book, folder);
+  if (sections.includes("export")) await benchExport([book, ...(real ? [real.file] : [])], folder);
 } finally {
   rmSync(folder, { recursive: true, force: true });
 }
