@@ -1,82 +1,42 @@
-// Documents the parser cannot take, in the real window: shown as their own text, with a status
-// line that says the render failed and names the document, whether opened or saved over another.
+// Documents of shapes that once had to be shown as plain text, in the real window: they render
+// now, bounded where the parser bounds them, with every word kept.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { after, describe, it } from "node:test";
 
 import { writeDocument } from "../support/documents.js";
-import { Profile, endAllAndCheck, launchQuex, sleep } from "../support/harness.js";
+import { Profile, endAllAndCheck, launchQuex } from "../support/harness.js";
 
 const DEEP_QUOTES = `${"> ".repeat(10_000)}deep quoted words\n`;
-const FAILED = { zh: "渲染失败：", en: "Render failed: " };
-const REFRESHED = /自动刷新 ✓|auto-refreshed ✓/;
 
-// The status line, the article's text and the side bar's diagnostics.
-function view() {
-  const article = document.querySelector("article.qx-content");
-  return {
-    status: document.querySelector("footer.statusbar > span")?.textContent ?? "",
-    text: article?.textContent ?? "",
-    pre: article?.querySelectorAll("pre").length ?? 0,
-    blockquotes: article?.querySelectorAll("blockquote").length ?? 0,
-    diagnostics: Array.from(document.querySelectorAll("ul.diags li"), (li) => li.textContent),
-    lang: window.__QUEX_LANG__,
-  };
-}
-
-async function failedView(app, name) {
-  return app.waitForPage(
-    (name) => {
-      const status = document.querySelector("footer.statusbar > span")?.textContent ?? "";
-      return status.includes(name) && /失败|failed/.test(status);
-    },
-    [name],
-    { what: `the failed-render status naming ${name}`, timeout: 30_000 },
-  ).then(() => app.evaluate(view));
-}
-
-function assertFallback(v, name) {
-  assert.ok(v.lang in FAILED, `the test knows the failure text of ${v.lang}`);
-  assert.ok(v.status.startsWith(`${FAILED[v.lang]}${name} (`), v.status);
-  assert.doesNotMatch(v.status, REFRESHED);
-  assert.equal(v.pre, 1);
-  assert.equal(v.blockquotes, 0);
-  assert.equal(v.text, DEEP_QUOTES);
-  assert.equal(v.diagnostics.length, 1);
-  assert.match(v.diagnostics[0], /纯文本|plain text/);
-}
-
-describe("documents past the parser's limits", () => {
+describe("documents of extreme shapes", () => {
   after(async () => {
     await endAllAndCheck();
   });
 
-  it("opened from the command line: the text, a failure status naming the document", async () => {
+  it("ten thousand nested quotes: nested as deep as the parser goes, the words kept, no failure", async () => {
     const profile = new Profile();
     const doc = writeDocument(profile.file("deep-quotes.md"), DEEP_QUOTES);
     const app = await launchQuex({ args: [doc], profile });
     try {
-      assertFallback(await failedView(app, "deep-quotes.md"), "deep-quotes.md");
-    } finally {
-      await app.quit();
-    }
-  });
-
-  it("saved over an open document: no refresh success, and the old content is gone", async () => {
-    const profile = new Profile();
-    const doc = writeDocument(profile.file("notes.md"), "# Notes\n\nThe first version, 第一版.\n");
-    const staged = writeDocument(profile.file("staged.md"), DEEP_QUOTES);
-    const app = await launchQuex({ args: [doc], profile });
-    try {
-      await app.waitForPage(() => document.querySelector("article.qx-content h1")?.textContent === "Notes", [], {
-        what: "the first version",
-      });
-      // A save before the watcher's first poll only sets its baseline.
-      await sleep(1500);
-      execFileSync("cp", [staged, doc]);
-      const v = await failedView(app, "notes.md");
-      assertFallback(v, "notes.md");
-      assert.doesNotMatch(v.text, /first version/);
+      const v = await app.waitForPage(
+        () => {
+          const article = document.querySelector("article.qx-content");
+          const status = document.querySelector("footer.statusbar > span")?.textContent ?? "";
+          if (!article?.textContent.includes("deep quoted words")) return null;
+          return {
+            status,
+            quotes: article.querySelectorAll("blockquote").length,
+            fallback: article.querySelectorAll("pre.plain-text-fallback").length,
+            diagnostics: Array.from(document.querySelectorAll("ul.diags li"), (li) => li.textContent),
+          };
+        },
+        [],
+        { what: "the nested quotes", timeout: 30_000 },
+      );
+      assert.ok(v.quotes > 10 && v.quotes <= 200, `${v.quotes} nested quotes`);
+      assert.equal(v.fallback, 0);
+      assert.doesNotMatch(v.status, /失败|failed/);
+      assert.deepEqual(v.diagnostics, []);
     } finally {
       await app.quit();
     }

@@ -6,6 +6,7 @@ import { autolinkPolicyRules } from "./rules/autolinkPolicy";
 import { autolinkRules } from "./rules/autolinks";
 import { calloutRules } from "./rules/callouts";
 import { codeBlockRules } from "./rules/codeBlocks";
+import { depthBoundRules } from "./rules/depthBound";
 import { footnoteRules } from "./rules/footnotes";
 import { headingRules, type RenderEnv } from "./rules/headings";
 import { mathRules } from "./rules/math";
@@ -20,6 +21,7 @@ import { taskListRules } from "./rules/taskLists";
  * link rules before the autolink policy that judges what they made).
  */
 const RULES: readonly ((md: MarkdownIt) => void)[] = [
+  depthBoundRules,
   tableRules,
   strikethroughRules,
   taskListRules,

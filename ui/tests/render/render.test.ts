@@ -321,3 +321,15 @@ describe("SVG and MathML names in prose", () => {
     expect(root.querySelector("g")).toBeNull();
   });
 });
+
+describe("nesting past the parser's depth bound", () => {
+  it.each([
+    ["quotes", `${"> ".repeat(10_000)}deep quoted words\nand a lazy line`],
+    ["list items", `${Array.from({ length: 300 }, (_, i) => `${"  ".repeat(i)}- level ${i}`).join("\n")}\n`],
+    ["quotes and items on one line", `${"> - ".repeat(200)}x y z`],
+  ])("%s: every word stays", async (_kind, md) => {
+    const { root } = await rendered(md);
+    const words = (s: string) => s.match(/[a-z0-9]+/g) ?? [];
+    expect(words(root.textContent ?? "")).toEqual(words(md));
+  });
+});

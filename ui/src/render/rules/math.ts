@@ -107,9 +107,23 @@ function closingDollar(src: string, from: number, max: number): number {
   return -1;
 }
 
+// The equations numbered so far in the render (each row of an "align", each "equation").
+const EQUATIONS = Symbol("numbered equations");
+const EQUATION_NUMBER = /<span class="eqn-num"><\/span>/g;
+
+/**
+ * The numbers of numbered equations, written into the HTML in document order. The typesetter
+ * leaves them to a style sheet counter, which this web view starts afresh at every equation.
+ */
+function numberEquations(html: string, env: Record<symbol, number>): string {
+  if (!html.includes('"eqn-num"')) return html;
+  return html.replace(EQUATION_NUMBER, () => `<span class="eqn-num" data-eqn="${(env[EQUATIONS] = (env[EQUATIONS] ?? 0) + 1)}"></span>`);
+}
+
 export function mathRules(md: MarkdownIt): void {
   md.block.ruler.before("fence", "math_block", mathBlock, { alt: ["paragraph", "reference", "blockquote", "list"] });
   md.inline.ruler.after("escape", "math_inline", mathInline);
-  md.renderer.rules.math_block = (tokens, idx) => `<div class="math-block">${renderMath(tokens[idx]!.content, true)}</div>`;
+  md.renderer.rules.math_block = (tokens, idx, _options, env) =>
+    `<div class="math-block">${numberEquations(renderMath(tokens[idx]!.content, true), env as Record<symbol, number>)}</div>`;
   md.renderer.rules.math_inline = (tokens, idx) => renderMath(tokens[idx]!.content, false);
 }
