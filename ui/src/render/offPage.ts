@@ -14,7 +14,7 @@ export interface ToWorker {
 
 /** The worker's answers: a slice's unsanitized HTML with the diagram sources it added, the end, or "the page must do it". */
 export type FromWorker =
-  | { id: number; type: "slice"; html: string; diagrams: string[] }
+  | { id: number; type: "slice"; html: string; rawHtml: boolean; diagrams: string[] }
   | { id: number; type: "end"; outcome: ParseOutcome }
   | { id: number; type: "page" };
 
@@ -94,7 +94,7 @@ export function renderInWorker(text: string, parser: Worker): Promise<RenderResu
         if (failed) return;
         for (const source of answer.diagrams) addDiagram(source);
         try {
-          parts.push(finishSlice(answer.html));
+          parts.push(finishSlice(answer));
         } catch (error) {
           console.error("[QUEX] render failed", error);
           failed = plainTextResult(text, { kind: "error", message: failureMessage(error) });

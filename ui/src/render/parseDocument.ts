@@ -4,7 +4,7 @@ import { clearDiagrams, diagramCount } from "./diagrams";
 import { diagramDiagnostic, fenceDiagnostic, frontMatterDiagnostic } from "./diagnostics";
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
-import { parseInSlices } from "./parser";
+import { parseInSlices, type Slice } from "./parser";
 import { failureMessage, plainTextResult } from "./plainText";
 import type { Diagnostic, RenderResult } from "./types";
 
@@ -19,11 +19,11 @@ export type ParseOutcome = { kind: "parsed"; parsed: ParsedDocument } | { kind: 
 
 /**
  * The half of a render that needs no page: splits the front matter off, parses the body in slices
- * and gives each slice's HTML (callouts expanded, not yet sanitized) to `take`, in document order,
+ * and gives each slice (its HTML not yet sanitized) to `take`, in document order,
  * calling `pause` between slices. A document that the parser or `take` fails on ends as its
  * plain text; it never rejects.
  */
-export async function parseDocument(text: string, take: (html: string) => void, pause: () => Promise<void>): Promise<ParseOutcome> {
+export async function parseDocument(text: string, take: (slice: Slice) => void, pause: () => Promise<void>): Promise<ParseOutcome> {
   try {
     return { kind: "parsed", parsed: await parseSlices(text, take, pause) };
   } catch (error) {
@@ -32,7 +32,7 @@ export async function parseDocument(text: string, take: (html: string) => void, 
   }
 }
 
-async function parseSlices(text: string, take: (html: string) => void, pause: () => Promise<void>): Promise<ParsedDocument> {
+async function parseSlices(text: string, take: (slice: Slice) => void, pause: () => Promise<void>): Promise<ParsedDocument> {
   clearDiagrams();
   const log: HeadingLog = { headings: [], slugCounts: new Map() };
   const diagnostics: Diagnostic[] = [];

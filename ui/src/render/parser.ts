@@ -2,6 +2,7 @@
 // list, and the parse given back in slices of whole top-level blocks.
 import markdownIt, { type MarkdownIt, type Token } from "markdown-it";
 import type { HeadingLog } from "./headings";
+import { addressPolicyRules } from "./rules/addressPolicy";
 import { autolinkPolicyRules } from "./rules/autolinkPolicy";
 import { autolinkRules } from "./rules/autolinks";
 import { calloutRules } from "./rules/callouts";
@@ -33,6 +34,7 @@ const RULES: readonly ((md: MarkdownIt) => void)[] = [
   headingRules,
   codeBlockRules,
   rawHtmlRules,
+  addressPolicyRules,
 ];
 
 function createParser(): MarkdownIt {
@@ -56,8 +58,18 @@ function parser(): MarkdownIt {
 /** Parses `body` to HTML, writing its headings into `log`. Throws what the parser throws. */
 export function parseMarkdown(body: string, log: HeadingLog): string {
   let html = "";
-  for (const slice of parseInSlices(body, log, Infinity)) if (slice !== null) html += slice;
+  for (const slice of parseInSlices(body, log, Infinity)) if (slice !== null) html += slice.html;
   return html;
+}
+
+/**
+ * A slice's HTML, and whether the document wrote raw HTML into it. Without raw HTML every piece of
+ * markup comes from the viewer's own rules, which escape all text and hold every address to the
+ * sanitizer's policy: such a slice needs no sanitizing.
+ */
+export interface Slice {
+  html: string;
+  rawHtml: boolean;
 }
 
 /** What `parseInSlices` gives between slices: a point where the caller may pause. */
@@ -73,12 +85,16 @@ export function* parseInSlices(
   body: string,
   log: HeadingLog,
   sliceChars: number,
-): Generator<string | PausePoint, void, undefined> {
+): Generator<Slice | PausePoint, void, undefined> {
   const md = parser();
   const env: RenderEnv = { log };
   const tokens = md.parse(body, env);
   yield null;
-  for (const slice of blockSlices(tokens, sliceChars)) yield md.renderer.render(slice, md.options, env);
+  for (const slice of blockSlices(tokens, sliceChars)) yield { html: md.renderer.render(slice, md.options, env), rawHtml: holdsRawHtml(slice) };
+}
+
+function holdsRawHtml(tokens: Token[]): boolean {
+  return tokens.some((t) => t.type === "html_block" || (t.type === "inline" && t.children?.some((c) => c.type === "html_inline") === true));
 }
 
 // Top-level blocks grouped up to about `sliceChars` of text, cut only where no raw HTML is open.

@@ -4,7 +4,7 @@ import { restoreDiagramSources } from "./code";
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
 import { parseDocument, type ParsedDocument } from "./parseDocument";
-import { parseInSlices } from "./parser";
+import { parseInSlices, type Slice } from "./parser";
 import { pauser } from "./pause";
 import { sanitizeHtml } from "./sanitize";
 import type { RenderResult } from "./types";
@@ -19,9 +19,13 @@ export function assembleResult(parts: string[], parsed: ParsedDocument): RenderR
   return result;
 }
 
-/** A slice's HTML as it goes into the result: sanitized, with its diagram sources written back. */
-export function finishSlice(html: string): string {
-  return restoreDiagramSources(sanitizeHtml(html));
+/**
+ * A slice's HTML as it goes into the result. Raw HTML the document wrote is sanitized (with the
+ * diagram sources the sanitizer stripped written back); what the viewer's rules alone wrote is
+ * safe as it is, and sanitizing it was most of a render's time (its formulas above all).
+ */
+export function finishSlice({ html, rawHtml }: Slice): string {
+  return rawHtml ? restoreDiagramSources(sanitizeHtml(html)) : html;
 }
 
 /**
@@ -45,7 +49,7 @@ async function renderSliced(text: string): Promise<RenderResult> {
   inPageRenders++;
   try {
     const parts: string[] = [];
-    const outcome = await parseDocument(text, (html) => parts.push(finishSlice(html)), pauser(WORK_MS));
+    const outcome = await parseDocument(text, (slice) => parts.push(finishSlice(slice)), pauser(WORK_MS));
     return outcome.kind === "plain" ? outcome.result : assembleResult(parts, outcome.parsed);
   } finally {
     inPageRenders--;

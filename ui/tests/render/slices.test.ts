@@ -24,7 +24,7 @@ describe("parseInSlices", () => {
   it.each(DOCUMENTS)("gives, slice by slice, what one parse gives: %s", (_name, text) => {
     const whole = parseMarkdown(text, newLog());
     const slicedLog = newLog();
-    const slices = [...parseInSlices(text, slicedLog, 1)].filter((s) => s !== null);
+    const slices = [...parseInSlices(text, slicedLog, 1)].filter((s) => s !== null).map((s) => s.html);
     expect(slices.join("")).toBe(whole);
     // Each slice sanitized alone adds up to the whole sanitized at once.
     expect(slices.map(sanitizeHtml).join("")).toBe(sanitizeHtml(whole));
@@ -35,7 +35,7 @@ describe("parseInSlices", () => {
 
   it("cuts between blocks, and not while raw HTML is open", () => {
     const text = "p1\n\np2\n\n<div>\n\nin\n\n</div>\n\np3\n";
-    const slices = [...parseInSlices(text, newLog(), 1)].filter((s) => s !== null);
+    const slices = [...parseInSlices(text, newLog(), 1)].filter((s) => s !== null).map((s) => s.html);
     expect(slices.length).toBeGreaterThan(3);
     const inside = slices.find((s) => s.includes("<div>"));
     expect(inside).toContain("</div>");
@@ -47,11 +47,11 @@ describe("parseInSlices", () => {
     const items = [...parseInSlices(text, newLog(), Infinity)];
     const firstSlice = items.findIndex((s) => s !== null);
     expect(firstSlice).toBeGreaterThan(0);
-    expect(items.slice(firstSlice)).toEqual([parseMarkdown(text, newLog())]);
+    expect(items.slice(firstSlice)).toEqual([{ html: parseMarkdown(text, newLog()), rawHtml: false }]);
   });
 
   it("gives one slice for the empty text", () => {
-    expect([...parseInSlices("", newLog(), 1)].filter((s) => s !== null)).toEqual([""]);
+    expect([...parseInSlices("", newLog(), 1)].filter((s) => s !== null)).toEqual([{ html: "", rawHtml: false }]);
   });
 });
 
