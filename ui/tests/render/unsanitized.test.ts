@@ -8,7 +8,6 @@ import { restoreDiagramSources } from "../../src/render/code";
 import { sanitizeHtml } from "../../src/render/sanitize";
 import hostile from "./fixtures/hostile.md?raw";
 import { commonMarkExamples, gfmExamples } from "./suites";
-// @ts-expect-error -- a plain JavaScript module of the benchmarks
 import { footnoteDocument, formulaDocument, mixedDocument } from "../../scripts/bench/documents.mjs";
 
 const slicesOf = (text: string): Slice[] =>
