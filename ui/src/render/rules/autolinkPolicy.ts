@@ -10,7 +10,7 @@ function unlinkUnopenable(state: StateCore): void {
     if (block.type !== "inline" || !children) continue;
     let open = -1;
     for (let i = 0; i < children.length; i++) {
-      const token = children[i]!;
+      const token = children[i];
       if (token.type === "link_open" && (token.markup === "autolink" || token.markup === "linkify") && !OPENABLE.test(String(token.attrGet("href") ?? ""))) open = i;
       else if (token.type === "link_close" && open >= 0) {
         children.splice(i, 1);

@@ -31,11 +31,11 @@ function lineReader(src: string): (line: number) => string {
   const starts = [0];
   return (line) => {
     while (starts.length <= line) {
-      const next = src.indexOf("\n", starts[starts.length - 1]!);
+      const next = src.indexOf("\n", starts[starts.length - 1]);
       if (next < 0) return "";
       starts.push(next + 1);
     }
-    const start = starts[line]!;
+    const start = starts[line];
     const end = src.indexOf("\n", start);
     return src.slice(start, end < 0 ? src.length : end).replace(/\r$/, "");
   };
@@ -50,10 +50,10 @@ function markCallouts(state: StateCore): void {
   const tokens = state.tokens;
   let sourceLine: ((line: number) => string) | null = null;
   for (let i = 0; i + 2 < tokens.length; i++) {
-    const open = tokens[i]!;
+    const open = tokens[i];
     if (open.type !== "blockquote_open" || open.level !== 0 || !open.map) continue;
-    const paragraph = tokens[i + 1]!;
-    const inline = tokens[i + 2]!;
+    const paragraph = tokens[i + 1];
+    const inline = tokens[i + 2];
     if (paragraph.type !== "paragraph_open" || inline.type !== "inline") continue;
     sourceLine ??= lineReader(state.src);
     const marker = MARKER_LINE.exec(sourceLine(open.map[0]));
@@ -64,7 +64,7 @@ function markCallouts(state: StateCore): void {
     open.meta = { type };
     paragraph.type = "callout_title_open";
     inline.content = (text[1] ?? "").trim() || (calloutType(type)?.label ?? type);
-    const close = tokens[i + 3]!;
+    const close = tokens[i + 3];
     close.type = "callout_title_close";
     const rest = text[2];
     const body = rest ? restParagraph(state, close, rest) : [];
@@ -91,7 +91,7 @@ function restParagraph(state: StateCore, title: Token, content: string): Token[]
 // The quote's close, the first blockquote_close at `level` from `from`, becomes the callout's.
 function closeCallout(tokens: Token[], from: number, level: number): void {
   for (let i = from; i < tokens.length; i++) {
-    const token = tokens[i]!;
+    const token = tokens[i];
     if (token.type === "blockquote_close" && token.level === level) {
       token.type = "callout_close";
       return;
@@ -102,8 +102,8 @@ function closeCallout(tokens: Token[], from: number, level: number): void {
 export function calloutRules(md: MarkdownIt): void {
   md.core.ruler.after("block", "callouts", markCallouts);
   md.renderer.rules.callout_open = (tokens, idx) => {
-    const type = String((tokens[idx]!.meta as { type: string }).type);
-    const icon = calloutType(type)?.icon ?? calloutTypes.note!.icon;
+    const type = String((tokens[idx].meta as { type: string }).type);
+    const icon = calloutType(type)?.icon ?? calloutTypes.note.icon;
     return `<div class="callout callout-${escapeHtml(type)}"><div class="callout-title">${icon} `;
   };
   md.renderer.rules.callout_title_open = () => "";

@@ -14,6 +14,6 @@ const withoutLastBreak = (content: string): string =>
 export function codeBlockRules(md: MarkdownIt): void {
   // The info string with its backslash escapes and character references resolved.
   const info = (raw: string): string => md.utils.unescapeAll(raw).replace(INVALID_NUMERIC_REFERENCE, "\uFFFD");
-  md.renderer.rules.fence = (tokens, idx) => renderCode(withoutLastBreak(tokens[idx]!.content), info(tokens[idx]!.info));
-  md.renderer.rules.code_block = (tokens, idx) => renderCode(withoutLastBreak(tokens[idx]!.content), "");
+  md.renderer.rules.fence = (tokens, idx) => renderCode(withoutLastBreak(tokens[idx].content), info(tokens[idx].info));
+  md.renderer.rules.code_block = (tokens, idx) => renderCode(withoutLastBreak(tokens[idx].content), "");
 }

@@ -19,7 +19,7 @@ const refId = (token: Token): string => {
 };
 
 const reference: RendererRule = (tokens, idx) => {
-  const token = tokens[idx]!;
+  const token = tokens[idx];
   return (
     `<sup><a id="${escapeAttribute(refId(token))}" href="#footnote-${escapeAttribute(anchor(token))}" ` +
     `data-footnote-ref aria-describedby="footnote-label">${meta(token).id + 1}</a></sup>`
@@ -27,7 +27,7 @@ const reference: RendererRule = (tokens, idx) => {
 };
 
 const backReference: RendererRule = (tokens, idx) => {
-  const token = tokens[idx]!;
+  const token = tokens[idx];
   const sub = meta(token).subId ?? 0;
   const label = escapeAttribute(meta(token).label ?? String(meta(token).id + 1));
   return (
@@ -95,6 +95,6 @@ export function footnoteRules(md: MarkdownIt): void {
   rules.footnote_block_open = () =>
     '<section class="footnotes" data-footnotes>\n<h2 id="footnote-label" class="sr-only">Footnotes</h2>\n<ol>\n';
   rules.footnote_block_close = () => "</ol>\n</section>\n";
-  rules.footnote_open = (tokens, idx) => `<li id="footnote-${escapeAttribute(anchor(tokens[idx]!))}">\n`;
+  rules.footnote_open = (tokens, idx) => `<li id="footnote-${escapeAttribute(anchor(tokens[idx]))}">\n`;
   rules.footnote_close = () => "</li>\n";
 }

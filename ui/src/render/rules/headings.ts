@@ -9,7 +9,7 @@ export interface RenderEnv extends Env {
 }
 
 const headingOpen: RendererRule = (tokens, idx, _options, env) => {
-  const token = tokens[idx]!;
+  const token = tokens[idx];
   const log = (env as unknown as RenderEnv).log;
   const text = headingText(tokens[idx + 1]?.content ?? "");
   const id = headingSlug(text, log.slugCounts);

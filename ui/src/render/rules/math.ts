@@ -26,10 +26,10 @@ type Searched = Map<string, number>;
  * that ends with "$$", with at least one character between them. Unclosed, it is no formula.
  */
 function mathBlock(state: StateBlock, startLine: number, endLine: number, silent: boolean): boolean {
-  if (state.sCount[startLine]! - state.blkIndent >= 4) return false;
+  if (state.sCount[startLine] - state.blkIndent >= 4) return false;
   const src = state.src;
-  const start = state.bMarks[startLine]! + state.tShift[startLine]!;
-  const max = state.eMarks[startLine]!;
+  const start = state.bMarks[startLine] + state.tShift[startLine];
+  const max = state.eMarks[startLine];
   if (max - start < 2 || src.charCodeAt(start) !== DOLLAR || src.charCodeAt(start + 1) !== DOLLAR) return false;
   const first = src.slice(start + 2, max).trimEnd();
 
@@ -40,7 +40,7 @@ function mathBlock(state: StateBlock, startLine: number, endLine: number, silent
   } else {
     last = closingLine(state, startLine, endLine);
     if (last < 0) return false;
-    const end = state.src.slice(state.bMarks[last]! + state.tShift[last]!, state.eMarks[last]!).trimEnd();
+    const end = state.src.slice(state.bMarks[last] + state.tShift[last], state.eMarks[last]).trimEnd();
     content = `${first}\n${state.getLines(startLine + 1, last, state.blkIndent, true)}${end.slice(0, -2)}`;
   }
   if (content.trim() === "") return false;
@@ -62,9 +62,9 @@ function closingLine(state: StateBlock, startLine: number, endLine: number): num
   if (from !== undefined && from <= startLine) return -1;
   for (let line = startLine + 1; line < endLine; line++) {
     const empty = state.isEmpty(line);
-    if (!empty && state.sCount[line]! < state.blkIndent) break;
+    if (!empty && state.sCount[line] < state.blkIndent) break;
     if (empty) continue;
-    const text = state.src.slice(state.bMarks[line]! + state.tShift[line]!, state.eMarks[line]!).trimEnd();
+    const text = state.src.slice(state.bMarks[line] + state.tShift[line], state.eMarks[line]).trimEnd();
     if (text.endsWith("$$")) return line;
   }
   searched.set(key, startLine);
@@ -124,6 +124,6 @@ export function mathRules(md: MarkdownIt): void {
   md.block.ruler.before("fence", "math_block", mathBlock, { alt: ["paragraph", "reference", "blockquote", "list"] });
   md.inline.ruler.after("escape", "math_inline", mathInline);
   md.renderer.rules.math_block = (tokens, idx, _options, env) =>
-    `<div class="math-block">${numberEquations(renderMath(tokens[idx]!.content, true), env as Record<symbol, number>)}</div>`;
-  md.renderer.rules.math_inline = (tokens, idx) => renderMath(tokens[idx]!.content, false);
+    `<div class="math-block">${numberEquations(renderMath(tokens[idx].content, true), env as Record<symbol, number>)}</div>`;
+  md.renderer.rules.math_inline = (tokens, idx) => renderMath(tokens[idx].content, false);
 }

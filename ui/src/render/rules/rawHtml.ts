@@ -15,10 +15,10 @@ interface TagMeta {
 function rootClose(children: Token[], open: number, name: string): number {
   let depth = 0;
   for (let i = open; i < children.length; i++) {
-    const token = children[i]!;
+    const token = children[i];
     if (token.type !== "html_inline") continue;
     const root = ROOT.exec(token.content);
-    if (!root || root[2]!.toLowerCase() !== name || root[3]) continue;
+    if (!root || root[2].toLowerCase() !== name || root[3]) continue;
     depth += root[1] ? -1 : 1;
     if (depth === 0) return i;
   }
@@ -31,20 +31,20 @@ function markStrayForeignTags(state: StateCore): void {
     if (block.type !== "inline" || !children) continue;
     let drawingEnd = -1;
     for (let i = 0; i < children.length; i++) {
-      const token = children[i]!;
+      const token = children[i];
       if (token.type !== "html_inline" || i <= drawingEnd || !isForeignTag(token.content)) continue;
       const root = ROOT.exec(token.content);
-      const end = root && !root[1] && !root[3] ? rootClose(children, i, root[2]!.toLowerCase()) : -1;
+      const end = root && !root[1] && !root[3] ? rootClose(children, i, root[2].toLowerCase()) : -1;
       if (end >= 0) drawingEnd = end;
       else if (!(root && root[3])) token.meta = { asText: true } satisfies TagMeta;
     }
   }
 }
 
-const block: RendererRule = (tokens, idx) => filterDisallowedTags(tokens[idx]!.content);
+const block: RendererRule = (tokens, idx) => filterDisallowedTags(tokens[idx].content);
 
 const inline: RendererRule = (tokens, idx) => {
-  const token = tokens[idx]!;
+  const token = tokens[idx];
   return (token.meta as TagMeta | null)?.asText ? escapeHtml(token.content) : filterDisallowedTags(token.content);
 };
 

@@ -10,7 +10,7 @@ function alignAttributes(state: StateCore): void {
     const align = style === null ? null : ALIGN.exec(String(style));
     if (!align) continue;
     token.attrs = token.attrs.filter(([name]) => name !== "style");
-    token.attrSet("align", align[1]!);
+    token.attrSet("align", align[1]);
   }
 }
 
