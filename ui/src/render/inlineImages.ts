@@ -1,0 +1,201 @@
+// Images written into the document as data: addresses, held to the image limits before the web view decodes them.
+import { message, type Message } from "../i18n";
+import { IMAGE_LIMITS, rasterSize } from "./imageLimits";
+import { checkSvg } from "./svgCount";
+
+/** Why an inline image is not shown: too many bytes, pixels or SVG elements, or an address that decodes to nothing. */
+export type InlineRefusal = "bytes" | "pixels" | "svg" | "undecodable";
+
+/** What a data: address holds: its media type (lower case, no parameters) and its bytes, one character each. */
+interface InlineImage {
+  mime: string;
+  bytes: string;
+}
+
+// Without the spaces and controls a browser takes off an address's ends.
+function trimmed(text: string): string {
+  let start = 0;
+  let end = text.length;
+  while (start < end && text.charCodeAt(start) <= 0x20) start++;
+  while (end > start && text.charCodeAt(end - 1) <= 0x20) end--;
+  return text.slice(start, end);
+}
+
+// A data: address as the browser reads it (tabs and line breaks dropped, spaces and controls off its ends); null for any other.
+function dataAddress(ref: string): string | null {
+  const url = trimmed(ref.replace(/[\t\n\r]/g, ""));
+  return /^data:/i.test(url) ? url : null;
+}
+
+const hexValue = (c: number): number =>
+  c >= 0x30 && c <= 0x39 ? c - 0x30 : c >= 0x41 && c <= 0x46 ? c - 0x37 : c >= 0x61 && c <= 0x66 ? c - 0x57 : -1;
+
+// A byte array as a string of one character a byte, in slices the argument list can take.
+function byteString(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  for (let at = 0; at < bytes.length; at += 0x2000) parts.push(String.fromCharCode(...bytes.subarray(at, at + 0x2000)));
+  return parts.join("");
+}
+
+// The bytes the text stands for: its UTF-8, with each "%XX" one byte (a "%" without two hex digits stays).
+function percentDecoded(text: string): string {
+  // ASCII: the engine's own unescape (many times faster), with "%u", which it alone reads (as UTF-16), kept as written.
+  if (!/[^\0-\x7f]/.test(text)) return text.includes("%") ? unescape(text.replace(/%(?=u)/gi, "%25")) : text;
+  const utf8 = new TextEncoder().encode(text);
+  const out = new Uint8Array(utf8.length);
+  let n = 0;
+  for (let i = 0; i < utf8.length; i++) {
+    const hi = utf8[i] === 0x25 && i + 2 < utf8.length ? hexValue(utf8[i + 1]) : -1;
+    const lo = hi < 0 ? -1 : hexValue(utf8[i + 2]);
+    if (lo < 0) {
+      out[n++] = utf8[i];
+      continue;
+    }
+    out[n++] = hi * 16 + lo;
+    i += 2;
+  }
+  return byteString(out.subarray(0, n));
+}
+
+// Base64 as the web view takes it: white space skipped, the URL-safe letters ("-", "_") too. Null when it is not base64.
+function base64Decoded(text: string): string | null {
+  try {
+    return atob(text.replace(/[\t\n\f\r ]+/g, "").replace(/-/g, "+").replace(/_/g, "/"));
+  } catch {
+    return null;
+  }
+}
+
+// The media type and bytes of a data: address as `dataAddress` gives it, read as the browser
+// reads one: the fragment left off, the body percent-decoded and then, under ";base64",
+// base64-decoded. Null when it does not decode.
+function decoded(url: string): InlineImage | null {
+  const comma = url.indexOf(",");
+  if (comma < 0) return null;
+  const hash = url.indexOf("#", comma);
+  const body = percentDecoded(url.slice(comma + 1, hash < 0 ? url.length : hash));
+  const meta = url.slice(5, comma).trim();
+  const base64 = /; *base64$/i.test(meta);
+  const mime = meta.split(";")[0].trim().toLowerCase();
+  const bytes = base64 ? base64Decoded(body) : body;
+  return bytes === null ? null : { mime, bytes };
+}
+
+// The same text read as UTF-16 of either byte order: an SVG may be written so (every '<' then
+// takes a zero byte, so text without one has no markup in UTF-16).
+function utf16Readings(bytes: string): string[] {
+  if (!bytes.includes("\0")) return [];
+  const array = Uint8Array.from(bytes, (c) => c.charCodeAt(0));
+  return [new TextDecoder("utf-16le").decode(array), new TextDecoder("utf-16be").decode(array)];
+}
+
+function svgRefused(bytes: string): boolean {
+  return [bytes, ...utf16Readings(bytes)].some((text) => checkSvg(text, IMAGE_LIMITS.maxSvgElements) !== "fine");
+}
+
+/**
+ * Why the web view must not decode the image at `address`, or null when it may: the bounds the
+ * host holds local images to (bytes; the pixels a raster header declares, whatever the type
+ * says; an SVG's elements drawn, entities refused). An address that does not decode is refused
+ * too: the web view could show nothing of it. Null for anything but a data: address.
+ */
+export function inlineImageRefusal(address: string): InlineRefusal | null {
+  const url = dataAddress(address);
+  if (url === null) return null;
+  const image = decoded(url);
+  if (image === null) return "undecodable";
+  if (image.bytes.length > IMAGE_LIMITS.maxBytes) return "bytes";
+  const size = rasterSize(image.bytes);
+  if (size !== null && size.width * size.height > IMAGE_LIMITS.maxPixels) return "pixels";
+  // Only an image of this type is drawn as SVG (measured in the web view: text/xml, no type or image/png are not).
+  if (image.mime === "image/svg+xml" && svgRefused(image.bytes)) return "svg";
+  return null;
+}
+
+const SHOWN_ADDRESS_CHARS = 48;
+
+/** What the reader is told in place of a refused inline image: the reason and the address's beginning. */
+export function inlineRefusalText(ref: string, refusal: InlineRefusal, say: (m: Message) => string): string {
+  const address = ref.trim();
+  const detail = address.length > SHOWN_ADDRESS_CHARS ? `${address.slice(0, SHOWN_ADDRESS_CHARS)}…` : address;
+  return refusal === "undecodable"
+    ? `${say(message("imgMissing"))}: ${detail}`
+    : say(message("hostImageTooLarge", { detail }));
+}
+
+// Text that may name a data: address, spelled out or behind a CSS escape: only such styles are read.
+const MAY_NAME_DATA = /data:|\\/i;
+
+// The addresses of a CSS value: its strings (as the browser writes url() and image-set() back) and bare url()s.
+const CSS_ADDRESS = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|url\(\s*([^"'\s)][^\s)]*)\s*\)/gi;
+
+function cssUnescaped(text: string): string {
+  return text.replace(/\\([0-9a-f]{1,6})[ \t\n]?|\\([\s\S])/gi, (_, hex: string | undefined, char: string | undefined) => {
+    if (hex === undefined) return char ?? "";
+    const code = parseInt(hex, 16);
+    return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
+  });
+}
+
+/** True when a CSS value or rule names a data: image that its check refuses. */
+export function cssNamesRefusedImage(css: string): boolean {
+  if (!MAY_NAME_DATA.test(css)) return false;
+  for (const m of css.matchAll(CSS_ADDRESS)) {
+    if (inlineImageRefusal(cssUnescaped(m[1] ?? m[2] ?? m[3] ?? "")) !== null) return true;
+  }
+  return false;
+}
+
+// A srcset's candidates are its runs without white space, commas at their ends aside.
+function srcsetNamesRefusedImage(srcset: string): boolean {
+  return srcset.split(/[\t\n\f\r ]+/).some((run) => inlineImageRefusal(run.replace(/^,+|,+$/g, "")) !== null);
+}
+
+// An image's or filter image's reference, or a presentation attribute's url() (fill, mask, cursor…).
+function svgAttributeNamesRefusedImage(attr: Attr): boolean {
+  if (attr.localName === "href") return inlineImageRefusal(attr.value) !== null;
+  return attr.localName !== "style" && attr.value.includes("(") && cssNamesRefusedImage(attr.value);
+}
+
+function dropRefusedDeclarations(el: Element): void {
+  const style = "style" in el && el.style instanceof CSSStyleDeclaration ? el.style : null;
+  if (style === null) {
+    el.removeAttribute("style");
+    return;
+  }
+  const names: string[] = [];
+  for (let i = 0; i < style.length; i++) names.push(style.item(i));
+  for (const name of names) if (cssNamesRefusedImage(style.getPropertyValue(name))) style.removeProperty(name);
+}
+
+// Style sheets occur only in drawn diagrams; a rule naming a refused image goes whole.
+function dropRefusedRules(el: Element): void {
+  const sheet = new CSSStyleSheet();
+  try {
+    sheet.replaceSync(el.textContent ?? "");
+  } catch {
+    el.textContent = "";
+    return;
+  }
+  el.textContent = Array.from(sheet.cssRules, (rule) => rule.cssText).filter((text) => !cssNamesRefusedImage(text)).join("\n");
+}
+
+/**
+ * Removes, from detached content, what would load a refused inline image outside an `img`'s
+ * `src` (which the preparation holds back instead): a srcset naming one, an SVG element's
+ * reference to one or attribute naming one, and the style declarations and sheet rules that do.
+ */
+export function dropRefusedInlineImages(root: ParentNode): void {
+  for (const el of Array.from(root.querySelectorAll("[srcset]"))) {
+    if (srcsetNamesRefusedImage(el.getAttribute("srcset") ?? "")) el.removeAttribute("srcset");
+  }
+  for (const el of Array.from(root.querySelectorAll("svg *"))) {
+    for (const attr of Array.from(el.attributes)) if (svgAttributeNamesRefusedImage(attr)) el.removeAttributeNode(attr);
+  }
+  for (const el of Array.from(root.querySelectorAll("[style]"))) {
+    if (MAY_NAME_DATA.test(el.getAttribute("style") ?? "")) dropRefusedDeclarations(el);
+  }
+  for (const el of Array.from(root.querySelectorAll("style"))) {
+    if (MAY_NAME_DATA.test(el.textContent ?? "")) dropRefusedRules(el);
+  }
+}
