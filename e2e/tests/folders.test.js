@@ -183,11 +183,14 @@ describe("a folder and images too big to take in whole, in the real window", () 
     html: `data:image/svg+xml;base64,${Buffer.from(bomb.replace(/href/g, "xlink:href").replace("<svg ", "<svg xmlns:xlink='http://www.w3.org/1999/xlink' ")).toString("base64")}`,
     png: `data:image/png;base64,${pngHeader(60000).toString("base64")}`,
   };
+  // An SVG drawing the nested one as its own image, which the web view draws with it.
+  inline.embedding = `data:image/svg+xml;base64,${Buffer.from(`<svg xmlns='http://www.w3.org/2000/svg'><image href='${inline.svg}'/></svg>`).toString("base64")}`;
   const smallSvg = `data:image/svg+xml,${encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' fill='teal'/></svg>")}`;
   writeFileSync(
     path.join(root, "README.md"),
     "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![d](small.png)\n\n" +
-      `![e](${inline.svg})\n\n![f](${inline.text})\n\n<img alt="g" src="${inline.html}">\n\n![h](${inline.png})\n\n` +
+      `![e](${inline.svg})\n\n![f](${inline.text})\n\n<img alt="g" src="${inline.html}">\n\n![h](${inline.png})\n\n![k](${inline.embedding})\n\n` +
+      `<p class="painted" style="color: teal; background-image: url('${inline.svg}')">A background.</p>\n\n` +
       `![i](data:image/png;base64,${PNG.toString("base64")})\n\n![j](${smallSvg})\n\nThe end.\n`,
   );
   let app;
@@ -214,7 +217,7 @@ describe("a folder and images too big to take in whole, in the real window", () 
   });
 
   it("shows a placeholder saying each image over a bound is too large, and the rest as usual", async () => {
-    await waitFor(async () => (await app.evaluate(images)).refused === 7, { what: "seven placeholders" });
+    await waitFor(async () => (await app.evaluate(images)).refused === 8, { what: "eight placeholders" });
     const seen = await app.evaluate(images);
     assert.deepEqual(seen.shown, ["shown", "shown", smallSvg]);
     const said = await app.evaluate(() => [...document.querySelectorAll("#qx-content .asset-placeholder")].map((p) => p.textContent));
@@ -224,6 +227,8 @@ describe("a folder and images too big to take in whole, in the real window", () 
     const drawn = () => app.evaluate(() => [...document.querySelectorAll("#qx-content img")].map((i) => `${i.alt} ${i.complete ? i.naturalWidth : "-"}x${i.naturalHeight}`));
     await waitFor(async () => !(await drawn()).some((d) => d.includes("-")), { what: "the images to load" });
     assert.deepEqual(await drawn(), ["d 1x1", "i 1x1", "j 20x10"]);
+    // A style naming the image loses that declaration only.
+    assert.equal(await app.evaluate(() => document.querySelector("#qx-content .painted").getAttribute("style")), "color: teal;");
   });
 
   it("keeps the memory of the program and its web process flat meanwhile", async () => {

@@ -1,7 +1,7 @@
 // Images written into the document as data: addresses, held to the image limits before the web view decodes them.
 import { message, type Message } from "../i18n";
 import { IMAGE_LIMITS, rasterSize } from "./imageLimits";
-import { checkSvg } from "./svgCount";
+import { measureSvg } from "./svgCount";
 
 /** Why an inline image is not shown: too many bytes, pixels or SVG elements, or an address that decodes to nothing. */
 export type InlineRefusal = "bytes" | "pixels" | "svg" | "undecodable";
@@ -89,27 +89,80 @@ function utf16Readings(bytes: string): string[] {
   return [new TextDecoder("utf-16le").decode(array), new TextDecoder("utf-16be").decode(array)];
 }
 
-function svgRefused(bytes: string): boolean {
-  return [bytes, ...utf16Readings(bytes)].some((text) => checkSvg(text, IMAGE_LIMITS.maxSvgElements) !== "fine");
+// What an image and everything it embeds may still take: the web view draws an SVG's embedded
+// images (measured: <image>, <feImage>, an <img> or a CSS background in a <foreignObject>, a
+// style sheet's url(), behind an escape too) with it, so they all count as the one image.
+interface Allowance {
+  pixels: number;
+  elements: number;
+}
+
+// How deep images may embed images; deeper ones are refused rather than followed.
+const EMBEDDING_DEPTH = 4;
+
+// The data: addresses the embedding texts of an SVG may name, read every way they could be: a
+// whole value (href, src), a candidate of a srcset, a CSS string or url(), escapes undone first
+// or not. Only those with a comma: "data:" alone in a title names nothing.
+function embeddedAddresses(texts: string[]): Set<string> {
+  const found = new Set<string>();
+  const note = (candidate: string) => {
+    const url = dataAddress(candidate);
+    if (url !== null && url.includes(",")) found.add(url);
+  };
+  for (const text of texts) {
+    note(text);
+    for (const run of text.split(/[\t\n\f\r ]+/)) note(run.replace(/^,+|,+$/g, ""));
+    for (const css of [text, cssUnescaped(text)]) {
+      for (const m of css.matchAll(CSS_ADDRESS)) note(cssUnescaped(m[1] ?? m[2] ?? m[3] ?? ""));
+    }
+  }
+  return found;
+}
+
+function svgRefusal(bytes: string, left: Allowance, depth: number): InlineRefusal | null {
+  let drawn = 0;
+  const embedding: string[] = [];
+  for (const text of [bytes, ...utf16Readings(bytes)]) {
+    const measured = measureSvg(text, left.elements);
+    if (measured.verdict !== "fine") return "svg";
+    drawn = Math.max(drawn, measured.drawn);
+    embedding.push(...measured.embedded);
+  }
+  left.elements -= drawn;
+  for (const address of embeddedAddresses(embedding)) {
+    const image = decoded(address);
+    if (image === null || depth === EMBEDDING_DEPTH) return "svg";
+    const refused = refusalOf(image, left, depth + 1);
+    if (refused !== null) return refused;
+  }
+  return null;
+}
+
+// Takes what the image needs from `left`; the reason when that is more than is left.
+function refusalOf(image: InlineImage, left: Allowance, depth: number): InlineRefusal | null {
+  if (image.bytes.length > IMAGE_LIMITS.maxBytes) return "bytes";
+  const size = rasterSize(image.bytes);
+  if (size !== null) {
+    left.pixels -= size.width * size.height;
+    if (left.pixels < 0) return "pixels";
+  }
+  // Only an image of this type is drawn as SVG (measured in the web view: text/xml, no type or image/png are not).
+  return image.mime === "image/svg+xml" ? svgRefusal(image.bytes, left, depth) : null;
 }
 
 /**
  * Why the web view must not decode the image at `address`, or null when it may: the bounds the
  * host holds local images to (bytes; the pixels a raster header declares, whatever the type
- * says; an SVG's elements drawn, entities refused). An address that does not decode is refused
- * too: the web view could show nothing of it. Null for anything but a data: address.
+ * says; an SVG's elements drawn, entities refused), an SVG counting with it the images it
+ * embeds. An address that does not decode is refused too: the web view could show nothing of
+ * it. Null for anything but a data: address.
  */
 export function inlineImageRefusal(address: string): InlineRefusal | null {
   const url = dataAddress(address);
   if (url === null) return null;
   const image = decoded(url);
   if (image === null) return "undecodable";
-  if (image.bytes.length > IMAGE_LIMITS.maxBytes) return "bytes";
-  const size = rasterSize(image.bytes);
-  if (size !== null && size.width * size.height > IMAGE_LIMITS.maxPixels) return "pixels";
-  // Only an image of this type is drawn as SVG (measured in the web view: text/xml, no type or image/png are not).
-  if (image.mime === "image/svg+xml" && svgRefused(image.bytes)) return "svg";
-  return null;
+  return refusalOf(image, { pixels: IMAGE_LIMITS.maxPixels, elements: IMAGE_LIMITS.maxSvgElements }, 0);
 }
 
 const SHOWN_ADDRESS_CHARS = 48;

@@ -1,4 +1,4 @@
-// SVG text scanned for what it draws, without parsing it into a tree: the page's half of check_svg in native/src/lib/image_limits.cc.
+// SVG text scanned for what it draws and what it may embed, without parsing it into a tree: the page's half of check_svg in native/src/lib/image_limits.cc.
 
 /** What an SVG document is refused for, if anything. */
 export type SvgVerdict =
@@ -54,15 +54,22 @@ function reference(v: string): string {
   return text.startsWith("#") ? text.slice(1) : "";
 }
 
+// Text that may name a data: address, spelled out or behind a CSS escape.
+const MAY_EMBED = /data:|\\/i;
+
 // A forward scan of the markup: elements in document order with their parents and the id each
-// reference draws, the first element of each id, and whether anything declared entities. It
-// stops once more elements are written than `cap`: every one of them is drawn at least once.
+// reference draws, the first element of each id, whether anything declared entities, and the
+// attribute values and style sheets that may embed an image. It stops once more elements are
+// written than `cap`: every one of them is drawn at least once.
 class SvgScan {
   readonly parents: number[] = [];
   readonly targets: string[] = [];
   readonly ids = new Map<string, number>();
+  readonly embedded: string[] = [];
   entities = false;
   private readonly open: number[] = [];
+  // The style element open at the moment and where its text begins.
+  private style: { index: number; from: number } | null = null;
 
   constructor(
     private readonly t: string,
@@ -84,10 +91,18 @@ class SvgScan {
     if (t.startsWith("<?", at)) return this.skipPast(at, "?>");
     if (t.startsWith("<!", at)) return this.declaration(at);
     if (t.startsWith("</", at)) {
-      this.open.pop();
+      const closed = this.open.pop();
+      if (this.style !== null && closed === this.style.index) this.styleText(this.style.from, at);
       return this.skipPast(at, ">");
     }
     return this.startTag(at);
+  }
+
+  // A style sheet's text, its CDATA markers and references undone, kept when it may embed an image.
+  private styleText(from: number, to: number): void {
+    this.style = null;
+    const text = unescaped(this.t.slice(from, to).replace(/<!\[CDATA\[|\]\]>/g, ""));
+    if (MAY_EMBED.test(text)) this.embedded.push(text);
   }
 
   private skipPast(at: number, end: string): number {
@@ -149,6 +164,7 @@ class SvgScan {
       i = close + 1;
       if (attr === "id") id = value;
       if (refers && localName(attr) === "href") target = reference(value);
+      if (MAY_EMBED.test(value)) this.embedded.push(value);
     }
     const index = this.parents.length;
     this.parents.push(this.open.length === 0 ? NONE : this.open[this.open.length - 1]);
@@ -156,15 +172,16 @@ class SvgScan {
     if (id !== "" && !this.ids.has(id)) this.ids.set(id, index); // the first of an id is the one found
     if (t[i] === ">") {
       this.open.push(index);
+      if (name === "style") this.style = { index, from: i + 1 };
       return i + 1;
     }
     return i + 2;
   }
 }
 
-// What each element draws: itself, its children and its reference's target, saturated above
+// What all elements draw: each itself, its children and its reference's target, saturated above
 // `cap`. Post-order over the graph of both, without recursion (nesting may be deep).
-function countDrawn(scan: SvgScan, cap: number): SvgVerdict {
+function countDrawn(scan: SvgScan, cap: number): number | "circular" {
   const n = scan.parents.length;
   const next: number[][] = Array.from({ length: n }, () => []);
   const tops: number[] = [];
@@ -202,17 +219,34 @@ function countDrawn(scan: SvgScan, cap: number): SvgVerdict {
     }
     total = Math.min(cap + 1, total + drawn[top]);
   }
-  return total > cap ? "tooManyElements" : "fine";
+  return total;
+}
+
+/** What an SVG draws, and the texts in it that may embed other images. */
+export interface SvgMeasure {
+  verdict: SvgVerdict;
+  /** Elements drawn, counting what each `<use>` repeats (past the limit: the limit and one). */
+  drawn: number;
+  /** Attribute values and style sheets that name a data: address or hold a CSS escape, references undone. */
+  embedded: string[];
 }
 
 /**
  * Counts the elements an SVG draws by scanning its text, following `<use>` and `<feImage>`
  * references to elements of the same document.
  */
-export function checkSvg(text: string, maxElements: number): SvgVerdict {
+export function measureSvg(text: string, maxElements: number): SvgMeasure {
   const scan = new SvgScan(text, maxElements);
   scan.run();
-  if (scan.entities) return "declaresEntities";
-  if (scan.parents.length > maxElements) return "tooManyElements";
-  return countDrawn(scan, maxElements);
+  const { embedded } = scan;
+  if (scan.entities) return { verdict: "declaresEntities", drawn: scan.parents.length, embedded };
+  if (scan.parents.length > maxElements) return { verdict: "tooManyElements", drawn: maxElements + 1, embedded };
+  const drawn = countDrawn(scan, maxElements);
+  if (drawn === "circular") return { verdict: "circular", drawn: scan.parents.length, embedded };
+  return { verdict: drawn > maxElements ? "tooManyElements" : "fine", drawn, embedded };
+}
+
+/** The verdict of `measureSvg`. */
+export function checkSvg(text: string, maxElements: number): SvgVerdict {
+  return measureSvg(text, maxElements).verdict;
 }

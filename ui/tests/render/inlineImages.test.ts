@@ -112,6 +112,30 @@ describe("checkSvg", () => {
   });
 });
 
+// SVGs embedding other images, as the web view draws them: the images count as part of the SVG.
+function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] {
+  const svgUrl = b64("image/svg+xml", bomb);
+  const pngUrl = (side: number) => b64("image/png", png(side, side));
+  const inSvg = (body: string) => b64("image/svg+xml", svg(body));
+  const foreign = (html: string) => `<foreignObject width='9' height='9'><div xmlns='http://www.w3.org/1999/xhtml'>${html}</div></foreignObject>`;
+  let deep = SMALL_PNG;
+  for (let i = 0; i < 6; i++) deep = inSvg(`<image href='${deep}'/>`);
+  return [
+    ["an SVG embedding a small PNG, a font and a title saying metadata:", inSvg(`<title>metadata: none</title><image href='${SMALL_PNG}'/><style>@font-face{src:url(data:font/woff2;base64,AAAA)}</style>`), null],
+    ["an SVG embedding nested references as an image", inSvg(`<image href='${svgUrl}'/>`), "svg"],
+    ["an SVG embedding them by xlink:href, spelled with references", inSvg(`<image xlink:href='d&#97;ta:image/svg+xml;base64,${btoa(bomb)}'/>`), "svg"],
+    ["an SVG embedding them in a foreign object's image", inSvg(foreign(`<img src="${svgUrl}"/>`)), "svg"],
+    ["an SVG embedding them in a foreign object's srcset", inSvg(foreign(`<img srcset="a.png 0.5x, ${svgUrl} 1x"/>`)), "svg"],
+    ["an SVG embedding them as a background", inSvg(foreign(`<div style="background-image:url(${svgUrl})"/>`)), "svg"],
+    ["an SVG embedding them from its style sheet, escaped", inSvg(`<style><![CDATA[div{background:url("d\\61ta:image/svg+xml;base64,${btoa(bomb)}")}]]></style>`), "svg"],
+    ["an SVG embedding them from its style sheet behind an escaped url(", inSvg(`<style>div{background:u\\72l(data:image/svg+xml;base64,${btoa(bomb)})}</style>`), "svg"],
+    ["an SVG embedding one PNG of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/>`), null],
+    ["an SVG embedding two PNGs of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`), "pixels"],
+    ["an SVG embedding an undecodable image", inSvg("<image href='data:image/png;base64,iVBO*'/>"), "svg"],
+    ["SVGs embedded six deep", deep, "svg"],
+  ];
+}
+
 describe("inlineImageRefusal", () => {
   const bigBomb = useBomb(6, 10); // 10^5 drawn: past the page's 50,000
   const utf16 = (text: string) => `\xff\xfe${Array.from(text, (c) => `${c}\0`).join("")}`;
@@ -144,6 +168,7 @@ describe("inlineImageRefusal", () => {
     ["base64 of a length no encoder writes", "data:image/png;base64,AAAAA", "undecodable"],
     ["no comma", "data:image/png;base64", "undecodable"],
     ["a local reference", "pics/bomb.svg", null],
+    ...embeddingCases(bigBomb),
   ];
   it.each(cases)("%s", (_name, address, refusal) => {
     expect(inlineImageRefusal(address)).toBe(refusal);
