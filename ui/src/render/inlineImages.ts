@@ -1,7 +1,7 @@
 // Images written into the document as data: addresses, held to the image limits before the web view decodes them.
 import { message, type Message } from "../i18n";
 import { IMAGE_LIMITS, rasterSize } from "./imageLimits";
-import { measureSvg } from "./svgCount";
+import { MAY_NAME_DATA, measureSvg } from "./svgCount";
 
 /** Why an inline image is not shown: too many bytes, pixels or SVG elements, or an address that decodes to nothing. */
 export type InlineRefusal = "bytes" | "pixels" | "svg" | "undecodable";
@@ -176,8 +176,6 @@ export function inlineRefusalText(ref: string, refusal: InlineRefusal, say: (m: 
     : say(message("hostImageTooLarge", { detail }));
 }
 
-// Text that may name a data: address, spelled out or behind a CSS escape: only such styles are read.
-const MAY_NAME_DATA = /data:|\\/i;
 
 // The addresses of a CSS value: its strings (as the browser writes url() and image-set() back) and bare url()s.
 const CSS_ADDRESS = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|url\(\s*([^"'\s)][^\s)]*)\s*\)/gi;
@@ -191,7 +189,7 @@ function cssUnescaped(text: string): string {
 }
 
 /** True when a CSS value or rule names a data: image that its check refuses. */
-export function cssNamesRefusedImage(css: string): boolean {
+function cssNamesRefusedImage(css: string): boolean {
   if (!MAY_NAME_DATA.test(css)) return false;
   for (const m of css.matchAll(CSS_ADDRESS)) {
     if (inlineImageRefusal(cssUnescaped(m[1] ?? m[2] ?? m[3] ?? "")) !== null) return true;
@@ -204,11 +202,13 @@ function srcsetNamesRefusedImage(srcset: string): boolean {
   return srcset.split(/[\t\n\f\r ]+/).some((run) => inlineImageRefusal(run.replace(/^,+|,+$/g, "")) !== null);
 }
 
-// An image's or filter image's reference, or a presentation attribute's url() (fill, mask, cursor…).
-function svgAttributeNamesRefusedImage(attr: Attr): boolean {
-  if (attr.localName === "href") return inlineImageRefusal(attr.value) !== null;
-  return attr.localName !== "style" && attr.value.includes("(") && cssNamesRefusedImage(attr.value);
-}
+// SVG attributes whose value is CSS that may take an image (the style attribute is read apart).
+const SVG_CSS_ATTRS = ["fill", "stroke", "mask", "clip-path", "filter", "marker-start", "marker-mid", "marker-end", "cursor"];
+
+// The elements with CSS that could name an address at all: url(), image-set() and the rest each
+// need a "(" (an escaped one opens no function). The selector engine finds them far faster than
+// a walk over every element.
+const SVG_CSS_SELECTOR = SVG_CSS_ATTRS.map((name) => `svg [${name}*="("]`).join(", ");
 
 function dropRefusedDeclarations(el: Element): void {
   const style = "style" in el && el.style instanceof CSSStyleDeclaration ? el.style : null;
@@ -242,10 +242,16 @@ export function dropRefusedInlineImages(root: ParentNode): void {
   for (const el of Array.from(root.querySelectorAll("[srcset]"))) {
     if (srcsetNamesRefusedImage(el.getAttribute("srcset") ?? "")) el.removeAttribute("srcset");
   }
-  for (const el of Array.from(root.querySelectorAll("svg *"))) {
-    for (const attr of Array.from(el.attributes)) if (svgAttributeNamesRefusedImage(attr)) el.removeAttributeNode(attr);
+  // Of SVG references, only an image's and a filter image's draw one.
+  for (const el of Array.from(root.querySelectorAll("svg image, svg feImage"))) {
+    for (const attr of Array.from(el.attributes)) {
+      if (attr.localName === "href" && inlineImageRefusal(attr.value) !== null) el.removeAttributeNode(attr);
+    }
   }
-  for (const el of Array.from(root.querySelectorAll("[style]"))) {
+  for (const el of Array.from(root.querySelectorAll(SVG_CSS_SELECTOR))) {
+    for (const name of SVG_CSS_ATTRS) if (cssNamesRefusedImage(el.getAttribute(name) ?? "")) el.removeAttribute(name);
+  }
+  for (const el of Array.from(root.querySelectorAll('[style*="("]'))) {
     if (MAY_NAME_DATA.test(el.getAttribute("style") ?? "")) dropRefusedDeclarations(el);
   }
   for (const el of Array.from(root.querySelectorAll("style"))) {

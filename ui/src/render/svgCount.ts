@@ -54,8 +54,11 @@ function reference(v: string): string {
   return text.startsWith("#") ? text.slice(1) : "";
 }
 
-// Text that may name a data: address, spelled out or behind a CSS escape.
-const MAY_EMBED = /data:|\\/i;
+/**
+ * True of text that may name a data: address: spelled out (the tabs and line breaks an address
+ * may hold inside aside) or behind a CSS escape.
+ */
+export const MAY_NAME_DATA = /d[\t\n\r]*a[\t\n\r]*t[\t\n\r]*a[\t\n\r]*:|\\/i;
 
 // A forward scan of the markup: elements in document order with their parents and the id each
 // reference draws, the first element of each id, whether anything declared entities, and the
@@ -102,7 +105,7 @@ class SvgScan {
   private styleText(from: number, to: number): void {
     this.style = null;
     const text = unescaped(this.t.slice(from, to).replace(/<!\[CDATA\[|\]\]>/g, ""));
-    if (MAY_EMBED.test(text)) this.embedded.push(text);
+    if (MAY_NAME_DATA.test(text)) this.embedded.push(text);
   }
 
   private skipPast(at: number, end: string): number {
@@ -164,7 +167,7 @@ class SvgScan {
       i = close + 1;
       if (attr === "id") id = value;
       if (refers && localName(attr) === "href") target = reference(value);
-      if (MAY_EMBED.test(value)) this.embedded.push(value);
+      if (MAY_NAME_DATA.test(value)) this.embedded.push(value);
     }
     const index = this.parents.length;
     this.parents.push(this.open.length === 0 ? NONE : this.open[this.open.length - 1]);

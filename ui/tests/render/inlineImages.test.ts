@@ -129,6 +129,8 @@ function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] 
     ["an SVG embedding them as a background", inSvg(foreign(`<div style="background-image:url(${svgUrl})"/>`)), "svg"],
     ["an SVG embedding them from its style sheet, escaped", inSvg(`<style><![CDATA[div{background:url("d\\61ta:image/svg+xml;base64,${btoa(bomb)}")}]]></style>`), "svg"],
     ["an SVG embedding them from its style sheet behind an escaped url(", inSvg(`<style>div{background:u\\72l(data:image/svg+xml;base64,${btoa(bomb)})}</style>`), "svg"],
+    ["an SVG embedding them from its style sheet with a tab in the scheme", inSvg(`<style>div{background:url("da\tta:image/svg+xml;base64,${btoa(bomb)}")}</style>`), "svg"],
+    ["an SVG embedding them with a tab in the scheme", inSvg(`<image href='da&#9;ta:image/svg+xml;base64,${btoa(bomb)}'/>`), "svg"],
     ["an SVG embedding one PNG of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/>`), null],
     ["an SVG embedding two PNGs of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`), "pixels"],
     ["an SVG embedding an undecodable image", inSvg("<image href='data:image/png;base64,iVBO*'/>"), "svg"],
@@ -207,7 +209,8 @@ describe("preparing inline images", () => {
   });
 
   it("holds a refused image for the enhancement and keeps the rest of a style", async () => {
-    const box = await prepared(`![x](${BOMB_URL})\n\n<div style="color: red; background-image: url('${BOMB_URL}')">x</div>`);
+    const tabbed = BOMB_URL.replace("data:", "da\tta:");
+    const box = await prepared(`![x](${BOMB_URL})\n\n<div style="color: red; background-image: url('${tabbed}')">x</div>`);
     expect(box.querySelector("img")?.getAttribute(HELD_SRC_ATTR)).toBe(BOMB_URL);
     expect(box.querySelector("div")?.getAttribute("style")).toBe("color: red;");
   });
