@@ -1,7 +1,7 @@
 // Images written into the document as data: addresses, held to the image limits before the web view decodes them.
 import { message, type Message } from "../i18n";
 import { IMAGE_LIMITS, rasterSize } from "./imageLimits";
-import { MAY_NAME_DATA, measureSvg } from "./svgCount";
+import { measureSvg } from "./svgCount";
 
 /** Why an inline image is not shown: too many bytes, pixels or SVG elements, or an address that decodes to nothing. */
 export type InlineRefusal = "bytes" | "pixels" | "svg" | "undecodable";
@@ -81,6 +81,27 @@ function decoded(url: string): InlineImage | null {
   return bytes === null ? null : { mime, bytes };
 }
 
+// The addresses of a CSS value: its strings (as the browser writes url() and image-set() back) and bare url()s.
+const CSS_ADDRESS = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|url\(\s*([^"'\s)][^\s)]*)\s*\)/gi;
+
+function cssUnescaped(text: string): string {
+  return text.replace(/\\([0-9a-f]{1,6})[ \t\n]?|\\([\s\S])/gi, (_, hex: string | undefined, char: string | undefined) => {
+    if (hex === undefined) return char ?? "";
+    const code = parseInt(hex, 16);
+    return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
+  });
+}
+
+/** The strings and url() addresses of CSS text, its escapes undone. */
+export function cssAddresses(css: string): string[] {
+  return Array.from(css.matchAll(CSS_ADDRESS), (m) => cssUnescaped(m[1] ?? m[2] ?? m[3] ?? ""));
+}
+
+/** The candidates of a srcset: its runs without white space, commas at their ends aside. */
+export function srcsetCandidates(srcset: string): string[] {
+  return srcset.split(/[\t\n\f\r ]+/).map((run) => run.replace(/^,+|,+$/g, ""));
+}
+
 // The same text read as UTF-16 of either byte order: an SVG may be written so (every '<' then
 // takes a zero byte, so text without one has no markup in UTF-16).
 function utf16Readings(bytes: string): string[] {
@@ -111,10 +132,9 @@ function embeddedAddresses(texts: string[]): Set<string> {
   };
   for (const text of texts) {
     note(text);
-    for (const run of text.split(/[\t\n\f\r ]+/)) note(run.replace(/^,+|,+$/g, ""));
-    for (const css of [text, cssUnescaped(text)]) {
-      for (const m of css.matchAll(CSS_ADDRESS)) note(cssUnescaped(m[1] ?? m[2] ?? m[3] ?? ""));
-    }
+    srcsetCandidates(text).forEach(note);
+    cssAddresses(text).forEach(note);
+    cssAddresses(cssUnescaped(text)).forEach(note);
   }
   return found;
 }
@@ -174,87 +194,4 @@ export function inlineRefusalText(ref: string, refusal: InlineRefusal, say: (m: 
   return refusal === "undecodable"
     ? `${say(message("imgMissing"))}: ${detail}`
     : say(message("hostImageTooLarge", { detail }));
-}
-
-
-// The addresses of a CSS value: its strings (as the browser writes url() and image-set() back) and bare url()s.
-const CSS_ADDRESS = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|url\(\s*([^"'\s)][^\s)]*)\s*\)/gi;
-
-function cssUnescaped(text: string): string {
-  return text.replace(/\\([0-9a-f]{1,6})[ \t\n]?|\\([\s\S])/gi, (_, hex: string | undefined, char: string | undefined) => {
-    if (hex === undefined) return char ?? "";
-    const code = parseInt(hex, 16);
-    return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
-  });
-}
-
-/** True when a CSS value or rule names a data: image that its check refuses. */
-function cssNamesRefusedImage(css: string): boolean {
-  if (!MAY_NAME_DATA.test(css)) return false;
-  for (const m of css.matchAll(CSS_ADDRESS)) {
-    if (inlineImageRefusal(cssUnescaped(m[1] ?? m[2] ?? m[3] ?? "")) !== null) return true;
-  }
-  return false;
-}
-
-// A srcset's candidates are its runs without white space, commas at their ends aside.
-function srcsetNamesRefusedImage(srcset: string): boolean {
-  return srcset.split(/[\t\n\f\r ]+/).some((run) => inlineImageRefusal(run.replace(/^,+|,+$/g, "")) !== null);
-}
-
-// SVG attributes whose value is CSS that may take an image (the style attribute is read apart).
-const SVG_CSS_ATTRS = ["fill", "stroke", "mask", "clip-path", "filter", "marker-start", "marker-mid", "marker-end", "cursor"];
-
-// The elements with CSS that could name an address at all: url(), image-set() and the rest each
-// need a "(" (an escaped one opens no function). The selector engine finds them far faster than
-// a walk over every element.
-const SVG_CSS_SELECTOR = SVG_CSS_ATTRS.map((name) => `svg [${name}*="("]`).join(", ");
-
-function dropRefusedDeclarations(el: Element): void {
-  const style = "style" in el && el.style instanceof CSSStyleDeclaration ? el.style : null;
-  if (style === null) {
-    el.removeAttribute("style");
-    return;
-  }
-  const names: string[] = [];
-  for (let i = 0; i < style.length; i++) names.push(style.item(i));
-  for (const name of names) if (cssNamesRefusedImage(style.getPropertyValue(name))) style.removeProperty(name);
-}
-
-// Style sheets occur only in drawn diagrams; a rule naming a refused image goes whole.
-function dropRefusedRules(el: Element): void {
-  const sheet = new CSSStyleSheet();
-  try {
-    sheet.replaceSync(el.textContent ?? "");
-  } catch {
-    el.textContent = "";
-    return;
-  }
-  el.textContent = Array.from(sheet.cssRules, (rule) => rule.cssText).filter((text) => !cssNamesRefusedImage(text)).join("\n");
-}
-
-/**
- * Removes, from detached content, what would load a refused inline image outside an `img`'s
- * `src` (which the preparation holds back instead): a srcset naming one, an SVG element's
- * reference to one or attribute naming one, and the style declarations and sheet rules that do.
- */
-export function dropRefusedInlineImages(root: ParentNode): void {
-  for (const el of Array.from(root.querySelectorAll("[srcset]"))) {
-    if (srcsetNamesRefusedImage(el.getAttribute("srcset") ?? "")) el.removeAttribute("srcset");
-  }
-  // Of SVG references, only an image's and a filter image's draw one.
-  for (const el of Array.from(root.querySelectorAll("svg image, svg feImage"))) {
-    for (const attr of Array.from(el.attributes)) {
-      if (attr.localName === "href" && inlineImageRefusal(attr.value) !== null) el.removeAttributeNode(attr);
-    }
-  }
-  for (const el of Array.from(root.querySelectorAll(SVG_CSS_SELECTOR))) {
-    for (const name of SVG_CSS_ATTRS) if (cssNamesRefusedImage(el.getAttribute(name) ?? "")) el.removeAttribute(name);
-  }
-  for (const el of Array.from(root.querySelectorAll('[style*="("]'))) {
-    if (MAY_NAME_DATA.test(el.getAttribute("style") ?? "")) dropRefusedDeclarations(el);
-  }
-  for (const el of Array.from(root.querySelectorAll("style"))) {
-    if (MAY_NAME_DATA.test(el.textContent ?? "")) dropRefusedRules(el);
-  }
 }

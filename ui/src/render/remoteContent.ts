@@ -2,7 +2,8 @@
 import type { Wording } from "../i18n";
 import { labelControls } from "./code";
 import { setTextDirections } from "./direction";
-import { dropRefusedInlineImages, inlineImageRefusal } from "./inlineImages";
+import { inlineImageRefusal } from "./inlineImages";
+import { dropRefusedInlineImages } from "./inlineSources";
 
 /**
  * Where an `img` reference waits until the enhancement reads it: a live `img` with a `src` is

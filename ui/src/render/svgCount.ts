@@ -82,8 +82,10 @@ class SvgScan {
   run(): void {
     for (let at = this.t.indexOf("<"); at !== NONE; at = this.t.indexOf("<", at)) {
       at = this.markup(at);
-      if (at === NONE || this.entities || this.parents.length > this.cap) return;
+      if (at === NONE || this.entities || this.parents.length > this.cap) break;
     }
+    // A style sheet the text ends inside still applies.
+    if (this.style !== null) this.styleText(this.style.from, this.t.length);
   }
 
   // Reads the markup at `at` (a '<'); gives where the scan goes on, NONE at the end.

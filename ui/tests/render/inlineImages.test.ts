@@ -130,6 +130,7 @@ function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] 
     ["an SVG embedding them from its style sheet, escaped", inSvg(`<style><![CDATA[div{background:url("d\\61ta:image/svg+xml;base64,${btoa(bomb)}")}]]></style>`), "svg"],
     ["an SVG embedding them from its style sheet behind an escaped url(", inSvg(`<style>div{background:u\\72l(data:image/svg+xml;base64,${btoa(bomb)})}</style>`), "svg"],
     ["an SVG embedding them from its style sheet with a tab in the scheme", inSvg(`<style>div{background:url("da\tta:image/svg+xml;base64,${btoa(bomb)}")}</style>`), "svg"],
+    ["an SVG ending inside a style sheet that embeds them", b64("image/svg+xml", `<svg xmlns='http://www.w3.org/2000/svg'><style>div{background:url(${svgUrl})}`), "svg"],
     ["an SVG embedding them with a tab in the scheme", inSvg(`<image href='da&#9;ta:image/svg+xml;base64,${btoa(bomb)}'/>`), "svg"],
     ["an SVG embedding one PNG of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/>`), null],
     ["an SVG embedding two PNGs of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`), "pixels"],
