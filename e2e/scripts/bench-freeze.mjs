@@ -125,6 +125,15 @@ function imageDocument(folder, name, bytes) {
   return doc;
 }
 
+// The image written into the document itself as a data: address, which the host never reads: in
+// Markdown, or in HTML (the page's parser takes a Markdown image of some 600 KB for text).
+function inlineDocument(folder, name, mime, bytes, { html = false } = {}) {
+  const url = `data:${mime};base64,${Buffer.from(bytes).toString("base64")}`;
+  const doc = path.join(folder, `${name}.md`);
+  writeFileSync(doc, `# Image\n\n${html ? `<img alt="x" src="${url}">` : `![x](${url})`}\n\nAfter the image.\n`);
+  return doc;
+}
+
 /** Name, what is opened ("folder" listed through the bridge, or a "document" dropped), and its maker. */
 export const HOSTILE_INPUTS = [
   ["21 folders, 60 links", "folder", (dir) => linkFan(path.join(dir, "fan"))],
@@ -142,6 +151,13 @@ export const HOSTILE_INPUTS = [
   ["SVG <use> 10^9 (3 KB)", "document", (dir) => imageDocument(dir, "bomb.svg", useFan(9, 10))],
   ["PNG header 40000²", "document", (dir) => imageDocument(dir, "wide.png", pngHeader(40000, 40000))],
   ["PNG 16000² of nothing", "document", async (dir) => imageDocument(dir, "bomb.png", await pngBomb(16000, 16000))],
+  ["inline SVG <use> 10^9", "document", (dir) => inlineDocument(dir, "inline-bomb", "image/svg+xml", useFan(9, 10))],
+  ["inline SVG holding it", "document", (dir) => {
+    const inner = `data:image/svg+xml;base64,${Buffer.from(useFan(9, 10)).toString("base64")}`;
+    return inlineDocument(dir, "inline-wrapped", "image/svg+xml", `<svg xmlns='http://www.w3.org/2000/svg'><image href='${inner}'/></svg>`);
+  }],
+  ["inline PNG header 60000²", "document", (dir) => inlineDocument(dir, "inline-wide", "image/png", pngHeader(60000, 60000))],
+  ["inline PNG 16000² of nothing", "document", async (dir) => inlineDocument(dir, "inline-png", "image/png", await pngBomb(16000, 16000), { html: true })],
   ["sparse 600 MB PNG", "document", (dir) => {
     const doc = imageDocument(dir, "sparse.png", pngHeader(100, 100));
     const fd = openSync(path.join(dir, "sparse.png"), "r+");

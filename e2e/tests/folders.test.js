@@ -1,12 +1,14 @@
 // Folder mode in the real window: a folder on the command line, its tree following the disk,
 // images from anywhere under the folder and never from outside it, a deleted shown file, the
-// folder chooser and a dropped folder; a folder and images too big to take in whole.
+// folder chooser and a dropped folder; a folder and images too big to take in whole, read from
+// files or written into the document as data: addresses.
 import assert from "node:assert/strict";
 import { closeSync, ftruncateSync, mkdirSync, openSync, renameSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+import { treePss } from "../support/processes.js";
 
 const PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
@@ -156,28 +158,56 @@ describe("a folder and images too big to take in whole, in the real window", () 
   writeFileSync(profile.file("elsewhere/away.md"), "# Away\n");
   symlinkSync(profile.file("elsewhere"), path.join(root, "away"));
   // A PNG header claiming 40,000 × 40,000 pixels, a sparse 600 MB file and an SVG of nested references.
-  const header = Buffer.alloc(33);
-  Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(header);
-  header.writeUInt32BE(40000, 16);
-  header.writeUInt32BE(40000, 20);
-  writeFileSync(path.join(root, "wide.png"), header);
-  writeFileSync(path.join(root, "huge.png"), header);
+  const pngHeader = (side) => {
+    const header = Buffer.alloc(33);
+    Buffer.from("89504e470d0a1a0a0000000d49484452", "hex").copy(header);
+    header.writeUInt32BE(side, 16);
+    header.writeUInt32BE(side, 20);
+    return header;
+  };
+  writeFileSync(path.join(root, "wide.png"), pngHeader(40000));
+  writeFileSync(path.join(root, "huge.png"), pngHeader(40000));
   const fd = openSync(path.join(root, "huge.png"), "r+");
   ftruncateSync(fd, 600 * 1024 * 1024);
   closeSync(fd);
   let svg = "<rect id='l0' width='9' height='9'/>";
   for (let l = 1; l <= 9; l++) svg += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(10)}</g>`;
-  writeFileSync(path.join(root, "bomb.svg"), `<svg xmlns='http://www.w3.org/2000/svg'>${svg}</svg>`);
+  const bomb = `<svg xmlns='http://www.w3.org/2000/svg'>${svg}</svg>`;
+  writeFileSync(path.join(root, "bomb.svg"), bomb);
   writeFileSync(path.join(root, "small.png"), PNG);
-  writeFileSync(path.join(root, "README.md"), "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![d](small.png)\n\nThe end.\n");
+  // The same written into the document, where the host never sees them: the SVG in base64, as
+  // percent-encoded text and in an HTML image, and the header claiming 60,000 × 60,000 pixels.
+  const inline = {
+    svg: `data:image/svg+xml;base64,${Buffer.from(bomb).toString("base64")}`,
+    text: `data:image/svg+xml,${encodeURIComponent(bomb)}`,
+    html: `data:image/svg+xml;base64,${Buffer.from(bomb.replace(/href/g, "xlink:href").replace("<svg ", "<svg xmlns:xlink='http://www.w3.org/1999/xlink' ")).toString("base64")}`,
+    png: `data:image/png;base64,${pngHeader(60000).toString("base64")}`,
+  };
+  // An SVG drawing the nested one as its own image, which the web view draws with it.
+  inline.embedding = `data:image/svg+xml;base64,${Buffer.from(`<svg xmlns='http://www.w3.org/2000/svg'><image href='${inline.svg}'/></svg>`).toString("base64")}`;
+  const smallSvg = `data:image/svg+xml,${encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' fill='teal'/></svg>")}`;
+  writeFileSync(
+    path.join(root, "README.md"),
+    "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![d](small.png)\n\n" +
+      `![e](${inline.svg})\n\n![f](${inline.text})\n\n<img alt="g" src="${inline.html}">\n\n![h](${inline.png})\n\n![k](${inline.embedding})\n\n` +
+      `<p class="painted" style="color: teal; background-image: url('${inline.svg}')">A background.</p>\n\n` +
+      `![i](data:image/png;base64,${PNG.toString("base64")})\n\n![j](${smallSvg})\n\nThe end.\n`,
+  );
   let app;
+  // The memory of the program and all its processes, sampled from its start on.
+  const pss = [];
+  let sampler;
 
   before(async () => {
     app = await launchQuex({ args: [root], profile });
+    sampler = setInterval(() => app.programPid !== null && pss.push(treePss(app.programPid)), 200);
     await app.waitForPage(() => document.getElementById("qx-content")?.textContent.includes("The end.") ?? false, [], { what: "the README" });
   });
 
-  after(() => endAllAndCheck(() => profile.remove()));
+  after(() => {
+    clearInterval(sampler);
+    return endAllAndCheck(() => profile.remove());
+  });
 
   it("lists the folder, says the folders were cut, and leaves out the link to outside it", async () => {
     const notes = () => app.evaluate(() => [...document.querySelectorAll(".file-tree .tree-note")].map((p) => p.textContent));
@@ -187,10 +217,29 @@ describe("a folder and images too big to take in whole, in the real window", () 
   });
 
   it("shows a placeholder saying each image over a bound is too large, and the rest as usual", async () => {
-    await waitFor(async () => (await app.evaluate(images)).refused === 3, { what: "three placeholders" });
+    await waitFor(async () => (await app.evaluate(images)).refused === 8, { what: "eight placeholders" });
     const seen = await app.evaluate(images);
-    assert.deepEqual(seen.shown, ["shown"]);
+    assert.deepEqual(seen.shown, ["shown", "shown", smallSvg]);
     const said = await app.evaluate(() => [...document.querySelectorAll("#qx-content .asset-placeholder")].map((p) => p.textContent));
-    assert.deepEqual(said, ["wide.png", "huge.png", "bomb.svg"].map((ref) => `🖼️ Image too large to show: ${ref}`));
+    const inlineRefs = Object.values(inline).map((url) => `${url.slice(0, 48)}…`);
+    assert.deepEqual(said, ["wide.png", "huge.png", "bomb.svg", ...inlineRefs].map((ref) => `🖼️ Image too large to show: ${ref}`));
+    // The small inline images are decoded and drawn at their own size.
+    const drawn = () => app.evaluate(() => [...document.querySelectorAll("#qx-content img")].map((i) => `${i.alt} ${i.complete ? i.naturalWidth : "-"}x${i.naturalHeight}`));
+    await waitFor(async () => !(await drawn()).some((d) => d.includes("-")), { what: "the images to load" });
+    assert.deepEqual(await drawn(), ["d 1x1", "i 1x1", "j 20x10"]);
+    // A style naming the image loses that declaration only.
+    assert.equal(await app.evaluate(() => document.querySelector("#qx-content .painted").getAttribute("style")), "color: teal;");
+  });
+
+  it("keeps the memory of the program and its web process flat meanwhile", async () => {
+    const settled = pss.length;
+    await sleep(3000);
+    const mib = (bytes) => Math.round(bytes / 2 ** 20);
+    const peak = Math.max(...pss);
+    const late = pss.slice(settled);
+    console.log(`# PSS of all processes: peak ${mib(peak)} MiB, after the placeholders ${mib(Math.min(...late))}–${mib(Math.max(...late))} MiB`);
+    // Drawn, the inline SVG alone passes 6 GB within seconds; the PNG header claims 14 GB.
+    assert.ok(peak < 1.5 * 2 ** 30, `peak ${mib(peak)} MiB`);
+    assert.ok(Math.max(...late) - late[0] < 200 * 2 ** 20, `climbed from ${mib(late[0])} to ${mib(Math.max(...late))} MiB`);
   });
 });

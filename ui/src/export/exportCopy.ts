@@ -1,10 +1,10 @@
 // The clean light copy of the live article that the exports save or print.
-import { translate } from "../i18n";
+import { say, translate } from "../i18n";
 import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../render/diagramEngine";
 import { diagramFailure, diagramIndex, drawDiagramContent } from "../render/drawDiagrams";
 import { HELD_SRC_ATTR } from "../render/remoteContent";
-import { assetPlaceholder, imageKind, imageReference } from "../render/resolveImages";
+import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../render/resolveImages";
 import { clearHits } from "../render/search";
 
 /**
@@ -76,8 +76,7 @@ function settleHeldImages(copy: HTMLElement, options: ExportCopyOptions): void {
       const text = `🔒 ${translate(options.lang, "remoteBlockHint")}\n${ref}`;
       img.replaceWith(assetPlaceholder(text, copy.ownerDocument));
     } else {
-      img.removeAttribute(HELD_SRC_ATTR);
-      img.setAttribute("src", ref);
+      settleHeldImage(img, ref, (m) => say(options.lang, m));
     }
   }
 }

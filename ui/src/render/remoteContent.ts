@@ -2,6 +2,8 @@
 import type { Wording } from "../i18n";
 import { labelControls } from "./code";
 import { setTextDirections } from "./direction";
+import { inlineImageRefusal } from "./inlineImages";
+import { dropRefusedInlineImages } from "./inlineSources";
 
 /**
  * Where an `img` reference waits until the enhancement reads it: a live `img` with a `src` is
@@ -127,7 +129,8 @@ function scrubStyleElement(el: Element, baseUrl: string): void {
 function holdImage(img: Element, policy: RemotePolicy): void {
   img.removeAttribute(HELD_SRC_ATTR);
   const src = img.getAttribute("src");
-  if (src === null || isInlineAddress(src)) return;
+  // An inline image the limits refuse is held too: the enhancement shows why in its place.
+  if (src === null || (isInlineAddress(src) && inlineImageRefusal(src) === null)) return;
   if (policy.allowRemoteImages && /^(?:https?):/i.test(src)) return;
   img.setAttribute(HELD_SRC_ATTR, src);
   img.removeAttribute("src");
@@ -153,11 +156,13 @@ function scrubElement(el: Element, baseUrl: string): void {
 
 /**
  * Prepares detached content (parsed in an inert template) for the page: image references are held
- * back for the enhancement and, while remote images are off, every other attribute or style that
- * would fetch from outside the page is removed.
+ * back for the enhancement (inline ones only when the image limits refuse them, and anything else
+ * naming such an image is removed) and, while remote images are off, every other attribute or
+ * style that would fetch from outside the page is removed.
  */
 export function neutralizeRemoteContent(root: ParentNode, policy: RemotePolicy): void {
   for (const img of Array.from(root.querySelectorAll("img"))) holdImage(img, policy);
+  dropRefusedInlineImages(root);
   if (policy.allowRemoteImages) return;
   const { baseUrl } = policy;
   for (const el of Array.from(root.querySelectorAll("[style]"))) scrubStyleAttribute(el, baseUrl);

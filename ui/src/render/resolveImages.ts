@@ -1,6 +1,7 @@
 // Enhancement step 2: blocks remote images, reads local ones through the host, marks the missing.
 import { hostError, type Message } from "../i18n";
 import type { RunContext } from "./enhanceTypes";
+import { inlineImageRefusal, inlineRefusalText } from "./inlineImages";
 import { HELD_SRC_ATTR } from "./remoteContent";
 
 /** A new, detached placeholder showing `text` (its line break is kept by the stylesheet). */
@@ -56,6 +57,21 @@ async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext)
   return true;
 }
 
+/**
+ * Settles an image held back for a kind the run does not read (remote, inline): an inline one the
+ * image limits refuse becomes the placeholder saying why; any other was held by a stricter
+ * preparation than the run's settings and loads as written.
+ */
+export function settleHeldImage(img: Element, ref: string, say: (m: Message) => string): void {
+  const refused = imageKind(ref) === "inline" ? inlineImageRefusal(ref) : null;
+  if (refused !== null) {
+    img.replaceWith(assetPlaceholder(inlineRefusalText(ref, refused, say), img.ownerDocument));
+    return;
+  }
+  img.removeAttribute(HELD_SRC_ATTR);
+  img.setAttribute("src", ref);
+}
+
 /** How many local images are read through the host at once: each read is a round trip. */
 export const READS_IN_FLIGHT = 6;
 
@@ -75,9 +91,7 @@ export async function resolveImages(container: HTMLElement, ctx: RunContext): Pr
     } else if (kind === "remote" && !ctx.allowRemoteImages) {
       img.replaceWith(assetPlaceholder(`🔒 ${ctx.text("remoteBlockHint")}\n${ref}`, img.ownerDocument));
     } else if (img.hasAttribute(HELD_SRC_ATTR)) {
-      // Held by a stricter preparation than this run's settings: let it load as written.
-      img.removeAttribute(HELD_SRC_ATTR);
-      img.setAttribute("src", ref);
+      settleHeldImage(img, ref, ctx.say);
     }
   }
   let next = 0;

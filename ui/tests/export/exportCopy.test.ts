@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import { exportCopy, type ExportCopyOptions } from "../../src/export/exportCopy";
 
 const PNG = "data:image/png;base64,AA";
+// A PNG header claiming 60000 × 60000 pixels.
+const HUGE_PNG = `data:image/png;base64,${btoa("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0")}`;
 
 // A live article as the enhancement leaves it, with a search run over it.
 function liveArticle(): HTMLElement {
@@ -22,6 +24,7 @@ function liveArticle(): HTMLElement {
     `<p><img alt="local" src="${PNG}" loading="lazy"></p>`,
     '<p><img alt="remote" data-qx-src="https://example.org/r.png"></p>',
     '<p><img alt="unread" data-qx-src="pics/u.png"></p>',
+    `<p><img alt="huge" data-qx-src="${HUGE_PNG}"></p>`,
     '<p data-theme="dark"><input type="checkbox" disabled=""> task</p>',
   ].join("");
   return article;
@@ -96,8 +99,8 @@ describe("exportCopy", () => {
 
   // [remote images allowed, what each image of the copy is]
   const IMAGES: [boolean, string[]][] = [
-    [false, [`img ${PNG}`, "placeholder 🔒", "img pics/u.png"]],
-    [true, [`img ${PNG}`, "img https://example.org/r.png", "img pics/u.png"]],
+    [false, [`img ${PNG}`, "placeholder 🔒", "img pics/u.png", "placeholder 🖼"]],
+    [true, [`img ${PNG}`, "img https://example.org/r.png", "img pics/u.png", "placeholder 🖼"]],
   ];
   for (const [allow, images] of IMAGES) {
     it(`settles images the enhancement had not reached, remote images ${allow ? "allowed" : "blocked"}`, async () => {
@@ -107,6 +110,9 @@ describe("exportCopy", () => {
       );
       expect(facts).toEqual(images);
       if (!allow) expect(copy.querySelector(".asset-placeholder")?.textContent).toContain("https://example.org/r.png");
+      // An inline image past the limits is not embedded: its placeholder says why.
+      expect(Array.from(copy.querySelectorAll(".asset-placeholder")).at(-1)?.textContent).toBe(`🖼️ Image too large to show: ${HUGE_PNG.slice(0, 48)}…`);
+      expect(copy.innerHTML).not.toContain(HUGE_PNG);
     });
   }
 

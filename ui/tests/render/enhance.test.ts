@@ -166,6 +166,22 @@ describe("enhanceContent", () => {
     expect(opened).toEqual(["data:image/png;base64,LL"]);
   });
 
+  it("puts the placeholder saying why in place of an inline image past the limits, and shows the small ones", async () => {
+    let bomb = "<rect id='l0'/>";
+    for (let l = 1; l < 6; l++) bomb += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(10)}</g>`;
+    const refused = `data:image/svg+xml;base64,${btoa(`<svg xmlns='http://www.w3.org/2000/svg'>${bomb}</svg>`)}`;
+    const small = `data:image/svg+xml,${encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg'><rect/></svg>")}`;
+    const article = await insert(`![b](${refused})\n\n![s](${small})\n\n<img src="data:image/png;base64,iVBO*">\n\n![d](data:image/gif;base64,R0)\n`);
+    const { log, services } = fakeServices();
+    await enhanceContent(article, "/d/x.md", settings({ lang: "en" }), services);
+    expect(log).toEqual([]);
+    expect(Array.from(article.querySelectorAll(".asset-placeholder"), (p) => p.textContent)).toEqual([
+      `🖼️ Image too large to show: ${refused.slice(0, 48)}…`,
+      "🖼️ Image missing: data:image/png;base64,iVBO*",
+    ]);
+    expect(Array.from(article.querySelectorAll("img"), (i) => i.getAttribute("src"))).toEqual([small, "data:image/gif;base64,R0"]);
+  });
+
   it("disables check boxes and arms the code copy only at the end of the run", async () => {
     const article = await insert("- [ ] a\n- [x] b\n\n```js\nlet a = 1;\n```\n");
     const { services } = fakeServices();
