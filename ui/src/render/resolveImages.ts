@@ -33,11 +33,13 @@ function tooLarge(failure: unknown): Message | null {
   return said !== null && typeof said !== "string" && said.key === "hostImageTooLarge" ? said : null;
 }
 
-async function resolveLocal(img: HTMLImageElement, ref: string, ctx: RunContext): Promise<boolean> {
+type Read = (ref: string) => Promise<string>;
+
+async function resolveLocal(img: HTMLImageElement, ref: string, read: Read, ctx: RunContext): Promise<boolean> {
   let dataUrl: string | null = null;
   let refused: Message | null = null;
   try {
-    dataUrl = (await ctx.readAsset(ctx.path, ref, ctx.folderRoot)).data_url;
+    dataUrl = await read(ref);
   } catch (e) {
     // Missing file, a reference outside the document's folder, pasted text, no shell: all the
     // same to the reader, and the host's text is not shown. Only a refusal for size says why:
@@ -77,7 +79,8 @@ export const READS_IN_FLIGHT = 6;
 
 /**
  * Handles the images of `container`: remote and inline ones at once in document order, local
- * ones read with up to `READS_IN_FLIGHT` in flight, each put in as its read ends. Resolves false
+ * ones read with up to `READS_IN_FLIGHT` in flight (each reference once), each put in as its
+ * read ends. Resolves false
  * when a newer insertion overtook the run, true otherwise.
  */
 export async function resolveImages(container: HTMLElement, ctx: RunContext): Promise<boolean> {
@@ -94,13 +97,23 @@ export async function resolveImages(container: HTMLElement, ctx: RunContext): Pr
       settleHeldImage(img, ref, ctx.say);
     }
   }
+  // A picture shown many times (an icon, a figure repeated in every chapter) is read once.
+  const reads = new Map<string, Promise<string>>();
+  const read: Read = (ref) => {
+    let known = reads.get(ref);
+    if (known === undefined) {
+      known = ctx.readAsset(ctx.path, ref, ctx.folderRoot).then((asset) => asset.data_url);
+      reads.set(ref, known);
+    }
+    return known;
+  };
   let next = 0;
   // Each reader takes the next image in document order until none is left or the run is overtaken.
   const reader = async (): Promise<void> => {
     while (next < local.length) {
       if (!ctx.isCurrent()) return;
       const [img, ref] = local[next++];
-      if (!(await resolveLocal(img, ref, ctx))) return;
+      if (!(await resolveLocal(img, ref, read, ctx))) return;
     }
   };
   await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, local.length) }, reader));

@@ -504,6 +504,22 @@ describe("resolveImages", () => {
     expect(Array.from(article.querySelectorAll("img"), (i) => i.getAttribute("src"))).toEqual(["data:,a", "data:,b"]);
   });
 
+  it("reads a picture shown many times once, and shows it, or its placeholder, every time", async () => {
+    const article = await insert(["fig.png", "gone.png", "fig.png", "other.png", "fig.png", "gone.png"].map((ref) => `![x](${ref})`).join("\n\n"));
+    const host = heldHost({ "fig.png": "data:,f", "other.png": "data:,o" });
+    const { services } = fakeServices();
+    const run = resolveImages(article, runContext({ ...services, readAsset: host.readAsset }, { lang: "en" }));
+    while (host.pending.length > 0 || host.started.length < 3) {
+      await turn();
+      for (const p of host.pending.splice(0)) p.settle();
+    }
+    expect(await run).toBe(true);
+    expect(host.started).toEqual(["fig.png", "gone.png", "other.png"]);
+    expect(Array.from(article.querySelectorAll("img, .asset-placeholder"), (el) => el.getAttribute("src") ?? el.textContent?.split(":")[0])).toEqual([
+      "data:,f", "🖼️ Image missing", "data:,f", "data:,o", "data:,f", "🖼️ Image missing",
+    ]);
+  });
+
   it("touches no image once overtaken, starts no further read and resolves false", async () => {
     const article = await insert(refs.map((ref) => `![x](${ref})`).join("\n\n"));
     const host = heldHost(assets);
