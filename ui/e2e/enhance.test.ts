@@ -3,7 +3,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { engineOptions } from "../src/render/diagramEngine";
+import { engineOptions } from "../src/enhance/diagramEngine";
 import { DIST_DIR, launchChromium } from "./support/harness.mjs";
 import { DOC_PATH, PNG_PIXEL, openDocument, pasteDocument, recordRequests } from "./support/documents";
 import { callsOf, openViewer } from "./support/viewer";

@@ -2,14 +2,14 @@
 // exports, and the page's own set of them.
 import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } from "../export";
 import type { MarkdownFile, ShellClient } from "../shell";
-import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../render/enhance";
-import { handleContentClick, pageLinkServices } from "../render/links";
-import { prepareContent } from "../render/remoteContent";
+import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../enhance/enhance";
+import { handleContentClick, pageLinkServices } from "../enhance/links";
+import { prepareContent } from "../enhance/remoteContent";
 import { afterNextFrame } from "../render/pause";
-import { findHitLines, highlightHitsNearFirst, scrollToHit, type HighlightPace } from "../render/search";
+import { findHitLines, highlightHitsNearFirst, scrollToHit, type HighlightPace } from "../enhance/search";
 import { wording, type Lang } from "../i18n";
 
-export type { EnhanceSettings } from "../render/enhance";
+export type { EnhanceSettings } from "../enhance/enhance";
 export type { ExportSource } from "../export";
 
 /** The work that follows an insertion, the search, the links and the exports. */

@@ -1,11 +1,11 @@
 // The clean light copy of the live article that the exports save or print.
 import { say, translate } from "../i18n";
 import { diagramSource } from "../render";
-import { loadDiagramEngine, type DiagramTheme } from "../render/diagramEngine";
-import { diagramFailure, diagramIndex, drawDiagramContent } from "../render/drawDiagrams";
-import { HELD_SRC_ATTR } from "../render/remoteContent";
-import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../render/resolveImages";
-import { clearHits } from "../render/search";
+import { loadDiagramEngine, type DiagramTheme } from "../enhance/diagramEngine";
+import { diagramFailure, diagramIndex, drawDiagramContent } from "../enhance/drawDiagrams";
+import { HELD_SRC_ATTR } from "../enhance/remoteContent";
+import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
+import { clearHits } from "../enhance/search";
 
 /**
  * Draws a diagram source in the light look under the SVG id `id`, filtered for remote content

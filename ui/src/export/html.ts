@@ -1,7 +1,7 @@
 // The standalone HTML file: a clean light copy of the article under the rules it needs, fonts inside, no script.
 import { escapeHtml } from "../render";
-import type { DiagramTheme } from "../render/diagramEngine";
-import { prepareContent } from "../render/remoteContent";
+import type { DiagramTheme } from "../enhance/diagramEngine";
+import { prepareContent } from "../enhance/remoteContent";
 import { saveText, type OutputChannel } from "./channel";
 import { drawLightDiagram, exportCopy, type LightDiagramDrawer } from "./exportCopy";
 import { sanitizeExportBody } from "./exportSanitize";

@@ -1,23 +1,12 @@
 // Code blocks: diagram placeholders for "mermaid", framed and coloured code otherwise.
 import hljs from "highlight.js/lib/common";
-import type { Wording } from "../i18n";
 import { addDiagram, diagramSource } from "./diagrams";
 import { escapeAttribute, escapeHtml } from "./escape";
 
-// The labels as rendered; `labelControls` words them in the reader's language on insertion, so
-// the rendered HTML itself does not depend on the language.
-const COPY_LABEL = "复制";
-const LOADING_TEXT = "图表渲染中…";
-
-/** Words the copy buttons and diagram loading lines of freshly parsed content in `words`' language. */
-export function labelControls(root: ParentNode, words: Pick<Wording, "text">): void {
-  const copy = words.text("copy");
-  const loading = words.text("diagramLoading");
-  if (copy !== COPY_LABEL) for (const button of Array.from(root.querySelectorAll(".code-copy"))) button.textContent = copy;
-  if (loading !== LOADING_TEXT) {
-    for (const line of Array.from(root.querySelectorAll(".mermaid-loading"))) line.textContent = loading;
-  }
-}
+// The labels as rendered; the page words them in the reader's language on insertion
+// (`labelControls`), so the rendered HTML itself does not depend on the language.
+export const COPY_LABEL = "复制";
+export const LOADING_TEXT = "图表渲染中…";
 
 /** The diagram placeholder for the source at `index` of the diagram store. */
 export function diagramPlaceholder(index: number, source: string): string {

@@ -10,7 +10,7 @@ import {
   whenSettled,
   type SettledInsertion,
 } from "../../src/app/insertion";
-import { highlightHits, highlightHitsNearFirst } from "../../src/render/search";
+import { highlightHits, highlightHitsNearFirst } from "../../src/enhance/search";
 
 async function inserted(html: string) {
   const article = document.createElement("article");

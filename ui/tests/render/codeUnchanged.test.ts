@@ -2,7 +2,7 @@
 // look like what the pipeline rewrites elsewhere (callout markers, formulas, front matter, raw
 // tags, footnote references, entities), rendered with LF and with CRLF line ends.
 import { afterEach, describe, expect, it } from "vitest";
-import { armCodeCopy } from "../../src/render/contentControls";
+import { armCodeCopy } from "../../src/enhance/contentControls";
 import { rendered } from "./helpers";
 
 // The lines every code block holds; the first is also the block's first line.

@@ -1,6 +1,6 @@
 // Link clicks: the decision by href, the confirmation text, and what the handler does with each.
 import { describe, expect, it } from "vitest";
-import { handleContentClick, linkAction, shownDomain, type LinkAction, type LinkServices } from "../../src/render/links";
+import { handleContentClick, linkAction, shownDomain, type LinkAction, type LinkServices } from "../../src/enhance/links";
 import { wording } from "../../src/i18n";
 
 describe("shownDomain", () => {

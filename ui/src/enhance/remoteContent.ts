@@ -1,6 +1,6 @@
 // Keeps rendered content from reaching remote addresses before the enhancement decides about its images.
 import type { Wording } from "../i18n";
-import { labelControls } from "./code";
+import { labelControls } from "./labels";
 import { setTextDirections } from "./direction";
 import { inlineImageRefusal } from "./inlineImages";
 import { dropRefusedInlineImages } from "./inlineSources";

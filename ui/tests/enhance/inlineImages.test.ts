@@ -3,10 +3,10 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { renderMarkdown } from "../../src/render";
-import { IMAGE_LIMITS, rasterSize, type ImageSize } from "../../src/render/imageLimits";
-import { inlineImageRefusal, type InlineRefusal } from "../../src/render/inlineImages";
-import { HELD_SRC_ATTR, prepareContent } from "../../src/render/remoteContent";
-import { checkSvg, type SvgVerdict } from "../../src/render/svgCount";
+import { IMAGE_LIMITS, rasterSize, type ImageSize } from "../../src/enhance/imageLimits";
+import { inlineImageRefusal, type InlineRefusal } from "../../src/enhance/inlineImages";
+import { HELD_SRC_ATTR, prepareContent } from "../../src/enhance/remoteContent";
+import { checkSvg, type SvgVerdict } from "../../src/enhance/svgCount";
 
 // Byte strings, one character a byte, as the host's tests build them.
 const be16 = (v: number) => String.fromCharCode((v >>> 8) & 0xff, v & 0xff);

@@ -1,7 +1,7 @@
 // The diagram guard: CSS escapes as the tokenizer reads them, whatever could fetch however it is
 // spelled, and what drawing keeps.
 import { describe, expect, it } from "vitest";
-import { decodeCssEscapes, fetchingParts, guardDiagramSource } from "../../src/render/diagramGuard";
+import { decodeCssEscapes, fetchingParts, guardDiagramSource } from "../../src/enhance/diagramGuard";
 
 const BASE = "quex://app/index.html";
 const R = "https://t.test/a.png";

@@ -1,13 +1,13 @@
 // The enhancement run with a fake engine and a fake asset reader: order, ids, failures and overtaken runs.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { renderMarkdown } from "../../src/render";
-import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/render/diagramEngine";
-import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/render/enhance";
-import { tableCopyText } from "../../src/render/contentControls";
-import { DIAGRAM_BATCH_MS, drawDiagrams, FIRST_NEAR_MS, KEEP_DRAWINGS } from "../../src/render/drawDiagrams";
-import type { RunContext } from "../../src/render/enhanceTypes";
-import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/render/resolveImages";
-import { HELD_SRC_ATTR, prepareContent } from "../../src/render/remoteContent";
+import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/enhance/diagramEngine";
+import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/enhance/enhance";
+import { tableCopyText } from "../../src/enhance/contentControls";
+import { DIAGRAM_BATCH_MS, drawDiagrams, FIRST_NEAR_MS, KEEP_DRAWINGS } from "../../src/enhance/drawDiagrams";
+import type { RunContext } from "../../src/enhance/enhanceTypes";
+import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/enhance/resolveImages";
+import { HELD_SRC_ATTR, prepareContent } from "../../src/enhance/remoteContent";
 import { say, translate } from "../../src/i18n";
 import type { AssetData } from "../../src/shell";
 

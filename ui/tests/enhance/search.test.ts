@@ -8,7 +8,7 @@ import {
   nearFirstOrder,
   scrollToHit,
   shownRange,
-} from "../../src/render/search";
+} from "../../src/enhance/search";
 
 const doc = (content: string) => ({ content });
 

@@ -1,7 +1,7 @@
 // Enhancement step 1: draws the diagram placeholders near the screen with the engine, one after
 // another, aside; the others as they come near.
 import { guardDiagramSource } from "./diagramGuard";
-import { diagramSource } from "./diagrams";
+import { diagramSource } from "../render/diagrams";
 import type { RunContext } from "./enhanceTypes";
 import { farthestFirst, nearestToScreen } from "./nearScreen";
 import { isRemoteAddress, prepareContent } from "./remoteContent";

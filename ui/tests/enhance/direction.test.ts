@@ -1,7 +1,7 @@
 // Text blocks of a document take their own direction; the document's own choice stays.
 import { describe, expect, it } from "vitest";
-import { firstLetterDirection } from "../../src/render/direction";
-import { prepareContent } from "../../src/render/remoteContent";
+import { firstLetterDirection } from "../../src/enhance/direction";
+import { prepareContent } from "../../src/enhance/remoteContent";
 
 describe("text direction of prepared content", () => {
   it("gives text blocks dir=auto and leaves other elements and a written direction alone", () => {

@@ -1,6 +1,6 @@
 // Remote content: what counts as remote, and what the preparation holds back or removes before insertion.
 import { describe, expect, it } from "vitest";
-import { HELD_SRC_ATTR, cssValueIsRemote, isRemoteAddress, prepareContent } from "../../src/render/remoteContent";
+import { HELD_SRC_ATTR, cssValueIsRemote, isRemoteAddress, prepareContent } from "../../src/enhance/remoteContent";
 
 const BASE = "quex://app/index.html";
 const WEB_BASE = "http://127.0.0.1:5173/";

@@ -5,7 +5,7 @@ import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";
 import { drawDiagrams } from "./drawDiagrams";
 import { watchNearScreen } from "./nearScreen";
-import { afterNextFrame } from "./pause";
+import { afterNextFrame } from "../render/pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
 import { resolveImages } from "./resolveImages";
 
