@@ -118,6 +118,15 @@ function linkFan(root) {
   return root;
 }
 
+// The nested SVG behind what a scan of its bytes passes over: as the image of another SVG, in
+// UTF-16 (named by its declaration, no mark) and in ISO-2022-JP with an escape back to ASCII
+// inside each "<use" and "href".
+const dataSvg = (svg) => `data:image/svg+xml;base64,${Buffer.from(svg).toString("base64")}`;
+const wrappedSvg = (svg) => `<svg xmlns='http://www.w3.org/2000/svg'><image href='${dataSvg(svg)}'/></svg>`;
+const utf16Svg = (svg) => Buffer.from(`<?xml version='1.0' encoding='UTF-16'?>${svg}`, "utf16le");
+const jisSvg = (svg) =>
+  Buffer.from(`<?xml version='1.0' encoding='ISO-2022-JP'?>${svg.replace(/<use/g, "<us\x1b(Be").replace(/href/g, "hr\x1b(Bef")}`, "latin1");
+
 function imageDocument(folder, name, bytes) {
   writeFileSync(path.join(folder, name), bytes);
   const doc = path.join(folder, `${name}.md`);
@@ -149,13 +158,13 @@ export const HOSTILE_INPUTS = [
   ["SVG <use> 10^5", "document", (dir) => imageDocument(dir, "fan5.svg", useFan(5, 10))],
   ["SVG <use> 10^6", "document", (dir) => imageDocument(dir, "fan6.svg", useFan(6, 10))],
   ["SVG <use> 10^9 (3 KB)", "document", (dir) => imageDocument(dir, "bomb.svg", useFan(9, 10))],
+  ["SVG file holding it", "document", (dir) => imageDocument(dir, "wrapped.svg", wrappedSvg(useFan(9, 10)))],
+  ["SVG 10^9 in UTF-16", "document", (dir) => imageDocument(dir, "utf16.svg", utf16Svg(useFan(9, 10)))],
+  ["SVG 10^9 in ISO-2022-JP", "document", (dir) => imageDocument(dir, "jis.svg", jisSvg(useFan(9, 10)))],
   ["PNG header 40000²", "document", (dir) => imageDocument(dir, "wide.png", pngHeader(40000, 40000))],
   ["PNG 16000² of nothing", "document", async (dir) => imageDocument(dir, "bomb.png", await pngBomb(16000, 16000))],
   ["inline SVG <use> 10^9", "document", (dir) => inlineDocument(dir, "inline-bomb", "image/svg+xml", useFan(9, 10))],
-  ["inline SVG holding it", "document", (dir) => {
-    const inner = `data:image/svg+xml;base64,${Buffer.from(useFan(9, 10)).toString("base64")}`;
-    return inlineDocument(dir, "inline-wrapped", "image/svg+xml", `<svg xmlns='http://www.w3.org/2000/svg'><image href='${inner}'/></svg>`);
-  }],
+  ["inline SVG holding it", "document", (dir) => inlineDocument(dir, "inline-wrapped", "image/svg+xml", wrappedSvg(useFan(9, 10)))],
   ["inline PNG header 60000²", "document", (dir) => inlineDocument(dir, "inline-wide", "image/png", pngHeader(60000, 60000))],
   ["inline PNG 16000² of nothing", "document", async (dir) => inlineDocument(dir, "inline-png", "image/png", await pngBomb(16000, 16000), { html: true })],
   ["sparse 600 MB PNG", "document", (dir) => {

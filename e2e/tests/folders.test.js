@@ -174,11 +174,19 @@ describe("a folder and images too big to take in whole, in the real window", () 
   for (let l = 1; l <= 9; l++) svg += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(10)}</g>`;
   const bomb = `<svg xmlns='http://www.w3.org/2000/svg'>${svg}</svg>`;
   writeFileSync(path.join(root, "bomb.svg"), bomb);
+  // The same behind what a scan of the file's bytes passes over: drawn as the image of another
+  // SVG, written in UTF-16 (no mark: its declaration names it), and in ISO-2022-JP with an escape
+  // back to ASCII inside each "<use" and "href" (the web view's decoder takes them out).
+  const bombUrl = `data:image/svg+xml;base64,${Buffer.from(bomb).toString("base64")}`;
+  writeFileSync(path.join(root, "wrapped.svg"), `<svg xmlns='http://www.w3.org/2000/svg'><image href='${bombUrl}'/></svg>`);
+  writeFileSync(path.join(root, "utf16.svg"), Buffer.from(`<?xml version='1.0' encoding='UTF-16'?>${bomb}`, "utf16le"));
+  const jis = bomb.replace(/<use/g, "<us\x1b(Be").replace(/href/g, "hr\x1b(Bef");
+  writeFileSync(path.join(root, "jis.svg"), Buffer.from(`<?xml version='1.0' encoding='ISO-2022-JP'?>${jis}`, "latin1"));
   writeFileSync(path.join(root, "small.png"), PNG);
   // The same written into the document, where the host never sees them: the SVG in base64, as
   // percent-encoded text and in an HTML image, and the header claiming 60,000 × 60,000 pixels.
   const inline = {
-    svg: `data:image/svg+xml;base64,${Buffer.from(bomb).toString("base64")}`,
+    svg: bombUrl,
     text: `data:image/svg+xml,${encodeURIComponent(bomb)}`,
     html: `data:image/svg+xml;base64,${Buffer.from(bomb.replace(/href/g, "xlink:href").replace("<svg ", "<svg xmlns:xlink='http://www.w3.org/1999/xlink' ")).toString("base64")}`,
     png: `data:image/png;base64,${pngHeader(60000).toString("base64")}`,
@@ -188,7 +196,8 @@ describe("a folder and images too big to take in whole, in the real window", () 
   const smallSvg = `data:image/svg+xml,${encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' fill='teal'/></svg>")}`;
   writeFileSync(
     path.join(root, "README.md"),
-    "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![d](small.png)\n\n" +
+    "# Hoard\n\n![a](wide.png)\n\n![b](huge.png)\n\n![c](bomb.svg)\n\n![l](wrapped.svg)\n\n![m](utf16.svg)\n\n![n](jis.svg)\n\n" +
+      "![d](small.png)\n\n" +
       `![e](${inline.svg})\n\n![f](${inline.text})\n\n<img alt="g" src="${inline.html}">\n\n![h](${inline.png})\n\n![k](${inline.embedding})\n\n` +
       `<p class="painted" style="color: teal; background-image: url('${inline.svg}')">A background.</p>\n\n` +
       `![i](data:image/png;base64,${PNG.toString("base64")})\n\n![j](${smallSvg})\n\nThe end.\n`,
@@ -217,12 +226,12 @@ describe("a folder and images too big to take in whole, in the real window", () 
   });
 
   it("shows a placeholder saying each image over a bound is too large, and the rest as usual", async () => {
-    await waitFor(async () => (await app.evaluate(images)).refused === 8, { what: "eight placeholders" });
+    await waitFor(async () => (await app.evaluate(images)).refused === 11, { what: "eleven placeholders" });
     const seen = await app.evaluate(images);
     assert.deepEqual(seen.shown, ["shown", "shown", smallSvg]);
     const said = await app.evaluate(() => [...document.querySelectorAll("#qx-content .asset-placeholder")].map((p) => p.textContent));
     const inlineRefs = Object.values(inline).map((url) => `${url.slice(0, 48)}…`);
-    assert.deepEqual(said, ["wide.png", "huge.png", "bomb.svg", ...inlineRefs].map((ref) => `🖼️ Image too large to show: ${ref}`));
+    assert.deepEqual(said, ["wide.png", "huge.png", "bomb.svg", "wrapped.svg", "utf16.svg", "jis.svg", ...inlineRefs].map((ref) => `🖼️ Image too large to show: ${ref}`));
     // The small inline images are decoded and drawn at their own size.
     const drawn = () => app.evaluate(() => [...document.querySelectorAll("#qx-content img")].map((i) => `${i.alt} ${i.complete ? i.naturalWidth : "-"}x${i.naturalHeight}`));
     await waitFor(async () => !(await drawn()).some((d) => d.includes("-")), { what: "the images to load" });

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../src/shell/folder_watch.hh"
+#include "base64.hh"
 #include "commands.hh"
 #include "folder_tree.hh"
 #include "json_text.hh"
@@ -265,6 +266,19 @@ int main(int argc, char** argv) {
   register_pair("img-5MB", png, image.size(), "read_asset",
                 quex::Json{{"mdPath", md}, {"relPath", "img-5MB.png"}});
   reporter.add_pair("img-5MB", "read_asset");
+  // A drawing of 20,000 paths holding that image as a photo, as editors write one: every
+  // element scanned, the embedded image decoded for its size.
+  std::string drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='600'>";
+  for (int i = 0; i < 20000; ++i)
+    drawing += "<path d='M" + std::to_string(i % 800) + " 10 l 40 " + std::to_string(i % 97) + " h -20 z' fill='#3a6'/>";
+  drawing += "<image width='800' height='600' href='data:image/png;base64,";
+  quex::append_base64(drawing, "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR\0\0\x0f\xa0\0\0\x0b\xb8", 16) + image);
+  drawing += "'/></svg>";
+  const std::string svg = make_file("drawing.svg", drawing);
+  sizes["svg-8MB"] = drawing.size();
+  register_pair("svg-8MB", svg, drawing.size(), "read_asset",
+                quex::Json{{"mdPath", md}, {"relPath", "drawing.svg"}});
+  reporter.add_pair("svg-8MB", "read_asset");
 
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios(sizes);

@@ -101,5 +101,23 @@ TEST(DecodeBase64, WholeGroupsWithPaddingOnlyAtTheEnd) {
   }
 }
 
+TEST(DecodeBase64, LooselyAsADataAddressIsRead) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"TWFu", std::string("Man")},
+      {"TWE", std::string("Ma")},             // no padding
+      {"TQ", std::string("M")},
+      {"TQ=", std::nullopt},                 // padding that does not make a whole group
+      {" TW\tFu\r\nTQ==\f", std::string("ManM")},  // white space anywhere
+      {"-_-_", std::string("\xfb\xff\xbf", 3)},  // the URL alphabet
+      {"T", std::nullopt},                   // a length no encoder writes
+      {"TWFuT", std::nullopt},
+      {"TQ===", std::nullopt},
+      {"TW=u", std::nullopt},
+      {"TW*u", std::nullopt},
+      {"TW\vu", std::nullopt},              // not white space to a web view
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(decode_base64_loosely(text), bytes) << text;
+}
+
 }  // namespace
 }  // namespace quex

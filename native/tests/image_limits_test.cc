@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "base64.hh"
 #include "file_io.hh"
 #include "image_limits.hh"
+#include "image_refusal.hh"
 #include "read_asset.hh"
 #include "test_support.hh"
 
@@ -94,11 +96,12 @@ std::string use_bomb(int levels, int fan, const std::string& href = "href", cons
   return svg(body + "</defs><use href='#l" + std::to_string(levels - 1) + "'/>");
 }
 
-std::string rects(int n) {
+std::string rect_run(int n) {
   std::string body;
   for (int i = 0; i < n; ++i) body += "<rect width='1' height='1'/>";
-  return svg(body);
+  return body;
 }
+std::string rects(int n) { return svg(rect_run(n)); }
 
 TEST(ImageLimits, SvgElementsDrawn) {
   constexpr uint64_t kMax = 1000;
@@ -131,6 +134,162 @@ TEST(ImageLimits, SvgElementsDrawn) {
       {"an entity declaration alone", "<!ENTITY a 'b'>" + svg(""), SvgVerdict::declares_entities},
   };
   for (const auto& c : cases) EXPECT_EQ(check_svg(c.text, kMax), c.verdict) << c.name;
+}
+
+std::string b64(const std::string& mime, const std::string& bytes) {
+  std::string out = "data:" + mime + ";base64,";
+  append_base64(out, bytes);
+  return out;
+}
+std::string percent_encoded(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+// UTF-16 of ASCII text, with or without its byte-order mark.
+std::string utf16(const std::string& text, bool big_endian, bool mark) {
+  std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (const char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+// An SVG in ISO-2022-JP: each "<use" and "href" split by an escape back to ASCII, which the
+// web view's decoder takes out.
+const std::string kJis = "<?xml version='1.0' encoding='ISO-2022-JP'?>";
+std::string jis_spliced(std::string text) {
+  for (const auto& [name, split] : {std::pair{"<use", "<us\x1B(Be"}, std::pair{"href", "hr\x1B(Bef"}})
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) text.replace(at, 4, split);
+  return text;
+}
+
+// A real 1×1 PNG.
+const std::string kSmallPng =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+std::string foreign(const std::string& html) {
+  return "<foreignObject width='9' height='9'><div xmlns='http://www.w3.org/1999/xhtml'>" + html +
+         "</div></foreignObject>";
+}
+// `count` SVGs, each the image of the one around it, the innermost embedding `url`.
+std::string nested(const std::string& url, int count) {
+  std::string out = url;
+  for (int i = 1; i < count; ++i) out = b64("image/svg+xml", svg("<image href='" + out + "'/>"));
+  return svg("<image href='" + out + "'/>");
+}
+
+// SVGs embedding images and style sheets, which the web view draws with them, and SVGs written
+// in UTF-16 or ISO-2022-JP: each held to one allowance of the default limits.
+TEST(ImageLimits, WhatAnSvgEmbedsCountsWithIt) {
+  const std::string bomb = use_bomb(6, 10);  // 10^5 drawn: past 50,000
+  std::string bomb64;
+  append_base64(bomb64, bomb);
+  const std::string bomb_url = b64("image/svg+xml", bomb);
+  const std::string png_url = b64("image/png", png(7746, 7746));  // 60 MP
+  const struct {
+    const char* name;
+    std::string svg;
+    ImageRefusal refusal;
+  } cases[] = {
+      {"a small PNG, a font and a title saying metadata:",
+       svg("<title>metadata: none</title><image href='" + kSmallPng +
+           "'/><style>@font-face{src:url(data:font/woff2;base64,AAAA)}</style>"),
+       ImageRefusal::none},
+      {"nested references as an image", svg("<image href='" + bomb_url + "'/>"), ImageRefusal::svg},
+      {"them by xlink:href, spelled with references",
+       svg("<image xlink:href='d&#97;ta:image/svg+xml;base64," + bomb64 + "'/>"), ImageRefusal::svg},
+      {"them percent-encoded", svg("<image href='data:image/svg+xml," + percent_encoded(bomb) + "'/>"),
+       ImageRefusal::svg},
+      {"them in base64 broken by lines, of the URL alphabet, unpadded, with a fragment",
+       [&] {
+         std::string loose;
+         for (size_t i = 0; i < bomb64.size(); ++i) {
+           const char c = bomb64[i];
+           loose += c == '+' ? '-' : c == '/' ? '_' : c == '=' ? ' ' : c;
+           if (i % 76 == 75) loose += "\n ";
+         }
+         return svg("<feImage href='data:image/svg+xml;base64," + loose + "#frag'/>");
+       }(),
+       ImageRefusal::svg},
+      {"them in a foreign object's image", svg(foreign("<img src=\"" + bomb_url + "\"/>")), ImageRefusal::svg},
+      {"them in a foreign object's srcset", svg(foreign("<img srcset=\"a.png 0.5x, " + bomb_url + " 1x\"/>")),
+       ImageRefusal::svg},
+      {"them as a background", svg(foreign("<div style=\"background-image:url(" + bomb_url + ")\"/>")),
+       ImageRefusal::svg},
+      {"them from a style sheet, escaped",
+       svg("<style><![CDATA[div{background:url(\"d\\61ta:image/svg+xml;base64," + bomb64 + "\")}]]></style>"),
+       ImageRefusal::svg},
+      {"them from a style sheet, the scheme split between two CDATA sections",
+       svg("<style><![CDATA[div{background:url('da]]><![CDATA[ta:image/svg+xml;base64," + bomb64 +
+           "')}]]></style>"),
+       ImageRefusal::svg},
+      {"them from a style sheet behind an escaped url(",
+       svg("<style>div{background:u\\72l(data:image/svg+xml;base64," + bomb64 + ")}</style>"), ImageRefusal::svg},
+      {"them from a style sheet with a tab in the scheme",
+       svg("<style>div{background:url('da\tta:image/svg+xml;base64," + bomb64 + "')}</style>"), ImageRefusal::svg},
+      {"them from a style sheet the text ends inside",
+       "<svg xmlns='http://www.w3.org/2000/svg'><style>div{background:url(" + bomb_url + ")}", ImageRefusal::svg},
+      {"them with a tab in the scheme", svg("<image href='da&#9;ta:image/svg+xml;base64," + bomb64 + "'/>"),
+       ImageRefusal::svg},
+      {"them as text, not drawn as SVG", svg("<image href='" + b64("text/plain", bomb) + "'/>"), ImageRefusal::none},
+      {"a PNG header of 40000 × 40000", svg("<image href='" + b64("image/png", png(40000, 40000)) + "'/>"),
+       ImageRefusal::pixels},
+      {"one PNG of 60 MP", svg("<image href='" + png_url + "'/>"), ImageRefusal::none},
+      {"two PNGs of 60 MP",
+       svg("<image href='" + png_url + "'/><image href='" + b64("image/png", png(7745, 7745)) + "'/>"),
+       ImageRefusal::pixels},
+      {"30,000 elements holding an SVG of 30,000",
+       svg("<image href='" + b64("image/svg+xml", rects(30000)) + "'/>" + rect_run(30000)), ImageRefusal::svg},
+      {"20,000 elements holding an SVG of 20,000",
+       svg("<image href='" + b64("image/svg+xml", rects(20000)) + "'/>" + rect_run(20000)), ImageRefusal::none},
+      {"an image that does not decode", svg("<image href='data:image/png;base64,iVBO*'/>"), ImageRefusal::svg},
+      {"four SVGs, each the image of the last, then a PNG", nested(kSmallPng, 4), ImageRefusal::none},
+      {"five SVGs so", nested(kSmallPng, 5), ImageRefusal::svg},
+      {"nested references in UTF-16LE with its mark", utf16(bomb, false, true), ImageRefusal::svg},
+      {"nested references in UTF-16LE without a mark", utf16(bomb, false, false), ImageRefusal::svg},
+      {"nested references in UTF-16BE with its mark", utf16(bomb, true, true), ImageRefusal::svg},
+      {"nested references in UTF-16BE without a mark", utf16(bomb, true, false), ImageRefusal::svg},
+      {"a small drawing in UTF-16", utf16(use_bomb(3, 10), false, true), ImageRefusal::none},
+      {"a UTF-16 SVG embedding nested references", utf16(svg("<image href='" + bomb_url + "'/>"), true, false),
+       ImageRefusal::svg},
+      {"nested references in ISO-2022-JP, escapes inside the names", kJis + jis_spliced(bomb), ImageRefusal::svg},
+      {"an image in ISO-2022-JP, an escape inside its scheme",
+       kJis + svg("<image href='da\x1B(Bt" + b64("image/png", png(40000, 40000)).substr(3) + "'/>"),
+       ImageRefusal::pixels},
+      {"Japanese text in ISO-2022-JP", kJis + svg("<text>\x1B$BF|K\\\x1B(B</text>"), ImageRefusal::none},
+      {"a style sheet imported from a data: address, embedding nested references",
+       svg("<style>@import url('" + b64("text/css", "div{background:url(" + bomb_url + ")}") + "');</style>"),
+       ImageRefusal::svg},
+      {"a style sheet applied by an instruction, embedding them",
+       "<?xml-stylesheet href='data:text/css," + percent_encoded("div{background:url(" + bomb_url + ")}") + "'?>" +
+           svg(""),
+       ImageRefusal::svg},
+      {"them in a sheet of another type, never applied",
+       svg("<style>@import url('" + b64("text/plain", "div{background:url(" + bomb_url + ")}") + "');</style>"),
+       ImageRefusal::none},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(image_refusal(c.svg, "image/svg+xml", ImageLimits{}), c.refusal) << c.name;
+}
+
+// Texts that a naive scan reads again from every position: each read once.
+TEST(ImageLimits, PathologicalTextsAreReadInOnePass) {
+  std::string quotes, urls;
+  for (int i = 0; i < 1 << 20; ++i) {
+    quotes += "\\\"";
+    urls += "url(";
+  }
+  for (const std::string& text : {svg("<style>\"" + quotes + "</style>"), svg("<style>data:" + urls + "</style>")})
+    EXPECT_EQ(image_refusal(text, "image/svg+xml", ImageLimits{}), ImageRefusal::none);
 }
 
 TEST(ImageLimits, DeepNestingDoesNotExhaustTheStack) {
@@ -180,6 +339,12 @@ TEST(ImageLimits, ReadAssetRefusesWhatIsTooBig) {
       {"bomb.svg", use_bomb(10, 10), "SVG 图片过于复杂: bomb.svg"},
       {"entities.svg", "<!DOCTYPE svg [<!ENTITY a 'b'>]>" + svg("&a;"), "SVG 图片过于复杂: entities.svg"},
       {"drawing.svg", use_bomb(3, 10), ""},
+      {"wrapped.svg", svg("<image href='" + b64("image/svg+xml", use_bomb(10, 10)) + "'/>"),
+       "SVG 图片过于复杂: wrapped.svg"},
+      {"utf16.svg", utf16(use_bomb(10, 10), false, false), "SVG 图片过于复杂: utf16.svg"},
+      {"framed.svg", svg("<image href='" + b64("image/png", png(20000, 20000)) + "'/>"),
+       "图片尺寸过大: framed.svg"},
+      {"with-png.svg", svg("<image href='" + kSmallPng + "'/>"), ""},
       {"svg as text.txt", use_bomb(10, 10), ""},  // not drawn as SVG under another type
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// Byte-order-mark rules, lossy UTF-8 repair and ICU for UTF-16 and GB18030.
+// Byte-order-mark rules, lossy UTF-8 repair and ICU for UTF-16, GB18030 and ISO-2022-JP.
 #include "encoding.hh"
 
 #include <unicode/ucnv.h>
@@ -14,13 +14,14 @@
 namespace quex {
 namespace {
 
-enum class Enc { Utf8, Utf16LE, Utf16BE, Gb18030 };
+enum class Enc { Utf8, Utf16LE, Utf16BE, Gb18030, Iso2022Jp };
 
 std::string_view icu_name(Enc e) {
   switch (e) {
     case Enc::Utf16LE: return "UTF-16LE";
     case Enc::Utf16BE: return "UTF-16BE";
     case Enc::Gb18030: return "gb18030";
+    case Enc::Iso2022Jp: return "ISO-2022-JP";
     case Enc::Utf8: break;
   }
   return "UTF-8";
@@ -106,6 +107,12 @@ bool looks_binary(std::string_view bytes) {
   }
   return controls * 10 > units;
 }
+
+std::string decode_utf16(std::string_view bytes, bool big_endian) {
+  return icu_decode(bytes, big_endian ? Enc::Utf16BE : Enc::Utf16LE);
+}
+
+std::string decode_iso_2022_jp(std::string_view bytes) { return icu_decode(bytes, Enc::Iso2022Jp); }
 
 DecodedText decode_document(std::string bytes) {
   std::string_view b(bytes);

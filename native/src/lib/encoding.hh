@@ -18,6 +18,14 @@ struct DecodedText {
 /// that valid UTF-8 moves through without a copy.
 DecodedText decode_document(std::string bytes);
 
+/// UTF-16 bytes of one byte order as UTF-8, lossily (a byte-order mark kept as U+FEFF, an
+/// odd last byte or a lone surrogate becoming U+FFFD).
+std::string decode_utf16(std::string_view bytes, bool big_endian);
+
+/// ISO-2022-JP bytes as UTF-8, lossily: its escape sequences switch character sets and are
+/// themselves no text.
+std::string decode_iso_2022_jp(std::string_view bytes);
+
 /// How much of a document's start `looks_binary` judges.
 inline constexpr size_t kSniffBytes = 8192;
 

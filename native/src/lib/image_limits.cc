@@ -1,4 +1,4 @@
-// Image headers read for their size, and SVG text scanned for what it draws.
+// Image headers read for their size, and SVG text scanned for what it draws and embeds.
 #include "image_limits.hh"
 
 #include <algorithm>
@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "data_address.hh"
 
 namespace quex {
 namespace {
@@ -117,10 +119,16 @@ std::string unescaped(std::string_view v) {
       {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
   std::string out;
   for (size_t i = 0; i < v.size(); ++i) {
-    const size_t semi = v[i] == '&' ? v.find(';', i) : std::string_view::npos;
-    if (semi == std::string_view::npos) {
-      out += v[i];
+    if (v[i] != '&') {
+      const size_t amp = std::min(v.find('&', i), v.size());
+      out.append(v.substr(i, amp - i));
+      i = amp - 1;
       continue;
+    }
+    const size_t semi = v.find(';', i);
+    if (semi == std::string_view::npos) {  // nor has any '&' after it: the rest is as written
+      out += v.substr(i);
+      break;
     }
     const std::string_view ref = v.substr(i + 1, semi - i - 1);
     if (ref.starts_with('#')) {
@@ -142,29 +150,49 @@ std::string_view local_name(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// `text` with each "<![CDATA[" and "]]>" taken out, the text between kept.
+std::string without_cdata_markers(std::string_view text) {
+  static constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+  std::string out;
+  out.reserve(text.size());
+  size_t open = text.find(kOpen), close = text.find(kClose);
+  for (size_t at = 0;;) {
+    const size_t next = std::min({open, close, text.size()});
+    out.append(text.substr(at, next - at));
+    if (next == text.size()) return out;
+    at = next + (next == open ? kOpen.size() : kClose.size());
+    if (open < at) open = text.find(kOpen, at);  // each searched again only once passed
+    if (close < at) close = text.find(kClose, at);
+  }
+}
+
 struct Element {
   size_t parent;  // npos for a top-level element
   std::string target;  // the id a reference draws, or ""
 };
 
 // A forward scan of the markup: elements in document order with their parents, the first
-// element of each id, and whether anything declared entities.
+// element of each id, whether anything declared entities, and the attribute values and style
+// sheets that may embed an image. It stops once more elements are written than `cap`: every one
+// of them is drawn at least once.
 class SvgScan {
  public:
-  explicit SvgScan(std::string_view text) : t_(text) {}
+  SvgScan(std::string_view text, uint64_t cap) : t_(text), cap_(cap) {}
 
   // False when the document declares entities.
   bool run() {
     for (size_t at = t_.find('<'); at != std::string_view::npos; at = t_.find('<', at)) {
       at = markup(at);
-      if (at == std::string_view::npos) break;
-      if (entities_) return false;
+      if (at == std::string_view::npos || entities_ || elements.size() > cap_) break;
     }
+    // A style sheet the text ends inside still applies.
+    if (style_) style_text(style_->from, t_.size());
     return !entities_;
   }
 
   std::vector<Element> elements;
   std::unordered_map<std::string, size_t> ids;
+  std::vector<std::string> embedded;
 
  private:
   // Reads the markup at `at` (a '<'); gives where the scan goes on, npos at the end.
@@ -172,13 +200,32 @@ class SvgScan {
     const std::string_view rest = t_.substr(at);
     if (rest.starts_with("<!--")) return skip_past(at, "-->");
     if (rest.starts_with("<![CDATA[")) return skip_past(at, "]]>");
-    if (rest.starts_with("<?")) return skip_past(at, "?>");
+    if (rest.starts_with("<?")) return instruction(at);
     if (rest.starts_with("<!")) return declaration(at);
     if (rest.starts_with("</")) {
-      if (!open_.empty()) open_.pop_back();
+      if (!open_.empty()) {
+        if (style_ && open_.back() == style_->index) style_text(style_->from, at);
+        open_.pop_back();
+      }
       return skip_past(at, ">");
     }
     return start_tag(at);
+  }
+
+  // A style sheet's text, its CDATA markers and references undone, kept when it may embed an image.
+  void style_text(size_t from, size_t to) {
+    style_.reset();
+    const std::string text = unescaped(without_cdata_markers(t_.substr(from, to - from)));
+    if (may_name_data(text)) embedded.push_back(text);
+  }
+
+  // "<?xml-stylesheet href='…'?>" applies a style sheet, which may embed images: an instruction
+  // that may name one is kept, references undone as the web view reads its pseudo-attributes.
+  size_t instruction(size_t at) {
+    const size_t end = skip_past(at, "?>");
+    std::string text = unescaped(t_.substr(at, end == std::string_view::npos ? end : end - at));
+    if (may_name_data(text)) embedded.push_back(std::move(text));
+    return end;
   }
 
   size_t skip_past(size_t at, std::string_view end) const {
@@ -239,12 +286,14 @@ class SvgScan {
       i = close + 1;
       if (attr == "id") id = value;
       if (refers && local_name(attr) == "href") e.target = reference(value);
+      if (may_name_data(value)) embedded.push_back(value);
     }
     const size_t index = elements.size();
     elements.push_back(std::move(e));
     if (!id.empty()) ids.emplace(std::move(id), index);  // the first of an id is the one found
     if (t_[i] == '>') {
       open_.push_back(index);
+      if (name == "style") style_ = Style{index, i + 1};
       return i + 1;
     }
     return i + 2;
@@ -257,14 +306,23 @@ class SvgScan {
     return v.starts_with('#') ? std::string(v.substr(1)) : std::string();
   }
 
+  // A style element open, and where its text begins.
+  struct Style {
+    size_t index;
+    size_t from;
+  };
+
   std::string_view t_;
+  uint64_t cap_;
   std::vector<size_t> open_;
+  std::optional<Style> style_;
   bool entities_ = false;
 };
 
-// What each element draws: itself, its children and its reference's target, saturated above
-// `cap`. Post-order over the graph of both, without recursion (nesting may be deep).
-SvgVerdict count_drawn(const SvgScan& scan, uint64_t cap) {
+// What all elements draw: each itself, its children and its reference's target, saturated
+// above `cap`; nothing when a reference draws itself. Post-order over the graph of both,
+// without recursion (nesting may be deep).
+std::optional<uint64_t> count_drawn(const SvgScan& scan, uint64_t cap) {
   const std::vector<Element>& el = scan.elements;
   std::vector<std::vector<size_t>> next(el.size());
   std::vector<size_t> tops;
@@ -286,7 +344,7 @@ SvgVerdict count_drawn(const SvgScan& scan, uint64_t cap) {
       auto& [at, edge] = stack.back();
       if (edge < next[at].size()) {
         const size_t to = next[at][edge++];
-        if (state[to] == kOpen) return SvgVerdict::circular;
+        if (state[to] == kOpen) return std::nullopt;
         if (state[to] == kUnseen) {
           state[to] = kOpen;
           stack.push_back({to, 0});
@@ -299,16 +357,31 @@ SvgVerdict count_drawn(const SvgScan& scan, uint64_t cap) {
     }
     total = std::min(cap + 1, total + drawn[top]);
   }
-  return total > cap ? SvgVerdict::too_many_elements : SvgVerdict::fine;
+  return total;
 }
 
 }  // namespace
 
+SvgMeasure measure_svg(std::string_view text, uint64_t max_elements) {
+  SvgScan scan(text, max_elements);
+  const bool no_entities = scan.run();
+  SvgMeasure out{SvgVerdict::fine, scan.elements.size(), std::move(scan.embedded)};
+  if (!no_entities) {
+    out.verdict = SvgVerdict::declares_entities;
+  } else if (scan.elements.size() > max_elements) {
+    out.verdict = SvgVerdict::too_many_elements;
+    out.drawn = max_elements + 1;
+  } else if (const std::optional<uint64_t> drawn = count_drawn(scan, max_elements)) {
+    out.drawn = *drawn;
+    if (*drawn > max_elements) out.verdict = SvgVerdict::too_many_elements;
+  } else {
+    out.verdict = SvgVerdict::circular;
+  }
+  return out;
+}
+
 SvgVerdict check_svg(std::string_view text, uint64_t max_elements) {
-  SvgScan scan(text);
-  if (!scan.run()) return SvgVerdict::declares_entities;
-  if (scan.elements.size() > max_elements) return SvgVerdict::too_many_elements;
-  return count_drawn(scan, max_elements);
+  return measure_svg(text, max_elements).verdict;
 }
 
 }  // namespace quex

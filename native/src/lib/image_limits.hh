@@ -1,11 +1,14 @@
 // How much an image may ask of the page: what its header says it decodes to, and how many
-// elements an SVG draws. Read cheaply from the bytes, before the web view decodes anything.
+// elements an SVG draws and which texts in it may embed other images. Read cheaply from the
+// bytes, before the web view decodes anything.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quex {
 
@@ -40,8 +43,21 @@ enum class SvgVerdict {
   circular,           // a `<use>` that draws itself, directly or not
 };
 
+/// What an SVG draws, and the texts in it that may embed other images.
+struct SvgMeasure {
+  SvgVerdict verdict;
+  /// Elements drawn, counting what each `<use>` repeats (past the limit: the limit and one).
+  uint64_t drawn;
+  /// Attribute values, style sheets and processing instructions that may name a data: address,
+  /// references undone.
+  std::vector<std::string> embedded;
+};
+
 /// Counts the elements of an SVG by scanning its text (no parsing into a tree), following
 /// `<use>` and `<feImage>` references to elements of the same document.
+SvgMeasure measure_svg(std::string_view text, uint64_t max_elements);
+
+/// The verdict of `measure_svg`.
 SvgVerdict check_svg(std::string_view text, uint64_t max_elements);
 
 }  // namespace quex

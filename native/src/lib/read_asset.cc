@@ -11,7 +11,7 @@
 
 #include "base64.hh"
 #include "file_io.hh"
-#include "image_limits.hh"
+#include "image_refusal.hh"
 #include "path_text.hh"
 
 namespace quex {
@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kNoFolder = "无法确定文件目录";
 constexpr const char* kTraversal = "非法路径(路径穿越被阻止)";
 constexpr const char* kOutside = "资源不在当前文档目录范围内";
+constexpr const char* kFileTooLarge = "图片文件过大: ";
 constexpr ImageLimits kImageLimits{};
 
 // Lexical normalisation: "." skipped, ".." removes the last name and may not climb past the root.
@@ -64,12 +65,14 @@ std::string extension_of(const std::string& name) {
 
 // An image whose decoding would take far more memory than a page can spare: the reason, with
 // the reference; nothing for the rest. Rasters are known by their bytes, whatever the name says.
-std::optional<std::string> image_refusal(std::string_view bytes, const std::string& mime,
-                                         const std::string& rel_path) {
-  if (mime == "image/svg+xml" && check_svg(bytes, kImageLimits.max_svg_elements) != SvgVerdict::fine)
-    return "SVG 图片过于复杂: " + rel_path;
-  const std::optional<ImageSize> size = raster_size(bytes);
-  if (size && size->width * size->height > kImageLimits.max_pixels) return "图片尺寸过大: " + rel_path;
+std::optional<std::string> image_refusal_text(std::string_view bytes, const std::string& mime,
+                                              const std::string& rel_path) {
+  switch (image_refusal(bytes, mime, kImageLimits)) {
+    case ImageRefusal::bytes: return kFileTooLarge + rel_path;
+    case ImageRefusal::pixels: return "图片尺寸过大: " + rel_path;
+    case ImageRefusal::svg: return "SVG 图片过于复杂: " + rel_path;
+    case ImageRefusal::none: break;
+  }
   return std::nullopt;
 }
 
@@ -131,11 +134,11 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   // Read, typed by its extension, encoded.
   const std::string file = join_components(target);
   FileRead read = read_regular_file(file, kImageLimits.max_bytes);
-  if (read.error == EFBIG) return Failure{"图片文件过大: " + rel_path};
+  if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
   if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
   const std::string mime =
       mime_for_extension(target.empty() ? "" : extension_of(target.back()));
-  if (auto refused = image_refusal(read.bytes, mime, rel_path)) return Failure{std::move(*refused)};
+  if (auto refused = image_refusal_text(read.bytes, mime, rel_path)) return Failure{std::move(*refused)};
   AssetData asset;
   asset.data_url.reserve(5 + mime.size() + 8 + (read.bytes.size() + 2) / 3 * 4);
   asset.data_url += "data:";
