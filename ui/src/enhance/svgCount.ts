@@ -37,7 +37,7 @@ function unescaped(v: string): string {
       // Only ASCII matters for ids and references here; anything else stays a placeholder.
       out += code < 0x80 ? String.fromCharCode(code) : "\x80";
     } else {
-      out += NAMED[ref] ?? "";
+      out += Object.hasOwn(NAMED, ref) ? NAMED[ref] : "";
     }
     i = semi;
   }
