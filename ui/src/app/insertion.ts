@@ -1,5 +1,6 @@
 // Fills the article with rendered HTML, then chains enhancement and highlighting to that insertion.
 import { pauser } from "../render";
+import { showTableParts } from "../enhance/tableParts";
 
 /** Attribute on the article counting its insertions, so overtaken work can tell it is stale. */
 export const INSERTION_ATTR = "data-insertion";
@@ -15,6 +16,8 @@ export const FIRST_SCREEN_ATTR = "data-first-screen";
  * article showed. It counts as no insertion: the whole render's insertion replaces it.
  */
 export function showFirstScreen(article: HTMLElement, content: DocumentFragment): void {
+  // Never enhanced, and short: the parts of its tables are shown at once.
+  showTableParts(content);
   article.replaceChildren(content);
   article.setAttribute(FIRST_SCREEN_ATTR, "");
 }

@@ -2,10 +2,16 @@
 // paragraph reads and aligns right to left inside a left-to-right page.
 
 // Blocks whose own text sets their direction ("auto" looks at the first strong letter).
-const TEXT_BLOCKS = "p, h1, h2, h3, h4, h5, h6, td, th";
+const TEXT_BLOCKS = "p, h1, h2, h3, h4, h5, h6";
+// Table cells are many and short: each reads its first letter here and says its direction only
+// where it differs from its table's. An element set to "auto" costs the engine a look through
+// its text whenever it is put into the page, which for 400,000 cells took seconds.
+const CELLS = "td, th";
 // Blocks holding other blocks: "auto" would skip the paragraphs inside (they have a direction of
-// their own), so these take the direction of the first letter of all their text. Lists and tables
-// too: their markers, indents and column order follow it.
+// their own), so these take the direction of the first letter of all their text, or their
+// parent's when they hold no letter. Lists and tables too: their markers, indents and column
+// order follow it. (An "auto" block without a letter is read through again for every node put
+// into it: a table part of 2,000 figures took a quarter of a second to move.)
 const CONTAINERS = "ul, ol, li, blockquote, table";
 
 const LETTER = /\p{L}/u;
@@ -24,12 +30,20 @@ export function firstLetterDirection(text: string): "rtl" | "ltr" | null {
  */
 export function setTextDirections(root: ParentNode): void {
   const containers = Array.from(root.querySelectorAll(CONTAINERS)).filter((block) => !block.hasAttribute("dir"));
-  const directions = containers.map((block) => firstLetterDirection(block.textContent ?? "") ?? "auto");
-  // Inner blocks first, and containers from the innermost out: a "dir" set below a container
-  // already marked "auto" makes the engine look through all of that container's text again,
-  // which for a long list (thousands of footnotes without a letter) took seconds.
+  const directions = containers.map((block) => firstLetterDirection(block.textContent ?? ""));
+  // Inner blocks first, and containers from the innermost out: a "dir" set below a block marked
+  // "auto" (the document may mark one) makes the engine look through all of its text again.
   for (const block of Array.from(root.querySelectorAll(TEXT_BLOCKS))) {
     if (!block.hasAttribute("dir")) block.setAttribute("dir", "auto");
   }
-  for (let i = containers.length - 1; i >= 0; i--) containers[i].setAttribute("dir", directions[i]);
+  for (let i = containers.length - 1; i >= 0; i--) {
+    const direction = directions[i];
+    if (direction !== null) containers[i].setAttribute("dir", direction);
+  }
+  // Cells last: a cell with a letter is in a table whose direction is set by now.
+  for (const cell of Array.from(root.querySelectorAll(CELLS))) {
+    if (cell.hasAttribute("dir")) continue;
+    const own = firstLetterDirection(cell.textContent ?? "");
+    if (own !== null && own !== cell.closest("table")?.getAttribute("dir")) cell.setAttribute("dir", own);
+  }
 }

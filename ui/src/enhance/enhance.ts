@@ -1,4 +1,4 @@
-// enhanceContent: brings freshly inserted HTML to life, in five steps, for one insertion only.
+// enhanceContent: brings freshly inserted HTML to life, in six steps, for one insertion only.
 import { say, translate } from "../i18n";
 import type { ShellClient } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
@@ -8,6 +8,7 @@ import { watchNearScreen } from "./nearScreen";
 import { afterNextFrame } from "../render/pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
 import { resolveImages } from "./resolveImages";
+import { revealTableParts } from "./tableParts";
 
 export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 
@@ -24,10 +25,11 @@ export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): Enhance
 }
 
 /**
- * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables and
- * freezes the check boxes of `container`, which holds the HTML just inserted for document `path`
- * ("" for pasted text). Never rejects: failures become markup. Stops without touching the
- * container further once `settings.isCurrent()` turns false.
+ * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables,
+ * freezes the check boxes and lines up and shows the parts of long tables of `container`, which
+ * holds the HTML just inserted for document `path` ("" for pasted text). Never rejects: failures
+ * become markup. Stops without touching the container further once `settings.isCurrent()` turns
+ * false.
  */
 export async function enhanceContent(
   container: HTMLElement,
@@ -43,4 +45,5 @@ export async function enhanceContent(
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);
+  await revealTableParts(container, ctx);
 }

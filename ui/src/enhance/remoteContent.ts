@@ -4,6 +4,7 @@ import { labelControls } from "./labels";
 import { setTextDirections } from "./direction";
 import { inlineImageRefusal } from "./inlineImages";
 import { dropRefusedInlineImages } from "./inlineSources";
+import { boxTableParts } from "./tableParts";
 
 /**
  * Where an `img` reference waits until the enhancement reads it: a live `img` with a `src` is
@@ -173,9 +174,9 @@ export function neutralizeRemoteContent(root: ParentNode, policy: RemotePolicy):
 
 /**
  * Parses `html` in an inert template, so nothing in it is fetched yet, joins the text the parser
- * cut into pieces, neutralises it and lets
- * each text block take its own direction; with `words`, the viewer's own controls in it are
- * worded in the reader's language. The fragment is ready to be put into the page.
+ * cut into pieces, neutralises it, lets each text block take its own direction and boxes the
+ * later parts of long tables; with `words`, the viewer's own controls in it are worded in the
+ * reader's language. The fragment is ready to be put into the page.
  */
 export function prepareContent(
   html: string,
@@ -190,6 +191,7 @@ export function prepareContent(
   template.content.normalize();
   neutralizeRemoteContent(template.content, policy);
   setTextDirections(template.content);
+  boxTableParts(template.content);
   if (words) labelControls(template.content, words);
   return template.content;
 }

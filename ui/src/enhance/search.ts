@@ -1,4 +1,5 @@
 // In-document search: hit lines of the source, hit marks in the rendered content, scrolling to a mark.
+import { PARTS_WRAP_CLASS } from "./tableParts";
 
 /** The selector of the highlight marks. */
 export const HIT_SELECTOR = "mark.hit";
@@ -185,10 +186,21 @@ function redoBlock(node: Node, needle: string): number {
   return changed;
 }
 
+// The top-level nodes, with a long table's parts each on its own: a part is redone without
+// taking the whole table out of the page.
+function redoneNodes(container: Element): Node[] {
+  const nodes: Node[] = [];
+  for (const node of Array.from(container.childNodes)) {
+    if (node instanceof Element && node.classList.contains(PARTS_WRAP_CLASS)) nodes.push(...Array.from(node.childNodes));
+    else nodes.push(node);
+  }
+  return nodes;
+}
+
 /**
- * `highlightHits` one top-level block at a time, the blocks on screen first and the rest in
- * slices between `pace.pause()` calls, so that a keystroke on a long document shows its marks
- * at once and the page stays responsive. Each block loses its old marks as it gets its new
+ * `highlightHits` one top-level block (or part of a long table) at a time, the blocks on screen
+ * first and the rest in slices between `pace.pause()` calls, so that a keystroke on a long
+ * document shows its marks at once and the page stays responsive. Each block loses its old marks as it gets its new
  * ones, so a blank text clears the same way. Resolves true once every block is redone, false
  * when `pace.isCurrent()` turned false first (the blocks not reached keep their old marks).
  * The result is the same content as `highlightHits` gives.
@@ -201,8 +213,8 @@ export async function highlightHitsNearFirst(container: HTMLElement, text: strin
     highlightHits(container, text);
     return true;
   }
-  const nodes = Array.from(container.childNodes);
-  const blocks = Array.from(container.children);
+  const nodes = redoneNodes(container);
+  const blocks = nodes.filter((node): node is Element => node instanceof Element);
   const view = container.ownerDocument.defaultView;
   const [firstBlock, lastBlock] = view ? shownRange(blocks, view.innerHeight) : [0, -1];
   const first = lastBlock < 0 ? 0 : nodes.indexOf(blocks[firstBlock]!);
@@ -220,8 +232,15 @@ export async function highlightHitsNearFirst(container: HTMLElement, text: strin
   return true;
 }
 
-/** Scrolls the k-th hit mark of the page (from 0) to the middle of its scrolling area, if there is one. */
+/**
+ * Scrolls the k-th hit mark of the page (from 0) to the middle of its scrolling area, if there is
+ * one: smoothly, or at once when it is in a long table.
+ */
 export function scrollToHit(k: number, root: ParentNode = document): void {
   const mark = Number.isInteger(k) && k >= 0 ? root.querySelectorAll(HIT_SELECTOR)[k] : undefined;
-  mark?.scrollIntoView({ behavior: "smooth", block: "center" });
+  if (!mark) return;
+  // Parts of a long table are laid out only once near the screen, and then take their real
+  // height: a smooth scroll through them would aim at a place that moves on the way.
+  const inParts = mark.closest(`.${PARTS_WRAP_CLASS}`) !== null;
+  mark.scrollIntoView({ behavior: inParts ? "auto" : "smooth", block: "center" });
 }

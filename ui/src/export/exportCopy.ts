@@ -6,6 +6,7 @@ import { diagramFailure, diagramIndex, drawDiagramContent } from "../enhance/dra
 import { HELD_SRC_ATTR } from "../enhance/remoteContent";
 import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
 import { clearHits } from "../enhance/search";
+import { joinTableParts } from "../enhance/tableParts";
 
 /**
  * Draws a diagram source in the light look under the SVG id `id`, filtered for remote content
@@ -96,7 +97,8 @@ function dropViewerParts(copy: HTMLElement): void {
  * count) holding copies of its children, in the light look. Diagrams drawn in the dark theme,
  * or not drawn yet, are drawn light (a failure shows the failure block, as on screen); diagrams
  * that failed on screen keep their failure block. Images the enhancement had not reached are
- * settled as it would have. Copy buttons, search marks and viewer-only attributes are gone.
+ * settled as it would have. A table shown in parts is one table again. Copy buttons, search marks
+ * and viewer-only attributes are gone.
  * The copy lives in an inert document of its own, so nothing in it loads until it is put into
  * a page; the live article is not touched. The copy is not sanitised again here: that is the
  * writer's last step.
@@ -106,6 +108,8 @@ export async function exportCopy(article: HTMLElement, options: ExportCopyOption
   const copy = doc.createElement("article");
   copy.className = "qx-content";
   for (const child of Array.from(article.childNodes)) copy.append(doc.importNode(child, true));
+  // A long table is shown in parts; a saved or printed one is one table.
+  joinTableParts(copy);
   await lightDiagrams(copy, options);
   settleHeldImages(copy, options);
   dropViewerParts(copy);

@@ -47,8 +47,9 @@ export interface HtmlFacilities {
   drawLight: LightDiagramDrawer;
 }
 
-// The file has no lightbox: its images do not offer to zoom.
-const FILE_ONLY_CSS = "\n.qx-content img { cursor: auto; }";
+// The file has no lightbox: its images do not offer to zoom. And it scrolls as a page: the
+// viewer's own frame holds the page to the window's height and lets only its panes scroll.
+const FILE_ONLY_CSS = "\n.qx-content img { cursor: auto; }\nhtml, body { height: auto; overflow: visible; }";
 
 /** The page's own: its style sheets with their fonts and images fetched from its origin, Mermaid. */
 export const pageHtmlFacilities: HtmlFacilities = {

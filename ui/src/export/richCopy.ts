@@ -1,8 +1,15 @@
 // Rich copy: the live content as HTML, with the Markdown source as its plain-text form.
+import { PARTS_WRAP_CLASS, joinTableParts } from "../enhance/tableParts";
 
-/** The HTML put on the clipboard: the content's inner HTML in a bare div, without any stylesheet. */
+/**
+ * The HTML put on the clipboard: the content's inner HTML in a bare div, without any stylesheet;
+ * a table shown in parts is one table again.
+ */
 export function richCopyHtml(content: Element): string {
-  return `<div>${content.innerHTML}</div>`;
+  if (content.querySelector(`.${PARTS_WRAP_CLASS}`) === null) return `<div>${content.innerHTML}</div>`;
+  const copy = content.cloneNode(true) as Element;
+  joinTableParts(copy);
+  return `<div>${copy.innerHTML}</div>`;
 }
 
 /** Writes one clipboard item holding "text/html" and "text/plain"; rejects when the clipboard refuses. */

@@ -13,6 +13,7 @@ import { headingRules, type RenderEnv } from "./rules/headings";
 import { mathRules } from "./rules/math";
 import { rawHtmlRules } from "./rules/rawHtml";
 import { strikethroughRules } from "./rules/strikethrough";
+import { tablePartRules } from "./rules/tableParts";
 import { tableRules } from "./rules/tables";
 import { taskListRules } from "./rules/taskLists";
 
@@ -24,6 +25,7 @@ import { taskListRules } from "./rules/taskLists";
 const RULES: readonly ((md: MarkdownIt) => void)[] = [
   depthBoundRules,
   tableRules,
+  tablePartRules,
   strikethroughRules,
   taskListRules,
   autolinkRules,

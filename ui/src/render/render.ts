@@ -90,11 +90,23 @@ export function renderFirstScreen(text: string): string | null {
 }
 
 const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+// A table row starting at the margin, and the delimiter row under a table's head.
+const TABLE_ROW = /^\|/;
+const TABLE_DELIMITER = /^\|\s*:?-+:?\s*(?:\|\s*:?-+:?\s*)*\|?\s*$/;
+
+// The cells of a table row that starts and may end with a pipe.
+const cellCount = (row: string): number => row.replace(/\\\|/g, "").replace(/^\||\|\s*$/g, "").split("|").length;
+
+// Whether `line` is the delimiter row of a table whose head is `head`, which follows a blank line.
+const opensTable = (head: string, line: string, blankBefore: boolean): boolean =>
+  blankBefore && TABLE_ROW.test(head) && TABLE_DELIMITER.test(line) && cellCount(head) === cellCount(line);
 
 /**
  * Where the first screen may end: past FIRST_SCREEN_CHARS, at a blank line outside front matter,
  * fenced code and display formulas, followed by a line that starts at its margin and no list item
- * (so no block goes on past the cut). Null when there is none before FIRST_SCREEN_MAX_CHARS.
+ * (so no block goes on past the cut); or between two rows of a table that starts at the margin
+ * after a blank line (its beginning is a table of its own). Null when there is none before
+ * FIRST_SCREEN_MAX_CHARS.
  */
 export function firstScreenCut(text: string): number | null {
   let at = 0;
@@ -102,11 +114,20 @@ export function firstScreenCut(text: string): number | null {
   let formula = false;
   let frontMatter = /^---\r?\n/.test(text);
   let first = true;
+  // The line before this one, whether the one before that was blank (or there was none), and
+  // whether this one is a row of a table.
+  let previous = "";
+  let blankBefore = true;
+  let table = false;
   while (at < text.length && at < FIRST_SCREEN_MAX_CHARS) {
     const end = text.indexOf("\n", at);
     const next = end < 0 ? text.length : end + 1;
     const line = text.slice(at, end < 0 ? text.length : end).replace(/\r$/, "");
-    if (frontMatter) {
+    const opened = !frontMatter && fence === null && !formula && opensTable(previous, line, blankBefore);
+    table = opened || (table && TABLE_ROW.test(line));
+    if (table) {
+      if (at >= FIRST_SCREEN_CHARS && text.startsWith("|", next)) return next;
+    } else if (frontMatter) {
       if (!first && line === "---") frontMatter = false;
     } else if (fence !== null) {
       if (line.trimStart().startsWith(fence) && line.trim().replace(/[`~]/g, "") === "") fence = null;
@@ -119,6 +140,8 @@ export function firstScreenCut(text: string): number | null {
       if (following !== "" && !/[\s\-*+0-9]/.test(following)) return next;
     }
     first = false;
+    blankBefore = previous.trim() === "";
+    previous = line;
     at = next;
   }
   return null;

@@ -13,7 +13,19 @@ describe("text direction of prepared content", () => {
     const dirs = Array.from(fragment.querySelectorAll("*"), (el) => `${el.localName}:${el.getAttribute("dir") ?? "-"}`);
     expect(dirs).toEqual([
       "h2:auto", "p:auto", "p:ltr", "ul:rtl", "li:rtl", "blockquote:ltr", "p:auto", "table:ltr", "thead:-", "tr:-",
-      "th:auto", "tbody:-", "tr:-", "td:auto", "div:-", "pre:-", "code:-",
+      "th:-", "tbody:-", "tr:-", "td:-", "div:-", "pre:-", "code:-",
+    ]);
+  });
+
+  it("gives a cell a direction only against its table's, and a block without a letter its parent's", () => {
+    const html =
+      "<table><thead><tr><th>שם</th><th>name</th><th>12</th></tr></thead><tbody><tr><td>אחד</td><td>one</td><td>3</td></tr></tbody></table>" +
+      '<table dir="ltr"><tbody><tr><td>x</td><td>سلام</td></tr></tbody></table><ol><li>1</li><li>2.5</li></ol>';
+    const fragment = prepareContent(html, { allowRemoteImages: false, baseUrl: "https://page.invalid/" });
+    const dirs = Array.from(fragment.querySelectorAll("table, th, td, ol, li"), (el) => `${el.textContent}:${el.getAttribute("dir") ?? "-"}`);
+    expect(dirs).toEqual([
+      "שםname12אחדone3:rtl", "שם:-", "name:ltr", "12:-", "אחד:-", "one:ltr", "3:-",
+      "xسلام:ltr", "x:-", "سلام:rtl", "12.5:-", "1:-", "2.5:-",
     ]);
   });
 

@@ -153,6 +153,20 @@ describe("highlightHitsNearFirst", () => {
     el.remove();
   });
 
+  it("redoes a table in parts a part at a time, leaving the parts without a hit in the page", async () => {
+    const box = (cell: string) => `<div class="table-part-box"><table class="table-part"><tbody><tr><td>${cell}</td></tr></tbody></table></div>`;
+    const el = article(`<div class="table-wrap table-parts"><table><tbody><tr><td>alpha</td></tr></tbody></table>${box("beta")}${box("gamma")}</div>`);
+    const moved: Node[] = [];
+    const observer = new MutationObserver((records) => records.forEach((r) => moved.push(...Array.from(r.removedNodes))));
+    observer.observe(el, { childList: true, subtree: true });
+    expect(await highlightHitsNearFirst(el, "gamma", atOnce)).toBe(true);
+    await Promise.resolve();
+    observer.disconnect();
+    expect(marks(el)).toEqual(["gamma"]);
+    // Only the part with the hit went aside and back.
+    expect(moved.filter((n) => n instanceof Element).map((n) => (n as Element).localName + ":" + n.textContent)).toEqual(["table:gamma"]);
+  });
+
   function laidOut(count: number, height: number, scrolled: number) {
     const el = article(Array.from({ length: count }, (_, i) => `<p>hit ${i}</p>`).join("\n"));
     el.querySelectorAll("p").forEach((p, i) => {
@@ -241,6 +255,17 @@ describe("scrollToHit", () => {
     const { root, calls } = withMarks(5);
     scrollToHit(2, root);
     expect(calls).toEqual(['m2 {"behavior":"smooth","block":"center"}']);
+  });
+
+  it("scrolls a mark in a table in parts at once", () => {
+    const { root, calls } = withMarks(2);
+    const wrap = document.createElement("div");
+    wrap.className = "table-wrap table-parts";
+    wrap.append(root.lastElementChild!);
+    root.append(wrap);
+    scrollToHit(0, root);
+    scrollToHit(1, root);
+    expect(calls).toEqual(['m0 {"behavior":"smooth","block":"center"}', 'm1 {"behavior":"auto","block":"center"}']);
   });
 
   it.each([5, 50, -1, 1.5])("does nothing for position %s", (k) => {

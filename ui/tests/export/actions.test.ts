@@ -10,6 +10,7 @@ import {
 } from "../../src/export/actions";
 import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
+import { richCopyHtml } from "../../src/export/richCopy";
 import { printToPdf } from "../../src/export/pdf/printToPdf";
 import { createShellClient } from "../../src/shell";
 import { FakeBridge } from "../app/fakes";
@@ -191,6 +192,16 @@ describe("copyAsRichText", () => {
     expect(Object.keys(parts)).toEqual(["text/html", "text/plain"]);
     expect(parts["text/html"].type).toBe("text/html");
     expect(h.statuses).toEqual(["已复制富文本（可粘贴到 Word / 飞书 / 邮件）"]);
+  });
+
+  it("gives a table shown in parts as one table, and leaves the page's parts as they are", () => {
+    const article = document.createElement("article");
+    article.innerHTML =
+      '<div class="table-wrap table-parts"><table><tbody><tr><td>a</td></tr></tbody></table>' +
+      '<div class="table-part-box"><table class="table-part"><tbody><tr><td>b</td></tr></tbody></table></div></div>';
+    const before = article.innerHTML;
+    expect(richCopyHtml(article)).toBe('<div><div class="table-wrap"><table><tbody><tr><td>a</td></tr><tr><td>b</td></tr></tbody></table></div></div>');
+    expect(article.innerHTML).toBe(before);
   });
 
   it("does nothing without the article, and reports nothing when the clipboard refuses", async () => {

@@ -17,6 +17,9 @@ function liveArticle(): HTMLElement {
     '<h1 id="t">Title <mark class="hit">x</mark>y</h1>',
     '<div class="code-block"><div class="code-header"><span>js</span><button class="code-copy" type="button">复制</button></div><pre><code>let <mark class="hit">x</mark> = 1;</code></pre></div>',
     '<div class="table-wrap"><button class="tbl-copy no-print">复制表格</button><table><tbody><tr><td>1</td></tr></tbody></table></div>',
+    '<div class="table-wrap table-parts"><button class="tbl-copy no-print">复制表格</button>' +
+      '<table style="table-layout: fixed; width: 3em;"><thead><tr><th>h</th></tr></thead><tbody><tr><td>a</td></tr></tbody></table>' +
+      '<div class="table-part-box" style="width: 3em;"><table class="table-part" style="table-layout: fixed; width: 3em;"><tbody><tr><td>b</td></tr></tbody></table></div></div>',
     '<div class="mermaid-block" data-mermaid="0" data-src="graph TD; drawn"><div class="mermaid-svg"><svg id="screen-0"><g class="dark"></g></svg></div></div>',
     '<div class="mermaid-block" data-mermaid="1" data-src="graph TD; broken"><details class="mermaid-error"><summary>⚠️</summary><pre>graph TD; broken</pre></details></div>',
     '<div class="mermaid-block" data-mermaid="2" data-src="graph TD; pending"><div class="mermaid-loading">图表渲染中…</div></div>',
@@ -131,6 +134,8 @@ describe("exportCopy", () => {
     expect([h1?.childNodes.length, h1?.textContent]).toEqual([1, "Title xy"]);
     expect(copy.querySelector("code")?.textContent).toBe("let x = 1;");
     expect(copy.querySelector(".table-wrap > table td")?.textContent).toBe("1");
+    // A table shown in parts is one table.
+    expect(Array.from(copy.querySelectorAll("table"), (t) => t.textContent)).toEqual(["1", "hab"]);
     expect(copy.querySelector("input[type=checkbox]")?.hasAttribute("disabled")).toBe(true);
     expect(copy.querySelector("h1")?.id).toBe("t");
   });

@@ -77,6 +77,13 @@ describe("block rules, in order", () => {
       blocks: ["tbl:Hd", "p::"],
     },
     { name: "a table without rows writes only the spacer", html: "<table></table><p>end</p>", blocks: ["p::", "p::end"] },
+    {
+      name: "a table shown in parts: one table",
+      html:
+        '<div class="table-wrap table-parts"><button class="tbl-copy">x</button><table><thead><tr><th>H</th></tr></thead><tbody><tr><td>a</td></tr></tbody></table>' +
+        '<div class="table-part-box"><table class="table-part"><tbody><tr><td>b</td></tr></tbody></table></div></div>',
+      blocks: ["tbl:Hab", "p::"],
+    },
     { name: "an image alone", html: `<img src="${TINY_PNG}">`, blocks: ["p::[picture]"] },
     { name: "an image that can't be read is left out", html: '<img src="data:image/png,notbase64"><p>x</p>', blocks: ["p::x"] },
     {

@@ -33,6 +33,10 @@ describe("firstScreenCut", () => {
     ["never before a list item, which would join the list above", `${prose(12_300)}- one\n\n- two\n\n1. three\n\n* four\n\nAfter the list.\n\n${prose(20_000)}`, /four\\n\\n" \| "After the l/],
     ["never before an indented line, which would go on the block above", `${prose(12_300)}- item\n\n    more of it\n\nAfter the item.\n\n${prose(20_000)}`, /of it\\n\\n" \| "After the i/],
     ["one paragraph longer than the search: no cut", `${"word ".repeat(20_000)}\n\n${prose(1000)}`, null],
+    ["a long table: between two of its rows", `${prose(2000)}| a | b |\n|---|:-:|\n${"| 1 | 2 |\n".repeat(3000)}`, /\| 1 \| 2 \|\\n" \| "\| 1 \| 2 \|\\n/],
+    ["pipe lines under no delimiter row are no table", `${prose(2000)}${"| not a table |\n".repeat(3000)}\nAfter.\n`, /table \|\\n\\n" \| "After\.\\n"/],
+    ["a delimiter row of another width makes no table", `${prose(2000)}| a | b |\n|---|\n${"| 1 | 2 |\n".repeat(3000)}`, null],
+    ["a table in a list item is not cut", `${prose(2000)}- item\n\n  | a |\n  |---|\n${"  | 1 |\n".repeat(3000)}\nAfter.\n`, /1 \|\\n\\n" \| "After\.\\n"/],
   ];
   it.each(CASES)("%s", (_name, text, expected) => {
     const where = around(text);
@@ -53,6 +57,16 @@ describe("renderFirstScreen", () => {
     expect(html).toBe((await renderInPage(text.slice(0, cut))).html);
     expect(html).toContain("<h1");
     expect(html).not.toContain(para(200));
+  });
+
+  it("shows the head and first rows of a document that is one long table", () => {
+    const rows = Array.from({ length: 5000 }, (_, i) => `| ${i} | cell ${i} |`).join("\n");
+    const html = renderFirstScreen(`| n | text |\n|---|---|\n${rows}\n`) ?? "";
+    const shown = Array.from(html.matchAll(/<td>(\d+)<\/td>/g), (m) => Number(m[1]));
+    expect(html).toContain("<th>text</th>");
+    expect(shown.length).toBeGreaterThan(100);
+    expect(shown).toEqual(shown.map((_, i) => i));
+    expect(shown.length).toBeLessThan(5000);
   });
 
   it("leaves the diagrams of the latest render where the enhancement reads them", async () => {

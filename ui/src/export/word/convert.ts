@@ -8,6 +8,7 @@ import { LEFT_RULE, PAGE_FRAME, calloutFrame, framed, framedParagraph, quoteFram
 import { inlineRuns, textRun } from "./inline";
 import { writeList } from "./lists";
 import { pictureParagraph, type PictureData } from "./picture";
+import { PARTS_WRAP_CLASS } from "../../enhance/tableParts";
 
 /** What the conversion needs from the page: pictures of formulas and diagrams, and image bytes. */
 export interface WordConversionDeps {
@@ -173,8 +174,8 @@ const BLOCK_RULES: readonly BlockRule[] = [
     write: (el, to) => writeList(el, el.tagName === "OL", 0, to.out, to.frame),
   },
   {
-    name: "a table",
-    takes: (el) => el.tagName === "TABLE",
+    name: "a table, or a long table's parts as one table",
+    takes: (el) => el.tagName === "TABLE" || hasClass(el, PARTS_WRAP_CLASS),
     write: (el, to) => {
       const table = dataTable(el, to.frame);
       if (table) to.out.push(table);
