@@ -1,13 +1,13 @@
 // A table of 3,000 rows in the real window: shown in parts as one table (one wrapper, every part
-// with the first part's columns), a cell of its last part found and scrolled to, and one table
-// again in the exported file.
+// with the first part's columns), the reader's row kept when the file changes, a cell of its last
+// part found and scrolled to, and one table again in the exported file.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { QUEX_BINARY, Profile, endAllAndCheck, launchQuex } from "../support/harness.js";
+import { QUEX_BINARY, Profile, endAllAndCheck, launchQuex, sleep } from "../support/harness.js";
 
 const COLUMNS = 12;
 const ROWS = 3000;
@@ -64,6 +64,30 @@ describe("a table of 3,000 rows in the real window", () => {
     for (const [i, part] of facts.parts.entries()) assert.deepEqual(part.cells, facts.parts[0].cells, `part ${i} lines up with the first`);
     const order = await app.evaluate(() => Array.from(document.querySelectorAll("#qx-content tbody > tr > td:first-child"), (td) => td.textContent));
     assert.deepEqual(order, Array.from({ length: ROWS }, (_, r) => `r${r}c0`));
+  });
+
+  it("keeps the reader's row when the file changes on disk", async () => {
+    // The first cell of the first row below the pane's top.
+    const firstRow = () => {
+      const top = document.querySelector("main.content").getBoundingClientRect().top;
+      const rows = Array.from(document.querySelectorAll("#qx-content tbody > tr"));
+      return rows.find((row) => row.getBoundingClientRect().bottom > top)?.firstElementChild.textContent;
+    };
+    await app.evaluate(() => {
+      const cell = Array.from(document.querySelectorAll("#qx-content td:first-child")).find((td) => td.textContent === "r1700c0");
+      cell.scrollIntoView({ block: "start" });
+    });
+    await sleep(1000);
+    const before = await app.evaluate(firstRow);
+    const count = await app.waitUntilSettled();
+    appendFileSync(file, "\nA line more.\n");
+    await app.waitForPage((n) => Number(document.querySelector("#qx-content").getAttribute("data-settled")) > n, [count], {
+      what: "the changed file to be shown",
+      timeout: 60_000,
+    });
+    const row = Number(/^r(\d+)c0$/.exec(before)?.[1]);
+    assert.ok(row > 1000 && row < 2000, `the pane shows a row far down the table (${before})`);
+    assert.equal(await app.evaluate(firstRow), before);
   });
 
   it("finds a cell of the last part and scrolls it into the pane", async () => {

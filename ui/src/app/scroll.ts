@@ -9,6 +9,7 @@ import {
   type PlaceTarget,
   type ReadingPlace,
 } from "./place";
+import { showPartOf } from "../enhance/tableParts";
 
 /** The headings that can mark the reading position (levels 4 to 6 never do). */
 export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3";
@@ -249,6 +250,8 @@ export class PlaceKeeper {
   private correct(): void {
     const { target, pane } = this;
     if (!target || !pane) return;
+    // A part of a long table waits hidden until the enhancement shows it: the held one at once.
+    showPartOf(target.element);
     if (!target.element.isConnected || !isLaidOut(target.element)) {
       this.rest();
       return;

@@ -72,6 +72,12 @@ function waitingParts(root: ParentNode): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(`.${PART_BOX_CLASS}[${WAITING_ATTR}]`));
 }
 
+/** Shows the waiting part that holds `el`, if there is one: the reader's place is kept on it. */
+export function showPartOf(el: Element): void {
+  const box = el.closest(`.${PART_BOX_CLASS}[${WAITING_ATTR}]`);
+  if (box instanceof HTMLElement) showPart(box);
+}
+
 /** Shows every waiting part under `root` at once: for short content that is never enhanced. */
 export function showTableParts(root: ParentNode): void {
   for (const box of waitingParts(root)) showPart(box);
