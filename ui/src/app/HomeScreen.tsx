@@ -4,7 +4,7 @@ import { removeRecentEntry } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type ViewerSession } from "./flows";
 import { openFolder, runOpenFolderDialog } from "./folders";
 import { baseName } from "./format";
-import { shortcutLabel, translate, type PlainKey } from "../i18n";
+import { say, shortcutLabel, translate, type PlainKey } from "../i18n";
 import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
 
@@ -14,6 +14,7 @@ interface ScreenProps {
 }
 
 const KEY_HINTS: readonly { keys: readonly string[]; text: PlainKey }[] = [
+  { keys: [shortcutLabel("O")], text: "open" },
   { keys: [shortcutLabel("F")], text: "hk_search" },
   { keys: ["T"], text: "hk_theme" },
   { keys: ["S"], text: "hk_view" },
@@ -33,6 +34,12 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
         <div className="logo">📄</div>
         <h1>QUEX</h1>
         <p className="subtitle">{t("home_subtitle")}</p>
+        {/* The home screen has no status line: a refused open says why here. */}
+        {state.status.key === "openFailed" && (
+          <p className="home-refusal" role="alert">
+            {say(state.lang, state.status)}
+          </p>
+        )}
         <div className="dropzone">
           <p className="drop-hint">{t("home_hint")}</p>
           <div className="drop-or">

@@ -1,7 +1,7 @@
 // The viewer's main loop as plain functions: open, render, reload, close, the dialog, drops and paste.
 import { plainTextResult, type RenderFallback, type RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
-import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
+import { openedStatus, openFailedStatus, renderDoneStatus, textCounts } from "./format";
 import { message, translate, type Lang, type Message } from "../i18n";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
@@ -169,7 +169,7 @@ export async function renderText(viewer: ViewerSession, text: string): Promise<v
     viewer.store.set({ renderResult: result, firstScreen: null, diagnostics: result.diagnostics, status });
     return;
   }
-  const done = renderDoneStatus(elapsed, countWords(text));
+  const done = renderDoneStatus(elapsed, textCounts(text));
   viewer.store.set({
     renderResult: result,
     firstScreen: null,

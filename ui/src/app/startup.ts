@@ -8,7 +8,7 @@ import {
   type ViewerSession,
   type ViewerDeps,
 } from "./flows";
-import { windowTitle } from "./format";
+import { frontMatterTitle, windowTitle } from "./format";
 import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
@@ -77,8 +77,10 @@ function applyTheme(theme: string): void {
   storeItem(STORAGE_KEYS.theme, theme);
 }
 
-function titleOf(s: Pick<ViewerState, "doc" | "folder">): string {
-  return windowTitle(s.doc, s.folder?.root ?? null);
+function titleOf(s: Pick<ViewerState, "doc" | "folder" | "renderResult">): string {
+  // The render belongs to the shown document: an open clears the previous document's.
+  const named = s.doc ? frontMatterTitle(s.renderResult?.frontMatter.data) : null;
+  return windowTitle(s.doc, s.folder?.root ?? null, named);
 }
 
 function applyTitle(viewer: ViewerSession, title: string): void {
@@ -125,7 +127,8 @@ export function startViewer(viewer: ViewerSession): () => void {
       if (next.lang !== prev.lang) rememberLanguage(next.lang);
       if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
       if (next.recent !== prev.recent) storeItem(STORAGE_KEYS.recent, storedRecent(next.recent));
-      if (next.doc !== prev.doc || next.folder?.root !== prev.folder?.root) applyTitle(viewer, titleOf(next));
+      const changed = next.doc !== prev.doc || next.folder?.root !== prev.folder?.root || next.renderResult !== prev.renderResult;
+      if (changed && titleOf(next) !== titleOf(prev)) applyTitle(viewer, titleOf(next));
     }),
   );
 

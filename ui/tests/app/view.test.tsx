@@ -65,7 +65,7 @@ function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
   };
 }
 
-async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null): Promise<void> {
+async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null, raw = ""): Promise<void> {
   const shell = createShellClient(bridge);
   const deps: ViewerSession["deps"] = {
     shell,
@@ -75,7 +75,7 @@ async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = n
       return {
         ...result,
         html: `${result.html}<img src="data:image/png;base64,AAAA">`,
-        frontMatter: { data: frontMatter, raw: "" },
+        frontMatter: { data: frontMatter, raw },
       };
     },
     services: recordingServices(rec, shell),
@@ -239,21 +239,23 @@ describe("the viewer's hooks into the services", () => {
     expect(container.querySelector("label.chk")?.getAttribute("title")).toBe("Remote-Bilder erlauben (kann Ihre IP preisgeben)");
   });
 
-  it("shows the front matter behind a button that says whether it is open", async () => {
+  it("shows the front matter above the document, and as written behind a button that says whether it is open", async () => {
     const bridge = filesBridge({ "/a.md": "text" });
-    await mount(bridge, fresh(), { title: "Demo" });
+    await mount(bridge, fresh(), { title: "Demo" }, "title: Demo");
     await drop(bridge, "/a.md");
     const toggle = container.querySelector<HTMLButtonElement>(".sidebar h3 button.fm-toggle");
     expect(toggle?.type).toBe("button");
     expect([toggle?.textContent, toggle?.getAttribute("aria-expanded")]).toEqual(["Front Matter ▸", "false"]);
     expect(container.querySelector("pre.fm")).toBeNull();
+    const table = container.querySelector("main.content > .front-matter:first-child");
+    expect([...(table?.querySelectorAll("th, td") ?? [])].map((c) => c.textContent)).toEqual(["title", "Demo"]);
     await act(async () => toggle?.click());
     expect([toggle?.textContent, toggle?.getAttribute("aria-expanded"), toggle?.getAttribute("aria-controls")]).toEqual([
       "Front Matter ▾",
       "true",
       "qx-front-matter",
     ]);
-    expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe('{\n  "title": "Demo"\n}');
+    expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe("title: Demo");
     await act(async () => toggle?.click());
     expect(toggle?.getAttribute("aria-expanded")).toBe("false");
   });
