@@ -1,11 +1,13 @@
-// Around the document in the real window: the program's own dialogs.
+// Around the document in the real window: the program's own dialogs, the reading place kept
+// across a restart, and a document that cannot be opened saying why on the home screen.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
 
-import { writeDocument } from "../support/documents.js";
+import { sectionedDocument, writeDocument } from "../support/documents.js";
 import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
 import { installTestBrowser } from "../support/testBrowser.js";
 import { visibleWindowTitles } from "../support/x11.js";
@@ -45,6 +47,67 @@ describe("the program's own dialogs", () => {
     pressKey(await waitFor(() => windowTitled(pid, "Open external link — QUEX"), { what: "the second confirmation" }), "Return");
     const log = await waitFor(() => existsSync(opened) && readFileSync(opened, "utf8"), { what: "the link to be opened" });
     assert.equal(log, "https://example.com/page\n");
+    await app.quit();
+  });
+});
+
+// The text of the first block of the article below the reading pane's top edge.
+function firstBlockAtTop() {
+  const pane = document.querySelector("main.content");
+  const top = pane.getBoundingClientRect().top;
+  const block = [...document.querySelectorAll("#qx-content p, #qx-content h2")].find((el) => el.getBoundingClientRect().bottom > top + 1);
+  return block?.textContent ?? null;
+}
+
+describe("the reading place across a restart", () => {
+  const profile = new Profile();
+  const doc = writeDocument(profile.file("long.md"), sectionedDocument(60, { bodyOf: (i) => `Paragraph of section ${i}, read this far.` }));
+  after(() => endAllAndCheck(() => profile.remove()));
+
+  it("reopens a document where the reader left it", async () => {
+    const first = await launchQuex({ args: [doc], profile });
+    await first.waitUntilSettled({ marker: "section 60" });
+    await first.evaluate(() => {
+      const target = [...document.querySelectorAll("#qx-content h2")].find((h) => h.textContent === "Section 37");
+      document.querySelector("main.content").scrollTop += target.getBoundingClientRect().top - 120;
+    });
+    const left = await first.evaluate(firstBlockAtTop);
+    assert.match(left, /section 3[67]/i);
+    // Noted once the pane has rested.
+    await first.waitForPage((path) => (localStorage.getItem("qx-places") ?? "").includes(path), [doc], { what: "the place to be noted" });
+    await first.quit();
+
+    const second = await launchQuex({ args: [doc], profile });
+    await second.waitUntilSettled({ marker: "section 60" });
+    await second.waitForPage((text) => document.querySelector("main.content").scrollTop > 0 && text, [left], { what: "the pane to scroll" });
+    assert.equal(await second.evaluate(firstBlockAtTop), left);
+    await second.quit();
+  });
+});
+
+describe("a document that cannot be opened", () => {
+  const profile = new Profile();
+  const missing = profile.file("missing.md");
+  const binary = profile.file("binary.md");
+  writeFileSync(binary, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0, 1, 2, 3]));
+  after(() => endAllAndCheck(() => profile.remove()));
+
+  it("says why on the home screen, from the command line and from Ctrl+O", async () => {
+    const app = await launchQuex({ args: [missing], profile, env: { QUEX_TEST_OPEN_DIALOG: binary } });
+    const said = await app.waitForPage(() => document.querySelector(".home .home-refusal")?.textContent ?? null, [], {
+      what: "the refusal on the home screen",
+    });
+    assert.ok(said.startsWith("Failed to open: Cannot read the file: No such file") && said.endsWith(missing), said);
+    await app.driver.findElement({ css: "body" }).sendKeys(Key.CONTROL, "o");
+    const binarySaid = await app.waitForPage(
+      (before) => {
+        const now = document.querySelector(".home .home-refusal")?.textContent ?? null;
+        return now !== before && now;
+      },
+      [said],
+      { what: "the refusal of the file chosen with Ctrl+O" },
+    );
+    assert.ok(binarySaid.startsWith("Failed to open: ") && binarySaid.includes(binary), binarySaid);
     await app.quit();
   });
 });

@@ -3,7 +3,7 @@ import { useRef } from "react";
 import { removeRecentEntry } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type ViewerSession } from "./flows";
 import { openFolder, runOpenFolderDialog } from "./folders";
-import { baseName } from "./format";
+import { baseName, readablePath } from "./format";
 import { say, shortcutLabel, translate, type PlainKey } from "../i18n";
 import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
@@ -22,6 +22,19 @@ const KEY_HINTS: readonly { keys: readonly string[]; text: PlainKey }[] = [
   { keys: ["W"], text: "hk_close" },
 ];
 
+/** Why the last open failed, and of which path: the home screen has no status line. */
+function Refusal({ state }: Pick<ScreenProps, "state">) {
+  if (state.status.key !== "openFailed") return null;
+  const said = say(state.lang, state.status);
+  const path = state.refusedPath === null ? null : readablePath(state.refusedPath);
+  return (
+    <div className="home-refusal" role="alert">
+      <p>{said}</p>
+      {path !== null && !said.includes(path) && <p className="path">{path}</p>}
+    </div>
+  );
+}
+
 /** Logo, drop hint, Open and Paste, the recent files and the key hints. */
 export function HomeScreen({ viewer, state }: ScreenProps) {
   const t = (key: PlainKey) => translate(state.lang, key);
@@ -34,12 +47,7 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
         <div className="logo">📄</div>
         <h1>QUEX</h1>
         <p className="subtitle">{t("home_subtitle")}</p>
-        {/* The home screen has no status line: a refused open says why here. */}
-        {state.status.key === "openFailed" && (
-          <p className="home-refusal" role="alert">
-            {say(state.lang, state.status)}
-          </p>
-        )}
+        <Refusal state={state} />
         <div className="dropzone">
           <p className="drop-hint">{t("home_hint")}</p>
           <div className="drop-or">

@@ -1,6 +1,7 @@
 // Creates the viewer, keeps derived state in step, and runs the start-up sequence of the page.
 import {
   handleDragDrop,
+  noteReadingPlace,
   pollPendingOpen,
   previewPaste,
   reloadFromDisk,
@@ -14,6 +15,7 @@ import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
+import { ReadingPlaces } from "./readingPlaces";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
 import { openPath, refreshFolder } from "./folders";
@@ -28,6 +30,9 @@ declare global {
   }
 }
 
+
+/** How long the reading pane rests before the reader's place is noted. */
+export const PLACE_NOTE_MS = 500;
 
 function storeItem(key: string, value: string): void {
   try {
@@ -55,6 +60,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
     statusNotice: null,
     place: new PlaceKeeper(),
     history: new History(),
+    readingPlaces: new ReadingPlaces(pageStorage()),
     headingJump: null,
   };
   viewer.store.subscribe((s, prev) => {
@@ -139,6 +145,21 @@ export function startViewer(viewer: ViewerSession): () => void {
     if (e.button === 3) void goBack(viewer);
     else if (e.button === 4) void goForward(viewer);
   };
+  // The reading place is noted once the reading pane has come to rest, and as the page goes.
+  let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  const onPaneScroll = (e: Event) => {
+    if (!(e.target instanceof Element) || !e.target.classList.contains("content")) return;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => noteReadingPlace(viewer), PLACE_NOTE_MS);
+  };
+  const onPageHide = () => noteReadingPlace(viewer);
+  window.addEventListener("scroll", onPaneScroll, true);
+  window.addEventListener("pagehide", onPageHide);
+  cleanups.push(() => {
+    clearTimeout(noteTimer);
+    window.removeEventListener("scroll", onPaneScroll, true);
+    window.removeEventListener("pagehide", onPageHide);
+  });
   window.addEventListener("scroll", onScroll, true);
   window.addEventListener("keydown", onKey);
   window.addEventListener("mouseup", onMouseUp);

@@ -73,13 +73,14 @@ describe("openFile", () => {
     expect(viewer.store.get().recent).toEqual([{ path: "./a.md", folder: false }]);
   });
 
-  it("changes only the status when the read fails", async () => {
+  it("changes only the status and the refused path when the read fails", async () => {
     const viewer = makeViewer(filesBridge({}), { recent: [{ path: "/gone.md", folder: false }], pastedText: "# pasted" });
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
     expect(shown(after)).toBe("打开失败：无法读取文件: No such file or directory (os error 2)");
-    expect({ ...after, status: before.status }).toEqual(before);
+    expect(after.refusedPath).toBe("/gone.md");
+    expect({ ...after, status: before.status, refusedPath: null }).toEqual(before);
   });
 
   it("keeps the document and the new recent list when the watch fails", async () => {

@@ -259,4 +259,20 @@ describe("the viewer's hooks into the services", () => {
     await act(async () => toggle?.click());
     expect(toggle?.getAttribute("aria-expanded")).toBe("false");
   });
+  it("says on the home screen why a dropped file did not open, and of which file, until one opens", async () => {
+    const bridge = filesBridge({ "/ok.md": "fine" });
+    await mount(bridge, fresh());
+    await drop(bridge, "/gone.md");
+    const refusal = () => container.querySelector(".home .home-refusal");
+    expect(refusal()?.getAttribute("role")).toBe("alert");
+    expect([...(refusal()?.querySelectorAll("p") ?? [])].map((p) => p.textContent)).toEqual([
+      expect.stringMatching(/^Failed to open: /),
+      "/gone.md",
+    ]);
+    await drop(bridge, "/ok.md");
+    const close = [...container.querySelectorAll<HTMLButtonElement>("button.ghost")].find((b) => b.textContent === "Close");
+    await act(async () => close?.click());
+    expect(container.querySelector(".home")).not.toBeNull();
+    expect(refusal()).toBeNull();
+  });
 });
