@@ -1,8 +1,9 @@
 // Around the document in the real window: the program's own dialogs, the reading place kept
-// across a restart, and a document that cannot be opened saying why on the home screen.
+// across a restart, a document that cannot be opened saying why on the home screen, and a folder
+// that is a book: opened at its table of contents, its chapters linked by their HTML names.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
@@ -108,6 +109,41 @@ describe("a document that cannot be opened", () => {
       { what: "the refusal of the file chosen with Ctrl+O" },
     );
     assert.ok(binarySaid.startsWith("Failed to open: ") && binarySaid.includes(binary), binarySaid);
+    await app.quit();
+  });
+});
+
+describe("a folder that is a book", () => {
+  const profile = new Profile();
+  const book = profile.file("book");
+  mkdirSync(book);
+  writeDocument(path.join(book, "SUMMARY.md"), "# Summary\n\n- [Intro](intro.html)\n- [Elsewhere](../elsewhere.html)\n");
+  writeDocument(path.join(book, "intro.md"), "# Intro\n\nThe first chapter.\n");
+  // Beside the folder, not in it: a link there is not taken for this document.
+  writeDocument(profile.file("elsewhere.md"), "# Elsewhere\n");
+  after(() => endAllAndCheck(() => profile.remove()));
+
+  it("opens at SUMMARY.md and follows chapter.html to chapter.md inside the folder only", async () => {
+    const app = await launchQuex({ args: [book], profile });
+    await app.waitForPage(() => document.title === "SUMMARY.md — book — QUEX", [], { what: "the book's table of contents" });
+    await app.waitUntilSettled({ marker: "Intro" });
+    await app.driver.findElement({ css: '.qx-content a[href="intro.html"]' }).click();
+    await app.waitForPage(() => document.title === "intro.md — book — QUEX", [], { what: "the chapter" });
+    assert.equal(await app.evaluate(() => document.querySelector(".qx-content h1")?.textContent), "Intro");
+    await app.driver.findElement({ css: "body" }).sendKeys(Key.BACK_SPACE);
+    await app.waitForPage(() => document.title === "SUMMARY.md — book — QUEX", [], { what: "the way back" });
+    await app.waitUntilSettled({ marker: "Elsewhere" });
+    await app.driver.findElement({ css: '.qx-content a[href="../elsewhere.html"]' }).click();
+    const status = await app.waitForPage(
+      () => {
+        const text = document.querySelector("footer.statusbar > span")?.textContent ?? "";
+        return text.startsWith("File not found") && text;
+      },
+      [],
+      { what: "the link outside the folder to be missing" },
+    );
+    assert.equal(status, `File not found: ${profile.file("elsewhere.html")}`);
+    assert.equal(await app.evaluate(() => document.title), "SUMMARY.md — book — QUEX");
     await app.quit();
   });
 });
