@@ -84,6 +84,26 @@ describe("the reading place across a restart", () => {
     assert.equal(await second.evaluate(firstBlockAtTop), left);
     await second.quit();
   });
+
+  it("finds the place by its text in a document changed meanwhile", async () => {
+    const before = readFileSync(doc, "utf8");
+    const left = await (async () => {
+      const app = await launchQuex({ args: [doc], profile });
+      await app.waitUntilSettled({ marker: "section 60" });
+      await app.waitForPage(() => document.querySelector("main.content").scrollTop > 0, [], { what: "the place kept from before" });
+      const text = await app.evaluate(firstBlockAtTop);
+      await app.quit();
+      return text;
+    })();
+    // Twenty paragraphs more above the place: the same offset would now show other text.
+    const [head, rest] = [before.slice(0, before.indexOf("## Section 2\n")), before.slice(before.indexOf("## Section 2\n"))];
+    writeFileSync(doc, head + Array.from({ length: 20 }, (_, i) => `Inserted paragraph ${i + 1}.\n\n`).join("") + rest);
+    const app = await launchQuex({ args: [doc], profile });
+    await app.waitUntilSettled({ marker: "Inserted paragraph 20" });
+    await app.waitForPage((text) => document.querySelector("main.content").scrollTop > 0 && text, [left], { what: "the pane to scroll" });
+    assert.equal(await app.evaluate(firstBlockAtTop), left);
+    await app.quit();
+  });
 });
 
 describe("a document that cannot be opened", () => {
