@@ -22,7 +22,7 @@ const KEY_HINTS: readonly { keys: readonly string[]; text: PlainKey }[] = [
   { keys: ["W"], text: "hk_close" },
 ];
 
-/** Why the last open failed, and of which path: the home screen has no status line. */
+/** Why the last open failed, and of which path: the home and paste screens have no status line. */
 function Refusal({ state }: Pick<ScreenProps, "state">) {
   if (state.status.key !== "openFailed") return null;
   const said = say(state.lang, state.status);
@@ -108,6 +108,7 @@ export function PasteScreen({ viewer, state }: ScreenProps) {
     <div className="home">
       <div className="home-card">
         <h1>{`📋 ${t("paste")}`}</h1>
+        <Refusal state={state} />
         <textarea className="paste-area" rows={14} placeholder={t("pasteHere")} ref={area} />
         <div className="home-actions">
           <button className="primary" onClick={() => void previewPaste(viewer, area.current?.value ?? "")}>

@@ -269,6 +269,10 @@ describe("the viewer's hooks into the services", () => {
       expect.stringMatching(/^Failed to open: /),
       "/gone.md",
     ]);
+    // The paste screen says it too.
+    await act(async () => container.querySelector<HTMLButtonElement>(".home-actions button.paste")?.click());
+    expect(container.querySelector("textarea.paste-area")).not.toBeNull();
+    expect(refusal()?.textContent).toMatch(/^Failed to open: .*\/gone\.md$/);
     await drop(bridge, "/ok.md");
     const close = [...container.querySelectorAll<HTMLButtonElement>("button.ghost")].find((b) => b.textContent === "Close");
     await act(async () => close?.click());
