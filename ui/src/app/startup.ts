@@ -32,7 +32,7 @@ declare global {
 
 
 /** How long the reading pane rests before the reader's place is noted. */
-export const PLACE_NOTE_MS = 500;
+export const PLACE_NOTE_MS = 1500;
 
 function storeItem(key: string, value: string): void {
   try {
@@ -145,12 +145,21 @@ export function startViewer(viewer: ViewerSession): () => void {
     if (e.button === 3) void goBack(viewer);
     else if (e.button === 4) void goForward(viewer);
   };
-  // The reading place is noted once the reading pane has come to rest, and as the page goes.
+  // The reading place is noted once the reading pane has rested a while, and as the page goes.
+  // Noting reads the whole article (about 80 ms for 600 KB), so not while the reader moves on,
+  // nor again for a pane that has not moved since.
   let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  let noted: { path: string | undefined; top: number } | null = null;
   const onPaneScroll = (e: Event) => {
-    if (!(e.target instanceof Element) || !e.target.classList.contains("content")) return;
+    const pane = e.target;
+    if (!(pane instanceof Element) || !pane.classList.contains("content")) return;
     clearTimeout(noteTimer);
-    noteTimer = setTimeout(() => noteReadingPlace(viewer), PLACE_NOTE_MS);
+    noteTimer = setTimeout(() => {
+      const now = { path: viewer.store.get().doc?.path, top: pane.scrollTop };
+      if (noted && noted.path === now.path && noted.top === now.top) return;
+      noted = now;
+      noteReadingPlace(viewer);
+    }, PLACE_NOTE_MS);
   };
   const onPageHide = () => noteReadingPlace(viewer);
   window.addEventListener("scroll", onPaneScroll, true);
