@@ -359,7 +359,7 @@ describe("layout and keyboard reading in the real window", () => {
       assert.deepEqual(await panel(), { expanded: "false", shown: null });
       await press(app, Key.ENTER);
       await waitFor(async () => (await panel()).expanded === "true", { what: "the panel to open on Enter" });
-      assert.match((await panel()).shown, /"title": "Streams and Batches"/);
+      assert.match((await panel()).shown, /^title: Streams and Batches$/m);
       await press(app, Key.SPACE);
       await waitFor(async () => (await panel()).expanded === "false", { what: "the panel to close on Space" });
       assert.equal((await panel()).shown, null);

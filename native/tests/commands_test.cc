@@ -201,6 +201,23 @@ TEST_F(Commands, ReadAssetUsesTheOpenFolderOnlyWhenOpenedWithinIt) {
             "invalid argument `folderRoot` for command `read_asset`: expected a string");
 }
 
+// A chapter linked by its HTML name is its Markdown only within the folder the host listed.
+TEST_F(Commands, ResolvesAChapterByItsHtmlNameOnlyInTheListedFolder) {
+  TempDir dir;
+  const std::string md = dir.write("book/SUMMARY.md", "s");
+  dir.write("book/intro.md", "i");
+  const auto kind = [&](const std::string& root) {
+    Json args{{"mdPath", md}, {"href", "intro.html"}};
+    if (!root.empty()) args["folderRoot"] = root;
+    return invoke_command(host, "resolve_link", args).value()["kind"].get<std::string>();
+  };
+  EXPECT_EQ(kind(dir.at("book")), "missing");  // nothing listed yet
+  host.folder_root = dir.at("book");
+  EXPECT_EQ(kind(""), "missing");
+  EXPECT_EQ(kind(dir.path()), "missing");
+  EXPECT_EQ(kind(dir.at("book")), "markdown");
+}
+
 TEST(QuexInvoke, PrintsResultsAndErrors) {
   TempDir dir;
   const std::string md = dir.write("n.md", "# N");

@@ -18,6 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
+std::string kind_text(LinkKind kind) {
+  LinkTarget target;
+  target.kind = kind;
+  return to_json(std::move(target)).at("kind").get<std::string>();
+}
+
 // root reads every file whatever its mode, so "unreadable" cannot be set up for it.
 bool running_as_root() { return geteuid() == 0; }
 
@@ -32,7 +38,9 @@ class LocalLinks : public ::testing::Test {
           "docs/other-x.dat", "docs/app.desktop", "docs/App.DESKTOP", "docs/secret.pdf",
           "docs/%zz.md", "docs/100%.md", "docs/caf\xE9.md", "sibling/other.md",
           "docs/with_readme/README.md", "docs/with_lower/readme.md", "docs/with_index/index.md",
-          "docs/both/README.md", "docs/both/index.md", "docs/readme_is_folder/index.md"})
+          "docs/both/README.md", "docs/both/index.md", "docs/readme_is_folder/index.md",
+          "docs/book/SUMMARY.md", "docs/hugo/_index.md", "docs/index_and_summary/index.md",
+          "docs/index_and_summary/SUMMARY.md"})
       dir.write(name, "x");
     dir.mkdir("docs/empty_folder");
     dir.mkdir("docs/folder.md");
@@ -108,6 +116,9 @@ TEST_F(LocalLinks, ResolvesAndClassifies) {
       {"with_index", "folder", "docs/with_index", "", "docs/with_index/index.md", true},
       {"both", "folder", "docs/both", "", "docs/both/README.md", true},
       {"readme_is_folder", "folder", "docs/readme_is_folder", "", "docs/readme_is_folder/index.md", true},
+      {"book", "folder", "docs/book", "", "docs/book/SUMMARY.md", true},
+      {"hugo", "folder", "docs/hugo", "", "docs/hugo/_index.md", true},
+      {"index_and_summary", "folder", "docs/index_and_summary", "", "docs/index_and_summary/index.md", true},
       {"empty_folder#x", "folder", "docs/empty_folder", "x", nullptr, true},
       {"folder.md", "folder", "docs/folder.md", "", nullptr, true},
       {".", "folder", "docs", "", nullptr, true},
@@ -168,6 +179,40 @@ TEST_F(LocalLinks, ResolvesAndClassifies) {
     got.erase("blocked");
     got.erase("resolved");
     EXPECT_EQ(json_text(got), json_text(want));
+  }
+}
+
+// A book links to its chapters by their published HTML names; within the open folder only.
+TEST_F(LocalLinks, AMissingHtmlChapterIsItsMarkdownInTheOpenFolder) {
+  dir.write("docs/chapter.html.md", "x");
+  dir.write("docs/real.html", "<p>");
+  dir.write("docs/real.md", "x");
+  fs::create_symlink(dir.at("sibling/other.md"), dir.at("docs/away.md"));
+  const std::string folder = dir.at("docs");
+  struct Case {
+    std::string href, root, kind, path, fragment;
+  };
+  const Case cases[] = {
+      {"b.html", folder, "markdown", "docs/b.md", ""},
+      {"sub/c.htm#part", folder, "markdown", "docs/sub/c.md", "part"},
+      {"B.HTML", folder, "missing", "docs/B.HTML", ""},
+      {"real.html", folder, "file", "docs/real.html", ""},
+      {"missing.html", folder, "missing", "docs/missing.html", ""},
+      {"chapter.html", folder, "missing", "docs/chapter.html", ""},
+      // Outside the open folder, beside it, or through a link leading out of it.
+      {"../sibling/other.html", folder, "missing", "sibling/other.html", ""},
+      {"away.html", folder, "missing", "docs/away.html", ""},
+      {"../sibling/other.html", dir.path(), "markdown", "sibling/other.md", ""},
+      // No open folder: a document alone keeps its links as written.
+      {"b.html", "", "missing", "docs/b.html", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href + " in " + c.root);
+    auto r = resolve_link(md, c.href, c.root);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(kind_text(r.value().kind), c.kind);
+    EXPECT_EQ(r.value().path, abs(c.path));
+    EXPECT_EQ(r.value().fragment, c.fragment);
   }
 }
 

@@ -82,7 +82,9 @@ describe("diagrams", () => {
     const failed = v.page.locator(".mermaid-block details.mermaid-error");
     expect(await failed.count()).toBe(1);
     expect(await failed.evaluate((d) => (d instanceof HTMLDetailsElement ? d.open : null))).toBe(false);
-    expect(await failed.locator("summary").textContent()).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    expect(await failed.locator("summary").evaluate((el) => el.firstChild?.textContent)).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    // The engine's reason, its first line as text.
+    expect(await failed.locator("summary .mermaid-reason").textContent()).toMatch(/\S/);
     await failed.locator("summary").click();
     expect(await failed.locator("pre").textContent()).toBe(source);
     expect(await failed.locator("pre b").count()).toBe(0);

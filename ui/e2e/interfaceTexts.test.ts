@@ -168,7 +168,7 @@ describe("the interface texts in every language", () => {
       "QUEX 0.1 · Folioscope · 本地渲染 · 默认阻止脚本与远程资源",
       "检测到未闭合的代码围栏（```），已按文档末尾闭合处理",
       "包含 1 个 Mermaid 图表，将异步渲染",
-      "检测到 Front Matter，已折叠显示",
+      "检测到 Front Matter，已显示在文档上方",
       "复制",
       "⚠️ 图表渲染失败（点击查看源码）",
       "点击任意处或按 Esc 关闭",
@@ -214,7 +214,7 @@ describe("a change of language", () => {
     expect(await p.locator(".sidebar .diags li").allInnerTexts()).toEqual([
       "Nicht geschlossener Codeblock erkannt, am Dokumentende geschlossen",
       "Enthält 1 Mermaid-Diagramm, wird asynchron gerendert",
-      "Front Matter erkannt, eingeklappt angezeigt",
+      "Front Matter erkannt, über dem Dokument angezeigt",
     ]);
     await expect.poll(() => p.locator(".qx-content .code-copy").first().innerText()).toBe("Kopieren");
     expect(await place()).toEqual(before);

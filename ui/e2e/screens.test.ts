@@ -46,7 +46,7 @@ function texts(page: Page, selector: string): Promise<string[]> {
 }
 
 describe("home screen", () => {
-  it("shows its fixed texts and the five key hints", async () => {
+  it("shows its fixed texts and the six key hints", async () => {
     const v = await openViewer(browser, inject("baseUrl"), { bridge: {}, locale: "en-US" });
     const p = v.page;
     expect(await p.locator(".home-card .logo").innerText()).toBe("📄");
@@ -56,13 +56,14 @@ describe("home screen", () => {
     expect(await texts(p, ".home-actions button")).toEqual(["Open", "Open Folder", "Paste Markdown"]);
     expect(await p.locator(".home-actions button.primary").innerText()).toBe("Open");
     expect(await p.locator(".kbd-hints > span").evaluateAll((els) => els.map((e) => e.textContent))).toEqual([
+      "Ctrl+O Open",
       "Ctrl+F Search",
       "T Theme",
       "S View",
       "+− Font size",
       "W Close",
     ]);
-    expect(await p.locator(".kbd-hints kbd").count()).toBe(6);
+    expect(await p.locator(".kbd-hints kbd").count()).toBe(7);
     await v.close();
   });
 });
@@ -79,9 +80,8 @@ describe("document view", () => {
     await expect.poll(() => statusShown(p, /^已打开 demo\.md（GB18030\(gb18030\)，1\.5 KB）$/)).toBe(true);
     await expect.poll(() => statusText(p)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
     expect(await p.locator(".statusbar > span").evaluateAll((els) => els.slice(1).map((e) => e.textContent))).toEqual([
-      "📖 0%",
-      "📄 1.5 KB",
-      "1.5 KB",
+      "📖 已读：0%",
+      "📄 大小：1.5 KB",
       "",
       "QUEX 0.1 · Folioscope · 本地渲染 · 默认阻止脚本与远程资源",
     ]);
@@ -155,7 +155,7 @@ describe("document view", () => {
     // Split: the reading pane and the source pane side by side, each scrolling on its own.
     await view.selectOption("split");
     expect(await parts(".body > *")).toEqual(["main.content", "pre.source pane", "aside.sidebar no-print"]);
-    expect(await parts(".content > *")).toEqual(["article.qx-content"]);
+    expect(await parts(".content > *")).toEqual(["div.front-matter no-print", "article.qx-content"]);
     expect(await p.locator("pre.source.pane").evaluate((el) => el.textContent)).toBe(SAMPLE);
     const halves = await p.evaluate(() => {
       const a = document.querySelector(".content")?.getBoundingClientRect();
@@ -302,7 +302,7 @@ describe("side bar and reading position", () => {
     await place("part-b", 60);
     await expect.poll(active).toBe("Part B");
     await place("deep-heading", 40);
-    await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).not.toBe("📖 0%");
+    await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).not.toBe("📖 已读：0%");
     expect(await active()).toBe("Part B");
     await place("intro", 70);
     await expect.poll(active).toBe("Intro");
@@ -319,7 +319,7 @@ describe("side bar and reading position", () => {
     const p = v.page;
     expect(await p.locator(".to-top").count()).toBe(0);
     await p.locator(".content").evaluate((el) => el.scrollTo(0, (el.scrollHeight - el.clientHeight) / 2));
-    await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).toBe("📖 50%");
+    await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).toBe("📖 已读：50%");
     // Half of an odd number of pixels is reached to the nearest pixel.
     const width = await p.locator(".progress").evaluate((el) => (el as HTMLElement).style.width);
     expect(width).toMatch(/^\d+(\.\d+)?%$/);
@@ -331,7 +331,7 @@ describe("side bar and reading position", () => {
     await v.close();
   });
 
-  it("opens the front-matter panel as JSON and lists the diagnostics", async () => {
+  it("shows the front matter above the document, opens the panel with the YAML as written and lists the diagnostics", async () => {
     const v = await openSample();
     const p = v.page;
     const fmHeading = p.locator(".sidebar h3", { hasText: "Front Matter" });
@@ -341,7 +341,8 @@ describe("side bar and reading position", () => {
     await fmHeading.click();
     expect(await fmHeading.evaluate((el) => el.textContent)).toBe("Front Matter ▾");
     expect(await toggle.getAttribute("aria-expanded")).toBe("true");
-    expect(await p.locator("pre.fm").evaluate((el) => el.textContent)).toBe('{\n  "title": "Demo"\n}');
+    expect(await p.locator("pre.fm").evaluate((el) => el.textContent)).toBe("title: Demo");
+    expect(await texts(p, ".content > .front-matter th, .content > .front-matter td")).toEqual(["title", "Demo"]);
     // From the keyboard: Enter and Space on the focused toggle close and open it again.
     await toggle.focus();
     await p.keyboard.press("Enter");
@@ -350,12 +351,12 @@ describe("side bar and reading position", () => {
     await p.keyboard.press(" ");
     expect(await toggle.getAttribute("aria-expanded")).toBe("true");
     expect(await p.locator("ul.diags li").evaluateAll((ls) => ls.map((l) => `${l.className}|${l.textContent}`))).toEqual([
-      "info|检测到 Front Matter，已折叠显示",
+      "info|检测到 Front Matter，已显示在文档上方",
     ]);
     await v.close();
   });
 
-  it("shows a YAML alias bomb capped while the page stays responsive", async () => {
+  it("shows a YAML alias bomb as written and its table capped while the page stays responsive", async () => {
     const v = await openViewer(browser, inject("baseUrl"), { bridge: {} });
     const p = v.page;
     const lines = ["a: &a [lol, lol, lol, lol, lol, lol, lol, lol, lol]"];
@@ -368,9 +369,9 @@ describe("side bar and reading position", () => {
     await p.evaluate((t) => window.__quexTestImport?.(t), text);
     await p.locator(".qx-content h1").waitFor();
     await p.locator(".sidebar h3", { hasText: "Front Matter" }).click();
-    const shown = await p.locator("pre.fm").evaluate((el) => el.textContent ?? "");
-    expect(shown.length).toBeLessThanOrEqual(100_002);
-    expect(shown.endsWith("\n…")).toBe(true);
+    expect(await p.locator("pre.fm").evaluate((el) => el.textContent)).toBe(lines.join("\n"));
+    expect(await p.locator(".content > .front-matter td").count()).toBeLessThanOrEqual(600);
+    expect(await texts(p, ".content > .front-matter td")).toContain("…");
     expect(await p.evaluate(() => 6 * 7)).toBe(42);
     await p.keyboard.type("t");
     expect(await p.evaluate(() => document.documentElement.dataset.theme)).toBe("dark");
@@ -390,8 +391,8 @@ describe("side bar and reading position", () => {
     expect(await p.locator(".sidebar").evaluate((el) => el.childElementCount)).toBe(0);
     expect(await p.locator(".statusbar > span").evaluateAll((els) => els.map((e) => e.textContent))).toEqual([
       expect.stringMatching(/^渲染完成/),
-      "📖 0%",
-      "0.0 KB",
+      "📖 已读：0%",
+      "📄 大小：0.0 KB",
       "",
       "QUEX 0.1 · Folioscope · 本地渲染 · 默认阻止脚本与远程资源",
     ]);

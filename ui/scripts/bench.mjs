@@ -174,8 +174,8 @@ function frontMatterBomb(pipeline) {
   console.log("\n== Front matter alias bomb ==");
   const { bomb } = pathologicalCases.frontMatter();
   const loaded = time(() => pipeline.splitFrontMatter(bomb));
-  const shown = time(() => pipeline.formatFrontMatterData(loaded.value.frontMatter.data, 100_000));
-  console.log(`load ${loaded.ms.toFixed(1)} ms, capped JSON ${shown.ms.toFixed(1)} ms (${shown.value.length} chars)`);
+  const shown = time(() => pipeline.frontMatterTable(loaded.value.frontMatter.data));
+  console.log(`load ${loaded.ms.toFixed(1)} ms, capped table ${shown.ms.toFixed(1)} ms (${JSON.stringify(shown.value).length} chars)`);
 }
 
 const { pipeline, outDir, cleanUp } = await buildPipeline();

@@ -115,7 +115,8 @@ export interface Commands {
   print_pdf: { args: PdfPrintArgs; result: PdfPrinted };
   take_export_job: { args: Record<string, never>; result: ExportJob | null };
   finish_export_job: { args: { error?: string }; result: null };
-  resolve_link: { args: { mdPath: string; href: string }; result: LinkTarget };
+  /** `folderRoot`: as for `read_asset`; a missing "x.html" in it may then be the document "x.md". */
+  resolve_link: { args: { mdPath: string; href: string; folderRoot?: string }; result: LinkTarget };
   open_local: { args: { path: string }; result: null };
   open_window: { args: { path: string }; result: null };
   path_kind: { args: { path: string }; result: { kind: PathKind } };

@@ -64,10 +64,9 @@ describe("language list", () => {
 });
 
 describe("text table completeness", () => {
-  it("has distinct keys starting with title and ending with hk_close", () => {
+  it("has distinct keys starting with title", () => {
     expect(new Set(TEXT_KEYS).size).toBe(TEXT_KEYS.length);
     expect(TEXT_KEYS[0]).toBe("title");
-    expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });
 
   for (const { code } of LANGUAGES) {
@@ -89,6 +88,8 @@ describe("text table completeness", () => {
   }
 
   it("gives every translation of a template the same placeholders, and plain texts none", () => {
+    // Japanese counts characters instead of words: the other figure the count message carries.
+    const alternatives: Partial<Record<string, string[][]>> = { stats_words: [["chars"]] };
     for (const key of TEXT_KEYS) {
       const english = placeholders(TEXTS.en[key]);
       if (isTemplateKey(key)) expect(english.length, key).toBeGreaterThan(0);
@@ -97,7 +98,8 @@ describe("text table completeness", () => {
         const entry: string | PluralForms = TEXTS[code][key];
         const forms = typeof entry === "string" ? [entry] : Object.values(entry);
         // Each plural form on its own carries them all: none may drop the count or a name.
-        for (const form of forms) expect(placeholders(form), `${code}.${key}: ${form}`).toEqual(english);
+        const accepted = [english, ...(alternatives[key] ?? [])];
+        for (const form of forms) expect(accepted, `${code}.${key}: ${form}`).toContainEqual(placeholders(form));
       }
     }
   });
@@ -228,11 +230,11 @@ describe("say", () => {
   const chinese: [Message, string][] = [
     [message("fileOpened", { name: "a.md", encoding: "UTF-8", size: message("sizeKB", { n: { decimal: 0.05, digits: 1 } }) }), "已打开 a.md（UTF-8，0.1 KB）"],
     [message("openFailed", { error: "Desktop only" }), "打开失败：Desktop only"],
-    [message("render_done", { ms: 62, words: message("stats_words", { n: 506 }) }), "渲染完成 62ms · 506 字"],
+    [message("render_done", { ms: 62, words: message("stats_words", { n: 506, chars: 0 }) }), "渲染完成 62ms · 506 字"],
     [message("searchLine", { n: 22, text: "x" }), "第 22 行：x"],
     [message("unclosedFence"), "检测到未闭合的代码围栏（```），已按文档末尾闭合处理"],
     [message("mermaidInfo", { n: 2 }), "包含 2 个 Mermaid 图表，将异步渲染"],
-    [message("fmDetected"), "检测到 Front Matter，已折叠显示"],
+    [message("fmDetected"), "检测到 Front Matter，已显示在文档上方"],
     [message("home_subtitle"), "像打开 PDF 一样打开 Markdown"],
     [message("home_hint"), "把 .md 文件拖到窗口任意位置"],
     [message("home_or"), "或"],
@@ -255,12 +257,12 @@ describe("say", () => {
   it.each(chinese)("zh: %j", (m, text) => expect(say("zh", m)).toBe(text));
 
   it("formats figures and plural forms with the language's own rules", () => {
-    const words = (lang: string, n: number) => say(lang, message("stats_words", { n }));
+    const words = (lang: string, n: number) => say(lang, message("stats_words", { n, chars: 0 }));
     expect([1, 2, 5, 21, 1000].map((n) => words("ru", n))).toEqual(["1 слово", "2 слова", "5 слов", "21 слово", "1\u00a0000 слов"]);
     expect([1, 2, 1000].map((n) => words("en", n))).toEqual(["1 word", "2 words", "1,000 words"]);
     expect(words("de", 12345)).toBe("12.345 Wörter");
     expect(words("zh", 12345)).toBe("12345 字");
-    expect(say("xx", message("stats_words", { n: 1 }))).toBe("1 word");
+    expect(say("xx", message("stats_words", { n: 1, chars: 0 }))).toBe("1 word");
   });
 
   it("words the host's errors in the reader's language, keeping Chinese and the detail as they are", () => {

@@ -62,9 +62,14 @@ const Command kCommands[] = {
        return as_json(read_asset(path_from_page(a[0]), a[1], within ? h.folder_root : std::string()));
      },
      {"folderRoot"}},
-    // The href is document text, not a path the host gave the page: no path_from_page.
+    // The href is document text, not a path the host gave the page: no path_from_page. As for
+    // read_asset, only the folder the host listed counts as the open folder.
     {"resolve_link", {"mdPath", "href"},
-     [](HostContext&, Args& a) { return as_json(resolve_link(path_from_page(a[0]), a[1])); }},
+     [](HostContext& h, Args& a) {
+       const bool within = !a[2].empty() && !h.folder_root.empty() && path_from_page(a[2]) == h.folder_root;
+       return as_json(resolve_link(path_from_page(a[0]), a[1], within ? h.folder_root : std::string()));
+     },
+     {"folderRoot"}},
     {"open_local", {"path"},
      [](HostContext& h, Args& a) { return null_or_error(open_local(path_from_page(a[0]), h.open_file)); }},
     {"open_window", {"path"},

@@ -70,13 +70,36 @@ bool is_hidden_name(std::string_view name) { return !name.empty() && name[0] == 
 
 std::optional<std::string> folder_index(const std::string& folder) {
   // Exact names in this order: on a case-sensitive system README.md and readme.md may both exist.
-  static constexpr std::array<const char*, 3> kNames = {"README.md", "readme.md", "index.md"};
+  // Books: mdBook's SUMMARY.md, Hugo's _index.md.
+  static constexpr std::array<const char*, 5> kNames = {"README.md", "readme.md", "index.md", "SUMMARY.md",
+                                                        "_index.md"};
   for (const char* name : kNames) {
     std::string candidate = folder == "/" ? "/" + std::string(name) : folder + "/" + name;
     struct stat meta {};
     if (stat(candidate.c_str(), &meta) == 0 && S_ISREG(meta.st_mode)) return candidate;
   }
   return std::nullopt;
+}
+
+// Whether `path` lies inside `root` (or is it), by whole components.
+bool lies_inside(const std::string& path, const std::string& root) {
+  if (path == root) return true;
+  return path.starts_with(root.ends_with('/') ? root : root + "/");
+}
+
+// Books built from Markdown link to their chapters by the HTML names they are published under:
+// "chapter.html" that is not there stands for "chapter.md" beside it, inside `root` only (with
+// every link resolved, so a link in the folder cannot lead out of it).
+std::optional<std::string> markdown_for_html(const std::string& path, const std::string& root) {
+  if (root.empty()) return std::nullopt;
+  const std::optional<std::string> ext = extension_of(last_component(path));
+  if (ext != "html" && ext != "htm") return std::nullopt;
+  const std::string markdown = path.substr(0, path.size() - ext->size()) + "md";
+  struct stat meta {};
+  if (stat(markdown.c_str(), &meta) != 0 || !S_ISREG(meta.st_mode)) return std::nullopt;
+  const std::string resolved = resolved_path(markdown), resolved_root = resolved_path(root);
+  if (resolved.empty() || resolved_root.empty() || !lies_inside(resolved, resolved_root)) return std::nullopt;
+  return markdown;
 }
 
 const char* kind_name(LinkKind kind) {
@@ -101,7 +124,7 @@ bool is_markdown_name(std::string_view name) {
   return false;
 }
 
-Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href) {
+Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href, const std::string& folder_root) {
   if (!is_absolute_path(md_path)) return Failure{kNotAbsolute + repair_utf8(md_path)};
 
   const std::string_view text = trim_controls_and_spaces(href);
@@ -144,8 +167,13 @@ Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& h
   target.fragment = repair_utf8(percent_decode(fragment));
   struct stat meta {};
   if (stat(target.path.c_str(), &meta) != 0) {
-    // Nothing there, a dangling link, or a folder we may not enter: nothing to show either way.
+    // Nothing there, a dangling link, or a folder we may not enter: nothing to show either way,
+    // unless it is a book's chapter under its HTML name.
     target.kind = LinkKind::missing;
+    if (std::optional<std::string> chapter = markdown_for_html(target.path, folder_root)) {
+      target.path = std::move(*chapter);
+      target.kind = LinkKind::markdown;
+    }
   } else if (S_ISDIR(meta.st_mode)) {
     target.kind = LinkKind::folder;
     target.index = folder_index(target.path);

@@ -18,7 +18,7 @@ struct LinkTarget {
   LinkKind kind = LinkKind::missing;
   std::string path;                  // absolute, normalised; also for a missing target
   std::string fragment;              // decoded text after the first "#", "" when none
-  std::optional<std::string> index;  // a folder's README.md, readme.md or index.md
+  std::optional<std::string> index;  // a folder's README.md, readme.md, index.md, SUMMARY.md or _index.md
   /// A file: the desktop's default application may be given it. A folder: it may be opened as
   /// the folder of documents (after the reader confirms). Never true for the other kinds.
   bool openable = false;
@@ -44,7 +44,10 @@ bool is_markdown_name(std::string_view name);
 ///                                         file: URL naming another host, or "//host/…";
 ///   "无效的文件链接: " + href             no path to resolve ("", "#top", "?q", "file://"),
 ///                                         "file:" followed by a relative path, or "%00".
-Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href);
+/// Within the open folder `folder_root` ("" when none), a missing "name.html" or "name.htm"
+/// resolves to the Markdown document "name.md" beside it when that lies inside the folder.
+Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href,
+                                const std::string& folder_root = "");
 
 /// `{kind, path, fragment, index, openable, blocked, resolved}` as the page receives it (paths via
 /// path_to_page, index and blocked null when there is none, resolved "" for other kinds).

@@ -9,6 +9,7 @@
 #include "languages.hh"
 #include "launchers.hh"
 #include "page_address.hh"
+#include "script_dialogs.hh"
 #include "shell.hh"
 #include "url_opener.hh"
 #include "web_view.hh"
@@ -118,6 +119,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   shell->window = create_window(*shell);
   g_signal_connect(shell->view, "close", G_CALLBACK(on_view_close), shell);
   accept_file_drops(*shell);
+  handle_script_dialogs(*shell);
   restore_window_state(*shell);
   track_window_state(*shell);
 

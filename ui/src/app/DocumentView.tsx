@@ -3,6 +3,7 @@ import { useLayoutEffect, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
 import type { ViewProps, ViewerSession } from "./flows";
 import { followLink } from "./following";
+import { FrontMatterView } from "./FrontMatterView";
 import { translate } from "../i18n";
 import {
   canRehighlight,
@@ -116,6 +117,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
           drawn at the left by the stylesheet. In split mode each half scrolls on its own. */}
       <div className={`body mode-${viewMode}`}>
         <main className="content" tabIndex={0} aria-label={translate(state.lang, "readingPane")}>
+          {viewMode !== "source" && state.renderResult && <FrontMatterView frontMatter={state.renderResult.frontMatter} />}
           {viewMode !== "source" && (
             <article
               className="qx-content"

@@ -3,8 +3,8 @@ import { useRef } from "react";
 import { removeRecentEntry } from "./controls";
 import { cancelPaste, openFile, previewPaste, runOpenDialog, startPaste, type ViewerSession } from "./flows";
 import { openFolder, runOpenFolderDialog } from "./folders";
-import { baseName } from "./format";
-import { shortcutLabel, translate, type PlainKey } from "../i18n";
+import { baseName, readablePath } from "./format";
+import { say, shortcutLabel, translate, type PlainKey } from "../i18n";
 import { LanguageMenu } from "./LanguageMenu";
 import type { ViewerState } from "./state";
 
@@ -14,12 +14,26 @@ interface ScreenProps {
 }
 
 const KEY_HINTS: readonly { keys: readonly string[]; text: PlainKey }[] = [
+  { keys: [shortcutLabel("O")], text: "open" },
   { keys: [shortcutLabel("F")], text: "hk_search" },
   { keys: ["T"], text: "hk_theme" },
   { keys: ["S"], text: "hk_view" },
   { keys: ["+", "−"], text: "hk_font" },
   { keys: ["W"], text: "hk_close" },
 ];
+
+/** Why the last open failed, and of which path: the home and paste screens have no status line. */
+function Refusal({ state }: Pick<ScreenProps, "state">) {
+  if (state.status.key !== "openFailed") return null;
+  const said = say(state.lang, state.status);
+  const path = state.refusedPath === null ? null : readablePath(state.refusedPath);
+  return (
+    <div className="home-refusal" role="alert">
+      <p>{said}</p>
+      {path !== null && !said.includes(path) && <p className="path">{path}</p>}
+    </div>
+  );
+}
 
 /** Logo, drop hint, Open and Paste, the recent files and the key hints. */
 export function HomeScreen({ viewer, state }: ScreenProps) {
@@ -33,6 +47,7 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
         <div className="logo">📄</div>
         <h1>QUEX</h1>
         <p className="subtitle">{t("home_subtitle")}</p>
+        <Refusal state={state} />
         <div className="dropzone">
           <p className="drop-hint">{t("home_hint")}</p>
           <div className="drop-or">
@@ -93,6 +108,7 @@ export function PasteScreen({ viewer, state }: ScreenProps) {
     <div className="home">
       <div className="home-card">
         <h1>{`📋 ${t("paste")}`}</h1>
+        <Refusal state={state} />
         <textarea className="paste-area" rows={14} placeholder={t("pasteHere")} ref={area} />
         <div className="home-actions">
           <button className="primary" onClick={() => void previewPaste(viewer, area.current?.value ?? "")}>

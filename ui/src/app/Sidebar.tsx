@@ -1,6 +1,7 @@
 // The document view's side bar: the outline or the search results, the front matter and the diagnostics, and in folder mode the file tree.
 import { memo, useMemo } from "react";
-import { formatFrontMatterData, hasFrontMatterData, type HeadingEntry } from "../render";
+import { hasFrontMatterData, type HeadingEntry } from "../render";
+import { RAW_FRONT_MATTER_MAX } from "./FrontMatterView";
 import { setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
 import type { ViewProps, ViewerSession } from "./flows";
 import { FileTree } from "./FileTree";
@@ -13,10 +14,10 @@ import { displayedText, type SidebarTab } from "./state";
 /** Results the side bar lists at most. */
 export const RESULTS_SHOWN = 50;
 
-function FrontMatterPanel({ viewer, state, data }: ViewProps & { data: unknown }) {
+// The YAML as written, which the table above the document shows as keys and values.
+function FrontMatterPanel({ viewer, state, raw }: ViewProps & { raw: string }) {
   const open = state.frontMatterOpen;
-  // Formatting is bounded but not free; do it once per result, and only while the panel is open.
-  const text = useMemo(() => (open ? formatFrontMatterData(data) : ""), [open, data]);
+  const text = open ? raw.slice(0, RAW_FRONT_MATTER_MAX) : "";
   return (
     <>
       <h3>
@@ -128,7 +129,7 @@ function SearchResults({
 function DocumentPanels({ viewer, state }: ViewProps) {
   const t = (key: PlainKey) => translate(state.lang, key);
   const headings = state.renderResult?.headings ?? [];
-  const fmData: unknown = state.renderResult?.frontMatter.data;
+  const frontMatter = state.renderResult?.frontMatter;
   return (
     <>
       {headings.length > 0 && (
@@ -137,7 +138,9 @@ function DocumentPanels({ viewer, state }: ViewProps) {
           <Outline viewer={viewer} headings={headings} activeId={state.activeHeadingId} />
         </>
       )}
-      {hasFrontMatterData(fmData) && <FrontMatterPanel viewer={viewer} state={state} data={fmData} />}
+      {frontMatter && hasFrontMatterData(frontMatter.data) && (
+        <FrontMatterPanel viewer={viewer} state={state} raw={frontMatter.raw} />
+      )}
       {state.diagnostics.length > 0 && (
         <>
           <h3>{t("diag")}</h3>

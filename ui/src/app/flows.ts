@@ -1,13 +1,14 @@
 // The viewer's main loop as plain functions: open, render, reload, close, the dialog, drops and paste.
 import { plainTextResult, type RenderFallback, type RenderResult } from "../render";
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
-import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
+import { openedStatus, openFailedStatus, renderDoneStatus, textCounts } from "./format";
 import { message, translate, type Lang, type Message } from "../i18n";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
 import { folderForDocument } from "./folderPaths";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerServices } from "./services";
+import type { ReadingPlaces } from "./readingPlaces";
 import type { Store } from "./store";
 
 /** What the flows need from outside; the page passes the real ones, tests their fakes. */
@@ -44,6 +45,8 @@ export interface ViewerSession {
   readonly history: History;
   /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
   headingJump: HeadingJump | null;
+  /** Where the reader left each document, across restarts; none in tests that do not need it. */
+  readonly readingPlaces?: ReadingPlaces;
   /** The document opened last, until its first screen is painted, and when its text arrived. */
   firstPaint?: { path: string; since: number } | null;
 }
@@ -92,7 +95,7 @@ export async function openFile(viewer: ViewerSession, path: string, how: OpenHow
   try {
     file = await deps.shell.invoke("read_markdown", { path });
   } catch (e) {
-    store.set({ status: openFailedStatus(errorText(e)) });
+    store.set({ status: openFailedStatus(errorText(e)), refusedPath: path });
     return;
   }
   viewer.firstPaint = { path: file.path, since: performance.now() };
@@ -117,13 +120,18 @@ export async function openFile(viewer: ViewerSession, path: string, how: OpenHow
   const before = store.get().folder;
   const folder = folderForDocument(before, file.path);
   const boundary = how.fromHistory ? (how.boundary ?? null) : (folder?.root ?? null);
+  noteReadingPlace(viewer);
   if (!how.fromHistory) {
     if (showingVisit(store.get(), history)) history.leave(place.snapshot());
     history.visit(file.path, boundary);
   }
-  if (how.arrival) place.arriveAt(file.path, how.arrival);
+  // A new visit without a fragment returns to where the reader left the document, even in an earlier run.
+  const stored = how.fromHistory ? null : (viewer.readingPlaces?.get(file.path) ?? null);
+  const arrival = how.arrival ?? (stored ? { place: stored } : undefined);
+  if (arrival) place.arriveAt(file.path, arrival);
   store.set((s) => ({
     doc: file,
+    refusedPath: null,
     boundary: folder === null ? null : boundary,
     pastedText: null,
     recent: how.remember === false ? s.recent : addRecent(s.recent, { path, folder: false }),
@@ -135,6 +143,13 @@ export async function openFile(viewer: ViewerSession, path: string, how: OpenHow
   if (before && !folder) releaseFolder(viewer);
   await rest;
   if (viewer.pendingOpen === rest) viewer.pendingOpen = null;
+}
+
+/** Notes where the reader is in the shown document, for its next opening (also in a later run). */
+export function noteReadingPlace(viewer: ViewerSession): void {
+  const { doc, pastedText } = viewer.store.get();
+  if (!doc || pastedText !== null || !viewer.readingPlaces || viewer.place.showing !== doc.path) return;
+  viewer.readingPlaces.put(doc.path, viewer.place.snapshot());
 }
 
 /**
@@ -169,7 +184,7 @@ export async function renderText(viewer: ViewerSession, text: string): Promise<v
     viewer.store.set({ renderResult: result, firstScreen: null, diagnostics: result.diagnostics, status });
     return;
   }
-  const done = renderDoneStatus(elapsed, countWords(text));
+  const done = renderDoneStatus(elapsed, textCounts(text));
   viewer.store.set({
     renderResult: result,
     firstScreen: null,
@@ -196,6 +211,7 @@ function fallbackStatus(state: Pick<ViewerState, "doc">, reason: RenderFallback)
  */
 export function closeDocument(viewer: ViewerSession): void {
   const { store } = viewer;
+  noteReadingPlace(viewer);
   const s = store.get();
   if (s.folder && s.doc === null && s.pastedText === null) {
     store.set({ folder: null, sidebarTab: "outline" });

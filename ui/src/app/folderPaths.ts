@@ -2,8 +2,8 @@
 import type { FolderListing, FolderNode } from "../shell";
 import type { OpenFolder } from "./state";
 
-/** Names a folder is opened at, best first (any letter case). */
-const INDEX_NAMES = ["readme.md", "index.md"] as const;
+/** Names a folder is opened at, best first (any letter case); then a book's table of contents. */
+const INDEX_NAMES = ["readme.md", "index.md", "summary.md", "_index.md"] as const;
 
 /** True when `path` is `root` or lies beneath it, by whole path components. */
 export function isInside(path: string, root: string): boolean {
@@ -33,7 +33,7 @@ export function countDocuments(node: FolderNode): number {
   return n;
 }
 
-/** The root's README or index document, if it has one. */
+/** The root's README, index, SUMMARY or _index document, if it has one. */
 export function indexDocument(listing: FolderListing): string | null {
   for (const name of INDEX_NAMES) {
     const hit = listing.root.children.find((c) => !c.folder && c.name.toLowerCase() === name);

@@ -39,7 +39,8 @@ export async function followLink(
   }
   let target: LinkTarget;
   try {
-    target = await deps.shell.invoke("resolve_link", { mdPath: shown.doc.path, href });
+    const args = { mdPath: shown.doc.path, href };
+    target = await deps.shell.invoke("resolve_link", shown.boundary === null ? args : { ...args, folderRoot: shown.boundary });
   } catch (e) {
     store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
     return;

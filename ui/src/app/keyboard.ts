@@ -1,7 +1,7 @@
 // The page-wide keyboard shortcuts, matched top to bottom; the first matching row acts. Reading
 // keys (Page Down, Space, arrows…) pressed with no control focused scroll the reading pane.
 import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggleTheme } from "./controls";
-import { closeDocument, type ViewerSession } from "./flows";
+import { closeDocument, runOpenDialog, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
 import { hasOpenView } from "./state";
 
@@ -188,6 +188,14 @@ const SHORTCUTS: readonly Shortcut[] = [
       // The web view's own find bar would search the controls too.
       e.preventDefault();
       focusSearchBox();
+    },
+  },
+  {
+    matches: (e) => (e.key === "o" || e.key === "O") && (e.ctrlKey || e.metaKey) && !e.altKey,
+    applies: () => true,
+    act: (v, e) => {
+      e.preventDefault();
+      void runOpenDialog(v);
     },
   },
   {

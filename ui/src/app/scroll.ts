@@ -133,6 +133,11 @@ export class PlaceKeeper {
    * another: a place remembered from an earlier visit, or a heading (by id, the first with it).
    * Without one, or when neither is found, a newly shown document starts at its top.
    */
+  /** The document the article shows while it is on the page, else null. */
+  get showing(): string | null {
+    return this.article?.isConnected ? this.shown : null;
+  }
+
   /** True when the next insertion of `documentKey` goes to a place or heading of its own rather than the top. */
   arrivesSomewhere(documentKey: string): boolean {
     return this.arrival?.documentKey === documentKey && Boolean(this.arrival.to.place || this.arrival.to.heading);

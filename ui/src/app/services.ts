@@ -4,6 +4,7 @@ import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } 
 import type { MarkdownFile, ShellClient } from "../shell";
 import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../enhance/enhance";
 import { handleContentClick, pageLinkServices } from "../enhance/links";
+import { nameFootnotes } from "../enhance/footnoteLabel";
 import { prepareContent } from "../enhance/remoteContent";
 import { afterNextFrame } from "../render/pause";
 import { findHitLines, highlightHitsNearFirst, scrollToHit, type HighlightPace } from "../enhance/search";
@@ -62,8 +63,12 @@ function highlightPace(isCurrent: () => boolean): HighlightPace {
 export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServices {
   const enhancing = pageEnhanceServices(shell);
   return {
-    prepareContent: (html, allowRemoteImages, lang) =>
-      prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }, document, wording(lang)),
+    prepareContent: (html, allowRemoteImages, lang) => {
+      const words = wording(lang);
+      const fragment = prepareContent(html, { allowRemoteImages, baseUrl: document.baseURI }, document, words);
+      nameFootnotes(fragment, words.text("footnotes"));
+      return fragment;
+    },
     enhanceContent: (article, path, settings) => enhanceContent(article, path, settings, enhancing),
     highlightHits: (article, text, isCurrent) => highlightHitsNearFirst(article, text, highlightPace(isCurrent)),
     findHitLines,

@@ -1,6 +1,7 @@
 // Creates the viewer, keeps derived state in step, and runs the start-up sequence of the page.
 import {
   handleDragDrop,
+  noteReadingPlace,
   pollPendingOpen,
   previewPaste,
   reloadFromDisk,
@@ -8,12 +9,13 @@ import {
   type ViewerSession,
   type ViewerDeps,
 } from "./flows";
-import { windowTitle } from "./format";
+import { frontMatterTitle, windowTitle } from "./format";
 import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
+import { ReadingPlaces } from "./readingPlaces";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
 import { openPath, refreshFolder } from "./folders";
@@ -28,6 +30,9 @@ declare global {
   }
 }
 
+
+/** How long the reading pane rests before the reader's place is noted. */
+export const PLACE_NOTE_MS = 1500;
 
 function storeItem(key: string, value: string): void {
   try {
@@ -55,6 +60,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
     statusNotice: null,
     place: new PlaceKeeper(),
     history: new History(),
+    readingPlaces: new ReadingPlaces(pageStorage()),
     headingJump: null,
   };
   viewer.store.subscribe((s, prev) => {
@@ -77,8 +83,10 @@ function applyTheme(theme: string): void {
   storeItem(STORAGE_KEYS.theme, theme);
 }
 
-function titleOf(s: Pick<ViewerState, "doc" | "folder">): string {
-  return windowTitle(s.doc, s.folder?.root ?? null);
+function titleOf(s: Pick<ViewerState, "doc" | "folder" | "renderResult">): string {
+  // The render belongs to the shown document: an open clears the previous document's.
+  const named = s.doc ? frontMatterTitle(s.renderResult?.frontMatter.data) : null;
+  return windowTitle(s.doc, s.folder?.root ?? null, named);
 }
 
 function applyTitle(viewer: ViewerSession, title: string): void {
@@ -125,7 +133,8 @@ export function startViewer(viewer: ViewerSession): () => void {
       if (next.lang !== prev.lang) rememberLanguage(next.lang);
       if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
       if (next.recent !== prev.recent) storeItem(STORAGE_KEYS.recent, storedRecent(next.recent));
-      if (next.doc !== prev.doc || next.folder?.root !== prev.folder?.root) applyTitle(viewer, titleOf(next));
+      const changed = next.doc !== prev.doc || next.folder?.root !== prev.folder?.root || next.renderResult !== prev.renderResult;
+      if (changed && titleOf(next) !== titleOf(prev)) applyTitle(viewer, titleOf(next));
     }),
   );
 
@@ -136,6 +145,30 @@ export function startViewer(viewer: ViewerSession): () => void {
     if (e.button === 3) void goBack(viewer);
     else if (e.button === 4) void goForward(viewer);
   };
+  // The reading place is noted once the reading pane has rested a while, and as the page goes.
+  // Noting reads the whole article (about 80 ms for 600 KB), so not while the reader moves on,
+  // nor again for a pane that has not moved since.
+  let noteTimer: ReturnType<typeof setTimeout> | undefined;
+  let noted: { path: string | undefined; top: number } | null = null;
+  const onPaneScroll = (e: Event) => {
+    const pane = e.target;
+    if (!(pane instanceof Element) || !pane.classList.contains("content")) return;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => {
+      const now = { path: viewer.store.get().doc?.path, top: pane.scrollTop };
+      if (noted && noted.path === now.path && noted.top === now.top) return;
+      noted = now;
+      noteReadingPlace(viewer);
+    }, PLACE_NOTE_MS);
+  };
+  const onPageHide = () => noteReadingPlace(viewer);
+  window.addEventListener("scroll", onPaneScroll, true);
+  window.addEventListener("pagehide", onPageHide);
+  cleanups.push(() => {
+    clearTimeout(noteTimer);
+    window.removeEventListener("scroll", onPaneScroll, true);
+    window.removeEventListener("pagehide", onPageHide);
+  });
   window.addEventListener("scroll", onScroll, true);
   window.addEventListener("keydown", onKey);
   window.addEventListener("mouseup", onMouseUp);

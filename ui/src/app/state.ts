@@ -51,6 +51,8 @@ export interface ViewerState {
   lang: Lang;
   /** The status line, worded in the current language when shown. */
   status: Message;
+  /** The path of the last open that failed, until a document opens; the home screen names it. */
+  refusedPath: string | null;
   /** null: no pasted text in use; "": the paste screen shows; other text: pasted Markdown shown. */
   pastedText: string | null;
   recent: RecentEntry[];
@@ -159,6 +161,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     diagnostics: [],
     lang: env.lang,
     status: message("ready"),
+    refusedPath: null,
     pastedText: null,
     recent: startRecent(readItem(env.storage, STORAGE_KEYS.recent)),
     folder: null,

@@ -12,12 +12,35 @@ export function diagramIndex(el: Element): number | null {
   return /^\d+$/.test(text) ? Number(text) : null;
 }
 
-/** The closed details block showing the source of a diagram that failed, under `summaryText`. */
-export function diagramFailure(doc: Document, source: string, summaryText: string): HTMLDetailsElement {
+/** Longest reason a failure block shows, in UTF-16 units. */
+export const REASON_MAX = 300;
+
+/**
+ * What a failed drawing says about itself: the first non-empty line of its message, without the
+ * "Error:" a message passed on as text starts with, cut at 300 characters.
+ */
+export function failureReason(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  const line = text.split(/\r?\n/).find((l) => l.trim() !== "") ?? "";
+  return line.trim().replace(/^Error:\s*/, "").slice(0, REASON_MAX);
+}
+
+/**
+ * The closed details block showing the source of a diagram that failed, under `summaryText` and
+ * the engine's `reason` (left out when empty), which stay in view while it is closed.
+ */
+export function diagramFailure(doc: Document, source: string, summaryText: string, reason = ""): HTMLDetailsElement {
   const details = doc.createElement("details");
   details.className = "mermaid-error";
   const summary = doc.createElement("summary");
   summary.textContent = summaryText;
+  if (reason !== "") {
+    const why = doc.createElement("span");
+    why.className = "mermaid-reason";
+    // As text: the message may quote the source.
+    why.textContent = reason;
+    summary.append(why);
+  }
   const pre = doc.createElement("pre");
   // As text, so "<" and "&" of the source show as written.
   pre.textContent = source;
@@ -200,18 +223,20 @@ class DiagramRun {
   private async draw(target: Target, now: number): Promise<void> {
     const { ctx, doc } = this;
     let svg: string | null = null;
+    let reason = "";
     try {
       svg = await drawOne(this.drawSettings, target.source, `mmd-${now}-${target.index}`, doc.baseURI);
     } catch (e) {
       if (e instanceof StaleRun) return;
-      // The reader sees the source in the failure block; the engine's reason goes to the console.
+      // The failure block shows the reason's first line and the source; the console all of it.
+      reason = failureReason(e);
       console.warn("[QUEX] diagram not drawn:", e instanceof Error ? e.message : String(e));
     }
     if (!this.live()) return;
     this.drawn.add(target);
     if (svg !== null) this.pictured.add(target);
     if (this.batch.length === 0) this.batchSince = ctx.now();
-    this.batch.push([target, svg === null ? diagramFailure(doc, target.source, ctx.text("diagramFailed")) : drawnBox(doc, svg, ctx)]);
+    this.batch.push([target, svg === null ? diagramFailure(doc, target.source, ctx.text("diagramFailed"), reason) : drawnBox(doc, svg, ctx)]);
   }
 
   private putIn(): void {

@@ -2,7 +2,7 @@
 import { say, translate } from "../i18n";
 import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../enhance/diagramEngine";
-import { diagramFailure, diagramIndex, drawDiagramContent } from "../enhance/drawDiagrams";
+import { diagramFailure, diagramIndex, drawDiagramContent, failureReason } from "../enhance/drawDiagrams";
 import { HELD_SRC_ATTR } from "../enhance/remoteContent";
 import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
 import { clearHits } from "../enhance/search";
@@ -64,7 +64,7 @@ async function lightDiagrams(copy: HTMLElement, options: ExportCopyOptions): Pro
       block.replaceChildren(box);
     } catch (e) {
       console.warn("[QUEX] diagram not drawn for the export:", e instanceof Error ? e.message : String(e));
-      block.replaceChildren(diagramFailure(doc, source, translate(options.lang, "diagramFailed")));
+      block.replaceChildren(diagramFailure(doc, source, translate(options.lang, "diagramFailed"), failureReason(e)));
     }
   }
 }

@@ -129,7 +129,7 @@ export const de: TextTable = {
     one: "Enthält {n} Mermaid-Diagramm, wird asynchron gerendert",
     other: "Enthält {n} Mermaid-Diagramme, werden asynchron gerendert",
   },
-  fmDetected: "Front Matter erkannt, eingeklappt angezeigt",
+  fmDetected: "Front Matter erkannt, über dem Dokument angezeigt",
   diagRenderFailed: "Darstellung fehlgeschlagen ({reason}), als reiner Text angezeigt",
   diagramLoading: "Diagramm wird gerendert…",
   diagramFailed: "⚠️ Diagramm konnte nicht gerendert werden (klicken zeigt die Quelle)",
@@ -149,4 +149,9 @@ export const de: TextTable = {
   hk_view: "Ansicht",
   hk_font: "Schriftgröße",
   hk_close: "Schließen",
+  // Around the document.
+  statusSize: "Größe: {size}",
+  statusProgress: "Gelesen: {n} %",
+  hitCount: { one: "{n} Treffer", other: "{n} Treffer" },
+  footnotes: "Fußnoten",
 };

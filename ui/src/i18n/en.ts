@@ -129,7 +129,7 @@ export const en: TextTable = {
     one: "Contains {n} Mermaid diagram, rendered asynchronously",
     other: "Contains {n} Mermaid diagrams, rendered asynchronously",
   },
-  fmDetected: "Front matter detected, shown collapsed",
+  fmDetected: "Front matter detected, shown above the document",
   diagRenderFailed: "Render failed ({reason}), shown as plain text",
   diagramLoading: "Rendering diagram…",
   diagramFailed: "⚠️ Diagram failed to render (click to see the source)",
@@ -149,4 +149,9 @@ export const en: TextTable = {
   hk_view: "View",
   hk_font: "Font size",
   hk_close: "Close",
+  // Around the document.
+  statusSize: "Size: {size}",
+  statusProgress: "Read: {n}%",
+  hitCount: { one: "{n} hit", other: "{n} hits" },
+  footnotes: "Footnotes",
 };

@@ -129,7 +129,7 @@ export const es: TextTable = {
     one: "Contiene {n} diagrama Mermaid, se renderiza de forma asíncrona",
     other: "Contiene {n} diagramas Mermaid, se renderizan de forma asíncrona",
   },
-  fmDetected: "Front Matter detectado, mostrado plegado",
+  fmDetected: "Front Matter detectado, mostrado sobre el documento",
   diagRenderFailed: "Error al representar ({reason}), se muestra como texto sin formato",
   diagramLoading: "Renderizando diagrama…",
   diagramFailed: "⚠️ No se pudo renderizar el diagrama (haz clic para ver el código)",
@@ -149,4 +149,9 @@ export const es: TextTable = {
   hk_view: "Vista",
   hk_font: "Tamaño de letra",
   hk_close: "Cerrar",
+  // Around the document.
+  statusSize: "Tamaño: {size}",
+  statusProgress: "Leído: {n} %",
+  hitCount: { one: "{n} coincidencia", other: "{n} coincidencias" },
+  footnotes: "Notas al pie",
 };

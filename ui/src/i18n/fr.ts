@@ -129,7 +129,7 @@ export const fr: TextTable = {
     one: "Contient {n} diagramme Mermaid, rendu de façon asynchrone",
     other: "Contient {n} diagrammes Mermaid, rendus de façon asynchrone",
   },
-  fmDetected: "Front Matter détecté, affiché replié",
+  fmDetected: "Front Matter détecté, affiché au-dessus du document",
   diagRenderFailed: "Échec du rendu ({reason}), affiché en texte brut",
   diagramLoading: "Rendu du diagramme…",
   diagramFailed: "⚠️ Échec du rendu du diagramme (cliquez pour voir la source)",
@@ -149,4 +149,9 @@ export const fr: TextTable = {
   hk_view: "Affichage",
   hk_font: "Taille du texte",
   hk_close: "Fermer",
+  // Around the document.
+  statusSize: "Taille : {size}",
+  statusProgress: "Lu : {n} %",
+  hitCount: { one: "{n} occurrence", other: "{n} occurrences" },
+  footnotes: "Notes de bas de page",
 };

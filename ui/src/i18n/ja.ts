@@ -39,7 +39,7 @@ export const ja: TextTable = {
   openFail: "開けませんでした",
   openFailed: "開けませんでした：{error}",
   extRefresh: "ファイルが外部で変更されました、自動更新 ✓",
-  stats_words: "{n} 文字",
+  stats_words: "{chars} 文字",
   stats_min: "分で読了",
   render_done: "レンダリング完了 {ms} ms · {words}",
   statusPair: "{first} · {second}",
@@ -126,7 +126,7 @@ export const ja: TextTable = {
   calloutImportant: "重要",
   unclosedFence: "閉じられていないコードフェンスを検出、文書の末尾で閉じました",
   mermaidInfo: "Mermaid 図を {n} 件含みます。非同期で描画します",
-  fmDetected: "フロントマターを検出、折りたたんで表示",
+  fmDetected: "フロントマターを検出、文書の上に表示",
   diagRenderFailed: "レンダリング失敗（{reason}）、プレーンテキストで表示",
   diagramLoading: "図を描画中…",
   diagramFailed: "⚠️ 図を描画できませんでした（クリックでソースを表示）",
@@ -146,4 +146,9 @@ export const ja: TextTable = {
   hk_view: "表示",
   hk_font: "文字サイズ",
   hk_close: "閉じる",
+  // Around the document.
+  statusSize: "サイズ：{size}",
+  statusProgress: "既読：{n}%",
+  hitCount: "{n} 件",
+  footnotes: "脚注",
 };

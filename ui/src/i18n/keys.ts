@@ -145,6 +145,11 @@ export const TEXT_KEYS = [
   "hk_view",
   "hk_font",
   "hk_close",
+  // Around the document: status figures, counts, refusals on the home screen, footnotes.
+  "statusSize",
+  "statusProgress",
+  "hitCount",
+  "footnotes",
 ] as const;
 
 /** A key of the text table. */
@@ -169,7 +174,8 @@ export interface TemplateValues {
   sizeMB: { n: Decimal };
   openFailed: { error: MessageValue };
   render_done: { ms: number; words: Message };
-  stats_words: { n: number };
+  /** `n` words; `chars` characters other than spaces, for a language that counts those. */
+  stats_words: { n: number; chars: number };
   statusPair: { first: Message; second: Message };
   renderFallback: { name: MessageValue; why: MessageValue };
   searchLine: { n: number; text: string };
@@ -208,6 +214,10 @@ export interface TemplateValues {
   hostNotFolder: { detail: string };
   hostReadFolder: { detail: string };
   hostImageTooLarge: { detail: string };
+  // Around the document.
+  statusSize: { size: Message };
+  statusProgress: { n: number };
+  hitCount: { n: number };
 }
 
 /** A key whose entry is a template. */
@@ -259,6 +269,10 @@ export const TEMPLATE_KEYS = [
   "hostNotFolder",
   "hostReadFolder",
   "hostImageTooLarge",
+  // Around the document.
+  "statusSize",
+  "statusProgress",
+  "hitCount",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

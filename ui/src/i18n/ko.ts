@@ -126,7 +126,7 @@ export const ko: TextTable = {
   calloutImportant: "중요",
   unclosedFence: "닫히지 않은 코드 펜스를 발견하여 문서 끝에서 닫았습니다",
   mermaidInfo: "Mermaid 다이어그램 {n}개 포함, 비동기로 렌더링",
-  fmDetected: "프런트매터 감지, 접어서 표시",
+  fmDetected: "프런트매터 감지, 문서 위에 표시",
   diagRenderFailed: "렌더링 실패({reason}), 일반 텍스트로 표시",
   diagramLoading: "다이어그램 렌더링 중…",
   diagramFailed: "⚠️ 다이어그램 렌더링 실패(클릭하여 소스 보기)",
@@ -146,4 +146,9 @@ export const ko: TextTable = {
   hk_view: "보기",
   hk_font: "글자 크기",
   hk_close: "닫기",
+  // Around the document.
+  statusSize: "크기: {size}",
+  statusProgress: "읽음: {n}%",
+  hitCount: "{n}개",
+  footnotes: "각주",
 };

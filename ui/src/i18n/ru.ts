@@ -131,7 +131,7 @@ export const ru: TextTable = {
     many: "Содержит {n} диаграмм Mermaid, отрисовка асинхронно",
     other: "Содержит {n} диаграммы Mermaid, отрисовка асинхронно",
   },
-  fmDetected: "Обнаружен Front Matter, показан свёрнутым",
+  fmDetected: "Обнаружен Front Matter, показан над документом",
   diagRenderFailed: "Ошибка отображения ({reason}), показано как простой текст",
   diagramLoading: "Диаграмма отрисовывается…",
   diagramFailed: "⚠️ Не удалось отрисовать диаграмму (щёлкните, чтобы увидеть код)",
@@ -151,4 +151,9 @@ export const ru: TextTable = {
   hk_view: "Вид",
   hk_font: "Размер шрифта",
   hk_close: "Закрыть",
+  // Around the document.
+  statusSize: "Размер: {size}",
+  statusProgress: "Прочитано: {n} %",
+  hitCount: { one: "{n} совпадение", few: "{n} совпадения", many: "{n} совпадений", other: "{n} совпадения" },
+  footnotes: "Сноски",
 };

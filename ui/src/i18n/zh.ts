@@ -127,7 +127,7 @@ export const zh: TextTable = {
   calloutImportant: "重要",
   unclosedFence: "检测到未闭合的代码围栏（```），已按文档末尾闭合处理",
   mermaidInfo: "包含 {n} 个 Mermaid 图表，将异步渲染",
-  fmDetected: "检测到 Front Matter，已折叠显示",
+  fmDetected: "检测到 Front Matter，已显示在文档上方",
   diagRenderFailed: "渲染失败（{reason}），已按纯文本显示",
   diagramLoading: "图表渲染中…",
   diagramFailed: "⚠️ 图表渲染失败（点击查看源码）",
@@ -147,4 +147,9 @@ export const zh: TextTable = {
   hk_view: "视图",
   hk_font: "字号",
   hk_close: "关闭",
+  // Around the document.
+  statusSize: "大小：{size}",
+  statusProgress: "已读：{n}%",
+  hitCount: "{n} 处命中",
+  footnotes: "脚注",
 };

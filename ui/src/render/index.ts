@@ -7,7 +7,7 @@ export { escapeHtml } from "./escape";
 export { headingSlug } from "./headings";
 export { renderMath } from "./math";
 export { plainTextResult } from "./plainText";
-export { splitFrontMatter, formatFrontMatterData, hasFrontMatterData } from "./frontMatter";
+export { splitFrontMatter, hasFrontMatterData } from "./frontMatter";
 export { calloutTypes } from "./rules/callouts";
 export type { CalloutType } from "./rules/callouts";
 export type { RenderResult, RenderFallback, FrontMatter, HeadingEntry, Diagnostic, Severity } from "./types";

@@ -15,6 +15,8 @@ import {
 } from "../../src/app/flows";
 import { trackScroll } from "../../src/app/controls";
 import type { ViewerSession } from "../../src/app/flows";
+import { ReadingPlaces } from "../../src/app/readingPlaces";
+import type { Arrival } from "../../src/app/scroll";
 import { renderMarkdown } from "../../src/render";
 import { FakeBridge, fileRecord, filesBridge, makeViewer, settle } from "./fakes";
 import type { ViewerState } from "../../src/app/state";
@@ -73,13 +75,14 @@ describe("openFile", () => {
     expect(viewer.store.get().recent).toEqual([{ path: "./a.md", folder: false }]);
   });
 
-  it("changes only the status when the read fails", async () => {
+  it("changes only the status and the refused path when the read fails", async () => {
     const viewer = makeViewer(filesBridge({}), { recent: [{ path: "/gone.md", folder: false }], pastedText: "# pasted" });
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
     expect(shown(after)).toBe("打开失败：无法读取文件: No such file or directory (os error 2)");
-    expect({ ...after, status: before.status }).toEqual(before);
+    expect(after.refusedPath).toBe("/gone.md");
+    expect({ ...after, status: before.status, refusedPath: null }).toEqual(before);
   });
 
   it("keeps the document and the new recent list when the watch fails", async () => {
@@ -393,5 +396,31 @@ describe("the reading position of newly shown text", () => {
     scrollTo60(viewer);
     await openFile(viewer, "/binary.md");
     expect(viewer.store.get()).toMatchObject({ doc: { path: "/a.md" }, scrollProgress: 0.6, activeHeadingId: "intro" });
+  });
+});
+
+describe("the reading place of a document opened again", () => {
+  const left = { marks: [{ key: "p|Where I was", offset: -12 }], at: 0, ordinal: 40, occurrence: 0, count: 1, height: 20, target: null, progress: 0.4 };
+  function placesViewer() {
+    const items = new Map<string, string>();
+    const places = new ReadingPlaces({ getItem: (k) => items.get(k) ?? null, setItem: (k, v) => void items.set(k, v) });
+    places.put("/b.md", left);
+    const viewer = makeViewer(filesBridge({ "/a.md": "a", "/b.md": "b" }));
+    (viewer as { readingPlaces?: ReadingPlaces }).readingPlaces = places;
+    const arrivals: [string, Arrival][] = [];
+    vi.spyOn(viewer.place, "arriveAt").mockImplementation((key, to) => void arrivals.push([key, to]));
+    return { viewer, arrivals };
+  }
+  it("starts where the reader left it, also in an earlier run", async () => {
+    const { viewer, arrivals } = placesViewer();
+    await openFile(viewer, "/a.md");
+    await openFile(viewer, "/b.md");
+    expect(arrivals).toEqual([["/b.md", { place: left }]]);
+  });
+  it("starts at the fragment a link names, and Back's own place", async () => {
+    const { viewer, arrivals } = placesViewer();
+    await openFile(viewer, "/b.md", { arrival: { heading: "part-2" } });
+    await openFile(viewer, "/b.md", { fromHistory: true });
+    expect(arrivals).toEqual([["/b.md", { heading: "part-2" }]]);
   });
 });

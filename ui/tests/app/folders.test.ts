@@ -53,6 +53,10 @@ describe("folder paths", () => {
     expect(indexDocument(listing(["/r/index.md", "/r/Readme.MD"]))).toBe("/r/Readme.MD");
     expect(indexDocument(listing(["/r/index.md", "/r/a.md"]))).toBe("/r/index.md");
     expect(indexDocument(listing(["/r/sub/README.md", "/r/a.md"]))).toBeNull();
+    // A book without README or index opens at its table of contents.
+    expect(indexDocument(listing(["/r/a.md", "/r/SUMMARY.md", "/r/_index.md"]))).toBe("/r/SUMMARY.md");
+    expect(indexDocument(listing(["/r/a.md", "/r/_index.md"]))).toBe("/r/_index.md");
+    expect(indexDocument(listing(["/r/summary.md", "/r/index.md"]))).toBe("/r/index.md");
     expect(countDocuments(listing(["/r/sub/README.md", "/r/a.md", "/r/sub/x/y.md"]).root)).toBe(3);
   });
 });

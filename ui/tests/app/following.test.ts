@@ -101,6 +101,10 @@ describe("followLink", () => {
     await openFile(viewer, "/d/a.md");
     await followLink(viewer, "../x%20y.md", false);
     expect(bridge.callsOf("resolve_link")).toEqual([{ mdPath: "/d/a.md", href: "../x%20y.md" }]);
+    // Opened within a folder: the host hears of it, for a book's chapters linked by their HTML names.
+    viewer.store.set({ boundary: "/d" });
+    await followLink(viewer, "../x%20y.md", false);
+    expect(bridge.callsOf("resolve_link").at(-1)).toEqual({ mdPath: "/d/a.md", href: "../x%20y.md", folderRoot: "/d" });
   });
 
   it("opens a folder's README, and opens a folder without one only once the reader agrees", async () => {

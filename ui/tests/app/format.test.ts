@@ -2,11 +2,16 @@
 import { describe, expect, it } from "vitest";
 import {
   baseName,
+  countCharacters,
   countWords,
+  frontMatterTitle,
+  hitCountMessage,
   openedStatus,
   openFailedStatus,
   renderDoneStatus,
   searchResultMessages,
+  shownSize,
+  textCounts,
   windowTitle,
 } from "../../src/app/format";
 import { say, sizeMessage, type Lang } from "../../src/i18n";
@@ -96,10 +101,10 @@ describe("status and title texts", () => {
     );
   });
   it("rounds the render time and joins the word count with a middle dot", () => {
-    expect(say("zh", renderDoneStatus(12.5, 7))).toBe("渲染完成 13ms · 7 字");
-    expect(say("zh", renderDoneStatus(0.2, 0))).toBe("渲染完成 0ms · 0 字");
+    expect(say("zh", renderDoneStatus(12.5, { words: 7, characters: 0 }))).toBe("渲染完成 13ms · 7 字");
+    expect(say("zh", renderDoneStatus(0.2, { words: 0, characters: 0 }))).toBe("渲染完成 0ms · 0 字");
     // Chinese figures stay ungrouped, as they always were.
-    expect(say("zh", renderDoneStatus(1234, 56789))).toBe("渲染完成 1234ms · 56789 字");
+    expect(say("zh", renderDoneStatus(1234, { words: 56789, characters: 0 }))).toBe("渲染完成 1234ms · 56789 字");
   });
   it("groups figures and picks the plural form of the language", () => {
     const cases: [Lang, number, number, string][] = [
@@ -111,9 +116,8 @@ describe("status and title texts", () => {
       ["ru", 5, 11, "Отрисовано за 5 мс · 11 слов"],
       ["ru", 5, 21, "Отрисовано за 5 мс · 21 слово"],
       ["fr", 5, 0, "Rendu en 5 ms · 0 mot"],
-      ["ja", 5, 1000, "レンダリング完了 5 ms · 1,000 文字"],
     ];
-    for (const [lang, ms, words, text] of cases) expect(say(lang, renderDoneStatus(ms, words)), lang).toBe(text);
+    for (const [lang, ms, words, text] of cases) expect(say(lang, renderDoneStatus(ms, { words, characters: 0 })), lang).toBe(text);
   });
   it("titles an open document and falls back to QUEX", () => {
     expect(windowTitle({ name: "notes.md" })).toBe("notes.md — QUEX");
@@ -123,6 +127,20 @@ describe("status and title texts", () => {
   it("names the folder after the document in folder mode", () => {
     expect(windowTitle({ name: "intro.md" }, "/home/r/book")).toBe("intro.md — book — QUEX");
     expect(windowTitle(null, "/home/r/book")).toBe("book — QUEX");
+  });
+  it("names a document by its front matter's title, on one line and at most 120 characters", () => {
+    const cases: [unknown, string][] = [
+      [{ title: "A Study" }, "A Study — book — QUEX"],
+      [{ title: "  Two\nlines\t" }, "Two lines — book — QUEX"],
+      [{ title: 2027 }, "2027 — book — QUEX"],
+      [{ title: "x".repeat(300) }, `${"x".repeat(120)} — book — QUEX`],
+      [{ title: "" }, "intro.md — book — QUEX"],
+      [{ title: ["a"] }, "intro.md — book — QUEX"],
+      [["title"], "intro.md — book — QUEX"],
+      [null, "intro.md — book — QUEX"],
+    ];
+    for (const [data, title] of cases)
+      expect(windowTitle({ name: "intro.md" }, "/home/r/book", frontMatterTitle(data)), JSON.stringify(data)).toBe(title);
   });
 });
 
@@ -147,5 +165,39 @@ describe("search result texts", () => {
   it("cuts a long line at 40 characters, counting code points, not UTF-16 units", () => {
     expect(searchResultTexts("😀".repeat(50), [1], "en")).toEqual([`Line 1: ${"😀".repeat(40)}`]);
     expect(searchResultTexts("ab", [1], "en")).toEqual(["Line 1: ab"]);
+  });
+});
+
+describe("the status line's counts and sizes", () => {
+  it("counts characters other than spaces, a surrogate pair as one", () => {
+    const cases: [string, number][] = [
+      ["", 0],
+      ["日本語の文章です。", 9],
+      ["a b\tc\n", 3],
+      ["全角\u3000空白", 4],
+      ["😀😀", 2],
+    ];
+    for (const [text, n] of cases) expect(countCharacters(text), JSON.stringify(text)).toBe(n);
+  });
+  it("says characters in Japanese, where words are not separated, and words elsewhere", () => {
+    const counts = textCounts("これはペンです。 This is a pen.");
+    expect(say("ja", renderDoneStatus(5, counts))).toBe("レンダリング完了 5 ms · 19 文字");
+    expect(say("en", renderDoneStatus(5, counts))).toBe("Rendered in 5 ms · 4 words");
+  });
+  it("gives pasted text its own size, as UTF-8 bytes", () => {
+    const pasted = "é".repeat(1000); // 2,000 bytes
+    const cases: [number, string][] = [
+      [shownSize(null, pasted), "2.0 KB"],
+      [shownSize(null, "x".repeat(1946)), "1.9 KB"],
+      [shownSize({ size: 3 * 1048576 }, pasted), "3.0 MB"],
+      [shownSize(null, null), "0.0 KB"],
+    ];
+    for (const [bytes, text] of cases) expect(formatSize(bytes, "en")).toBe(text);
+  });
+  it("says one hit and several hits", () => {
+    const hits = (lang: Lang, n: number) => say(lang, hitCountMessage(n));
+    expect([0, 1, 2].map((n) => hits("en", n))).toEqual(["0 hits", "1 hit", "2 hits"]);
+    expect([1, 3, 5].map((n) => hits("ru", n))).toEqual(["1 совпадение", "3 совпадения", "5 совпадений"]);
+    expect(hits("fr", 1)).toBe("1 occurrence");
   });
 });

@@ -163,6 +163,26 @@ describe("Ctrl+F and Cmd+F", () => {
   });
 });
 
+describe("Ctrl+O and Cmd+O", () => {
+  it("open the file dialog and then the chosen file, from the home screen or a document", async () => {
+    for (const overrides of [{}, { doc }]) {
+      const bridge = filesBridge({ "/b.md": "# B" }, { dialog_open: async () => "/b.md" });
+      const viewer = makeViewer(bridge, overrides);
+      const event = press("o", document.body, { ctrlKey: true });
+      handleShortcut(viewer, event);
+      await settle(30);
+      expect(event.defaultPrevented).toBe(true);
+      expect(viewer.store.get().doc?.path).toBe("/b.md");
+    }
+  });
+  it("plain o opens nothing", async () => {
+    const bridge = filesBridge({}, { dialog_open: async () => null });
+    handleShortcut(makeViewer(bridge), press("o", document.body));
+    await settle();
+    expect(bridge.callsOf("dialog_open")).toEqual([]);
+  });
+});
+
 /** A pane of `height` px showing `scrollHeight` px, whose offsets can be set as in a browser. */
 function fakePane(tag: "main" | "pre", className: string, { height = 500, scrollHeight = 5000, width = 400, scrollWidth = 1000 } = {}) {
   const el = document.body.appendChild(document.createElement(tag));

@@ -65,7 +65,7 @@ function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
   };
 }
 
-async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null): Promise<void> {
+async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = null, raw = ""): Promise<void> {
   const shell = createShellClient(bridge);
   const deps: ViewerSession["deps"] = {
     shell,
@@ -75,7 +75,7 @@ async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = n
       return {
         ...result,
         html: `${result.html}<img src="data:image/png;base64,AAAA">`,
-        frontMatter: { data: frontMatter, raw: "" },
+        frontMatter: { data: frontMatter, raw },
       };
     },
     services: recordingServices(rec, shell),
@@ -239,22 +239,44 @@ describe("the viewer's hooks into the services", () => {
     expect(container.querySelector("label.chk")?.getAttribute("title")).toBe("Remote-Bilder erlauben (kann Ihre IP preisgeben)");
   });
 
-  it("shows the front matter behind a button that says whether it is open", async () => {
+  it("shows the front matter above the document, and as written behind a button that says whether it is open", async () => {
     const bridge = filesBridge({ "/a.md": "text" });
-    await mount(bridge, fresh(), { title: "Demo" });
+    await mount(bridge, fresh(), { title: "Demo" }, "title: Demo");
     await drop(bridge, "/a.md");
     const toggle = container.querySelector<HTMLButtonElement>(".sidebar h3 button.fm-toggle");
     expect(toggle?.type).toBe("button");
     expect([toggle?.textContent, toggle?.getAttribute("aria-expanded")]).toEqual(["Front Matter ▸", "false"]);
     expect(container.querySelector("pre.fm")).toBeNull();
+    const table = container.querySelector("main.content > .front-matter:first-child");
+    expect([...(table?.querySelectorAll("th, td") ?? [])].map((c) => c.textContent)).toEqual(["title", "Demo"]);
     await act(async () => toggle?.click());
     expect([toggle?.textContent, toggle?.getAttribute("aria-expanded"), toggle?.getAttribute("aria-controls")]).toEqual([
       "Front Matter ▾",
       "true",
       "qx-front-matter",
     ]);
-    expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe('{\n  "title": "Demo"\n}');
+    expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe("title: Demo");
     await act(async () => toggle?.click());
     expect(toggle?.getAttribute("aria-expanded")).toBe("false");
+  });
+  it("says on the home screen why a dropped file did not open, and of which file, until one opens", async () => {
+    const bridge = filesBridge({ "/ok.md": "fine" });
+    await mount(bridge, fresh());
+    await drop(bridge, "/gone.md");
+    const refusal = () => container.querySelector(".home .home-refusal");
+    expect(refusal()?.getAttribute("role")).toBe("alert");
+    expect([...(refusal()?.querySelectorAll("p") ?? [])].map((p) => p.textContent)).toEqual([
+      expect.stringMatching(/^Failed to open: /),
+      "/gone.md",
+    ]);
+    // The paste screen says it too.
+    await act(async () => container.querySelector<HTMLButtonElement>(".home-actions button.paste")?.click());
+    expect(container.querySelector("textarea.paste-area")).not.toBeNull();
+    expect(refusal()?.textContent).toMatch(/^Failed to open: .*\/gone\.md$/);
+    await drop(bridge, "/ok.md");
+    const close = [...container.querySelectorAll<HTMLButtonElement>("button.ghost")].find((b) => b.textContent === "Close");
+    await act(async () => close?.click());
+    expect(container.querySelector(".home")).not.toBeNull();
+    expect(refusal()).toBeNull();
   });
 });

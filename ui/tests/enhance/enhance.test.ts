@@ -4,7 +4,7 @@ import { renderMarkdown } from "../../src/render";
 import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/enhance/diagramEngine";
 import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/enhance/enhance";
 import { tableCopyText } from "../../src/enhance/contentControls";
-import { DIAGRAM_BATCH_MS, drawDiagrams, FIRST_NEAR_MS, KEEP_DRAWINGS } from "../../src/enhance/drawDiagrams";
+import { DIAGRAM_BATCH_MS, drawDiagrams, failureReason, FIRST_NEAR_MS, KEEP_DRAWINGS, REASON_MAX } from "../../src/enhance/drawDiagrams";
 import type { RunContext } from "../../src/enhance/enhanceTypes";
 import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/enhance/resolveImages";
 import { HELD_SRC_ATTR, prepareContent } from "../../src/enhance/remoteContent";
@@ -43,7 +43,7 @@ function fakeServices(options: FakeOptions = {}): Recorder {
       log.push(`render ${id} ${source}`);
       await options.onRender?.(id, source);
       await options.hold;
-      if (options.failDiagram?.(source)) throw new Error("Parse error");
+      if (options.failDiagram?.(source)) throw new Error(`Parse error on line 1:\n${source}\n^`);
       return { svg: `<svg id="${id}"><text>${source}</text></svg>` };
     },
     shapeImages: async () => [],
@@ -102,14 +102,16 @@ describe("enhanceContent", () => {
     expect(article.querySelector(".table-wrap > button.tbl-copy")?.textContent).toBe("复制表格");
   });
 
-  it("turns a failed diagram into closed details and goes on with the next", async () => {
+  it("turns a failed diagram into closed details saying why, and goes on with the next", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const article = await insert("```mermaid\nbad <b> & c\n```\n\n```mermaid\nfine\n```\n");
     const { services } = fakeServices({ failDiagram: (s) => s.startsWith("bad") });
     await enhanceContent(article, "", settings(), services);
     const details = article.querySelector("details.mermaid-error");
     expect(details?.hasAttribute("open")).toBe(false);
-    expect(details?.querySelector("summary")?.textContent).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    expect(details?.querySelector("summary")?.firstChild?.textContent).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    // The engine's first line, as text.
+    expect(details?.querySelector("summary > .mermaid-reason")?.textContent).toBe("Parse error on line 1:");
     expect(details?.querySelector("pre")?.textContent).toBe("bad <b> & c");
     expect(article.querySelectorAll(".mermaid-svg svg")).toHaveLength(1);
   });
@@ -273,8 +275,8 @@ describe("drawDiagrams", () => {
     );
     expect(described).toEqual(renders.map((l, i) => (SOURCES[i].startsWith("bad") ? `failed ${SOURCES[i]}` : `svg ${l.split(" ")[1]}`)));
     expect(Array.from(article.querySelectorAll("details.mermaid-error > summary"), (x) => x.textContent)).toEqual([
-      "⚠️ 图表渲染失败（点击查看源码）",
-      "⚠️ 图表渲染失败（点击查看源码）",
+      "⚠️ 图表渲染失败（点击查看源码）Parse error on line 1:",
+      "⚠️ 图表渲染失败（点击查看源码）Parse error on line 1:",
     ]);
     expect(article.querySelector(".mermaid-loading")).toBeNull();
   });
@@ -637,5 +639,19 @@ describe("the diagram engine loader", () => {
     await expect(load("light", false)).resolves.toBeDefined();
     await load("light", false);
     expect(calls).toBe(2);
+  });
+});
+
+describe("failureReason", () => {
+  it("is the first line with text of the message, cut at 300 characters", () => {
+    const cases: [unknown, string][] = [
+      [new Error("Parse error on line 2:\n...A --> \n-----^"), "Parse error on line 2:"],
+      [new Error("\n\n  Lexical error  \r\nmore"), "Lexical error"],
+      [new Error("x".repeat(400)), "x".repeat(REASON_MAX)],
+      ["not an error", "not an error"],
+      ["Error: Parse error on line 3:\n---^", "Parse error on line 3:"],
+      [new Error(""), ""],
+    ];
+    for (const [error, reason] of cases) expect(failureReason(error)).toBe(reason);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { renderMarkdown } from "../../src/render";
-import { FRONT_MATTER_CUT, formatFrontMatterData, hasFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
+import { hasFrontMatterData, splitFrontMatter } from "../../src/render/frontMatter";
 
 describe("splitFrontMatter", () => {
   const cases: { name: string; text: string; body: string; data: unknown; raw: string }[] = [
@@ -49,48 +49,15 @@ describe("front matter that counts", () => {
   });
 });
 
-describe("formatFrontMatterData", () => {
-  it.each([
-    { name: "mapping", data: { title: "A", tags: ["x", "y"], n: { deep: [1, null, true] } } },
-    { name: "empty containers", data: { a: [], b: {} } },
-    { name: "text", data: "just text" },
-    { name: "number", data: 42 },
-    { name: "quotes and unicode", data: { "k\"ey": "line\nbreak \u2028 汉字" } },
-  ])("writes what JSON.stringify with two spaces writes: $name", ({ data }) => {
-    expect(formatFrontMatterData(data, 10_000)).toBe(JSON.stringify(data, null, 2));
-  });
+// Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
+const bombLines = ['a0: &a0 "lol"'];
+for (let i = 1; i <= 9; i++) bombLines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
+const ALIAS_BOMB = `---\n${bombLines.join("\n")}\n---\n# Body`;
 
-  it("stops at its budget and marks the cut", () => {
-    const data = { items: Array.from({ length: 1000 }, (_, i) => `item ${i}`) };
-    const shown = formatFrontMatterData(data, 200);
-    expect(shown.endsWith(FRONT_MATTER_CUT)).toBe(true);
-    expect(shown.length).toBe(200 + FRONT_MATTER_CUT.length);
-    expect(JSON.stringify(data, null, 2).startsWith(shown.slice(0, 200))).toBe(true);
-  });
-
-  // Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
-  const bombLines = ['a0: &a0 "lol"'];
-  for (let i = 1; i <= 9; i++) bombLines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
-  const bomb = `---\n${bombLines.join("\n")}\n---\n# Body`;
-
-  it("lets a document with a YAML alias bomb render", async () => {
-    const r = await renderMarkdown(bomb);
+describe("a YAML alias bomb", () => {
+  it("lets the document render", async () => {
+    const r = await renderMarkdown(ALIAS_BOMB);
     expect(r.headings.map((h) => h.id)).toEqual(["body"]);
     expect(r.diagnostics.map((d) => d.severity)).toEqual(["info"]);
-  });
-
-  it("shows a YAML alias bomb capped, without expanding it", () => {
-    const { frontMatter } = splitFrontMatter(bomb);
-    expect(frontMatter.data).toBeTypeOf("object");
-    const shown = formatFrontMatterData(frontMatter.data, 5000);
-    expect(shown.length).toBe(5000 + FRONT_MATTER_CUT.length);
-    expect(shown.startsWith('{\n  "a0": "lol",\n  "a1": [\n    "lol",')).toBe(true);
-  });
-
-  it("writes a recursive alias as a marker instead of looping", () => {
-    const { frontMatter } = splitFrontMatter("---\nself: &s\n  me: *s\n---\n");
-    const shown = formatFrontMatterData(frontMatter.data, 1000);
-    expect(shown).toContain('"[Circular]"');
-    expect(shown.endsWith(FRONT_MATTER_CUT)).toBe(false);
   });
 });

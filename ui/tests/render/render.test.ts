@@ -5,7 +5,7 @@ import { COLOUR_LIMIT } from "../../src/render/code";
 import { attributes, rendered } from "./helpers";
 
 const FENCE_WARNING = "检测到未闭合的代码围栏（```），已按文档末尾闭合处理";
-const FRONT_MATTER_INFO = "检测到 Front Matter，已折叠显示";
+const FRONT_MATTER_INFO = "检测到 Front Matter，已显示在文档上方";
 
 describe("renderMarkdown results", () => {
   it("gives an empty result for the empty text", async () => {
@@ -41,7 +41,7 @@ describe("renderMarkdown results", () => {
     expect(r.diagnostics.map((d) => say("en", d.message))).toEqual([
       "Unclosed code fence detected, closed at the end of the document",
       "Contains 2 Mermaid diagrams, rendered asynchronously",
-      "Front matter detected, shown collapsed",
+      "Front matter detected, shown above the document",
     ]);
     expect(say("ru", r.diagnostics[1].message)).toBe("Содержит 2 диаграммы Mermaid, отрисовка асинхронно");
   });
