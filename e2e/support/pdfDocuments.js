@@ -173,3 +173,38 @@ export function writeFeatures(dir) {
   const headings = ["Features", "Formulas", "Code", "Diagram", "Callouts", "Table", "Tasks", "Missing picture", "Last section", "Footnotes"];
   return { file, expected, headings };
 }
+
+// Words of each script for the long link-heavy documents; the Latin one carries "fi" and "ffi",
+// which fonts print as ligatures.
+const SCRIPTS = {
+  en: { lang: "en", section: "Section", link: "link", words: ["the significance of", "an efficient office", "reading finished pages", "with a final word"] },
+  zh: { lang: "zh", section: "第", link: "网页", words: ["一个网页的说明", "这是中文文本", "我们阅读文档", "每一段都有链接"] },
+  he: { lang: "he", section: "פרק", link: "קישור", words: ["זהו טקסט בעברית", "אנחנו קוראים מסמך", "בכל פסקה יש קישור", "והמילה האחרונה"] },
+  ar: { lang: "ar", section: "القسم", link: "رابط", words: ["هذا نص باللغة العربية", "نحن نقرأ المستند", "في كل فقرة رابط", "والكلمة الأخيرة"] },
+};
+
+/**
+ * A long README in one script (`en`, `zh`, `he` or `ar`): `sections` headings (every tenth a
+ * level-2 chapter, the rest level 3) each followed by a paragraph with `linksPer` web links.
+ * Returns the path, the heading texts in order, the number of web links and the language.
+ */
+export function writeScriptReadme(dir, script, { sections = 300, linksPer = 3 } = {}) {
+  const s = SCRIPTS[script];
+  const md = ["---", `lang: ${s.lang}`, "---", ""];
+  const headings = [];
+  let links = 0;
+  for (let n = 1; n <= sections; n++) {
+    const heading = `${s.section} ${n} ${s.words[n % s.words.length]}`;
+    md.push(`${n % 10 === 1 ? "##" : "###"} ${heading}`, "");
+    headings.push(heading);
+    const body = [];
+    for (let k = 1; k <= linksPer; k++) {
+      body.push(`${s.words[(n + k) % s.words.length]} [${s.link} ${n}.${k}](https://example.com/${script}/${n}/${k})`);
+      links++;
+    }
+    md.push(`${body.join(" ")} ${s.words[(n + 3) % s.words.length]}.`, "");
+  }
+  const file = path.join(dir, `readme-${script}.md`);
+  writeFileSync(file, md.join("\n"));
+  return { file, headings, links, lang: s.lang };
+}

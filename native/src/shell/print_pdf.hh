@@ -14,6 +14,7 @@ struct PdfRequest {
   std::string path;
   PdfInfo info;
   std::vector<PdfMark> marks;
+  std::string chars;  // the characters of the document's text (UTF-8), for its text layer
 };
 
 /// Called once, on the main thread, with what was written or why nothing was.

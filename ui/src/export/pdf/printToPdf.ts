@@ -3,16 +3,16 @@
 import type { PdfPrinted, ShellClient } from "../../shell";
 import { choosePath, type OutputChannel } from "../channel";
 import { rendererIdle } from "../../render";
-import { collectPdfMarks } from "./marks";
+import { collectPdfContent } from "./marks";
 
 /** The class of the root element while a PDF is printed: the print rules then show only the copy. */
 export const PRINTING_CLASS = "qx-printing";
 /** The class of the element holding the copy that is printed. */
 export const PRINT_ROOT_CLASS = "qx-print-root";
-/** Height of an A4 page's printable area in CSS pixels (297 mm less two 6.35 mm margins). */
-export const PRINT_PAGE_HEIGHT = 1074;
-/** Width of an A4 page's printable area in CSS pixels (210 mm less two 6.35 mm margins). */
-export const PRINT_PAGE_WIDTH = 746;
+/** Height of an A4 page's printable area in CSS pixels (297 mm less two 15 mm margins). */
+export const PRINT_PAGE_HEIGHT = 1009;
+/** Width of an A4 page's printable area in CSS pixels (210 mm less two 15 mm margins). */
+export const PRINT_PAGE_WIDTH = 680;
 /** Blocks up to this share of a page are kept whole; longer ones may run over a page break. */
 export const KEEP_WHOLE_SHARE = 0.5;
 
@@ -20,6 +20,8 @@ export const KEEP_WHOLE_SHARE = 0.5;
 export interface PdfInfo {
   title: string;
   author: string;
+  /** The document's language tag, "" when not known. */
+  lang: string;
 }
 
 /** What one PDF export needs besides the content. */
@@ -107,11 +109,14 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
     await settled(root);
     // The print engine hangs the page while the parser's worker is alive.
     await rendererIdle();
+    const { marks, chars } = collectPdfContent(root);
     return await job.channel.shell.invoke("print_pdf", {
       path,
       title: job.info.title,
       author: job.info.author,
-      marks: collectPdfMarks(root),
+      lang: job.info.lang,
+      marks,
+      chars,
     });
   } finally {
     document.documentElement.classList.remove(PRINTING_CLASS);
