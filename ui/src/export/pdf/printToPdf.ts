@@ -57,6 +57,37 @@ export function keepShortBlocksWhole(live: HTMLElement, copy: HTMLElement, pageH
   });
 }
 
+/** The class of the block that keeps a heading on the page of what follows it. */
+export const KEEP_WITH_NEXT_CLASS = "qx-keep-with-next";
+
+const HEADINGS = "h1, h2, h3, h4, h5, h6";
+// Blocks that are never broken: one after a heading goes with it onto the next page if it must.
+const UNBROKEN = ".qx-keep, .mermaid-block, .math-block, figure";
+
+/**
+ * Holds each run of headings in `copy` in one block that is not broken over pages and reserves
+ * a few lines below it (the print rules give it a bottom padding the next block overlaps): this
+ * print engine does not honour `break-after: avoid`, and a heading would otherwise end a page.
+ * A block after the run that is never broken (a short table, a diagram) joins the run.
+ * Run after `keepShortBlocksWhole`.
+ */
+export function keepHeadingsWithNext(copy: HTMLElement): void {
+  for (const first of Array.from(copy.querySelectorAll<HTMLElement>(HEADINGS))) {
+    if (first.parentElement?.classList.contains(KEEP_WITH_NEXT_CLASS)) continue;
+    const run: Element[] = [first];
+    let next = first.nextElementSibling;
+    while (next && next.matches(HEADINGS)) {
+      run.push(next);
+      next = next.nextElementSibling;
+    }
+    if (next?.matches(UNBROKEN)) run.push(next);
+    const keep = document.createElement("div");
+    keep.className = KEEP_WITH_NEXT_CLASS;
+    first.before(keep);
+    keep.append(...run);
+  }
+}
+
 /**
  * Shrinks display formulas wider than the printed line to fit it: a formula cannot wrap, and
  * what runs past the margin would be cut. Widths come from the live content, as the copy is
@@ -102,6 +133,7 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
   const copy = await job.copy(content);
   keepShortBlocksWhole(content, copy);
   fitWideFormulas(content, copy);
+  keepHeadingsWithNext(copy);
   root.append(copy);
   document.body.append(root);
   document.documentElement.classList.add(PRINTING_CLASS);
