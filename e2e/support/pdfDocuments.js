@@ -183,24 +183,38 @@ const SCRIPTS = {
   ar: { lang: "ar", section: "القسم", link: "رابط", words: ["هذا نص باللغة العربية", "نحن نقرأ المستند", "في كل فقرة رابط", "والكلمة الأخيرة"] },
 };
 
+// Methods of a narrow-column table: a cell broken inside a word would print "DELE" and "TE".
+export const TABLE_WORDS = ["DELETE", "POST", "PATCH", "OPTIONS"];
+
+function apiTable() {
+  const rows = ["| Method | Path | Status | Scope | Since | Notes | Owner | Description |", "|---|---|---|---|---|---|---|---|"];
+  for (const m of TABLE_WORDS) {
+    rows.push(`| ${m} | /v2/items/{id} | 200 | write:items | 1.4 | idempotent retry allowed | platform | ${m} changes the item named by its identifier and answers with the new version |`);
+  }
+  return [...rows, ""];
+}
+
 /**
  * A long README in one script (`en`, `zh`, `he` or `ar`): `sections` headings (every tenth a
- * level-2 chapter, the rest level 3) each followed by a paragraph with `linksPer` web links.
- * Returns the path, the heading texts in order, the number of web links and the language.
+ * level-2 chapter, the rest level 3) each followed by a paragraph with `linksPer` web links;
+ * the language in its front matter when `lang` is set, and a narrow-column table in the
+ * English one. Returns the path, the heading texts in order, the web links and the language.
  */
-export function writeScriptReadme(dir, script, { sections = 300, linksPer = 3 } = {}) {
+export function writeScriptReadme(dir, script, { sections = 300, linksPer = 3, lang = true } = {}) {
   const s = SCRIPTS[script];
-  const md = ["---", `lang: ${s.lang}`, "---", ""];
+  const md = lang ? ["---", `lang: ${s.lang}`, "---", ""] : [];
+  if (script === "en") md.push(...apiTable());
   const headings = [];
-  let links = 0;
+  const links = [];
   for (let n = 1; n <= sections; n++) {
     const heading = `${s.section} ${n} ${s.words[n % s.words.length]}`;
     md.push(`${n % 10 === 1 ? "##" : "###"} ${heading}`, "");
     headings.push(heading);
     const body = [];
     for (let k = 1; k <= linksPer; k++) {
-      body.push(`${s.words[(n + k) % s.words.length]} [${s.link} ${n}.${k}](https://example.com/${script}/${n}/${k})`);
-      links++;
+      const href = `https://example.com/${script}/${n}/${k}`;
+      body.push(`${s.words[(n + k) % s.words.length]} [${s.link} ${n}.${k}](${href})`);
+      links.push(href);
     }
     md.push(`${body.join(" ")} ${s.words[(n + 3) % s.words.length]}.`, "");
   }
