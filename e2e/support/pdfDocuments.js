@@ -179,6 +179,7 @@ export function writeFeatures(dir) {
 const SCRIPTS = {
   en: { lang: "en", section: "Section", link: "link", words: ["the significance of", "an efficient office", "reading finished pages", "with a final word"] },
   zh: { lang: "zh", section: "第", link: "网页", words: ["一个网页的说明", "这是中文文本", "我们阅读文档", "每一段都有链接"] },
+  ja: { lang: "ja", section: "第", link: "リンク", words: ["日本語の文書です", "ひらがなとカタカナ", "各段落にリンクがある", "最後の言葉"] },
   he: { lang: "he", section: "פרק", link: "קישור", words: ["זהו טקסט בעברית", "אנחנו קוראים מסמך", "בכל פסקה יש קישור", "והמילה האחרונה"] },
   ar: { lang: "ar", section: "القسم", link: "رابط", words: ["هذا نص باللغة العربية", "نحن نقرأ المستند", "في كل فقرة رابط", "والكلمة الأخيرة"] },
 };
@@ -195,7 +196,7 @@ function apiTable() {
 }
 
 /**
- * A long README in one script (`en`, `zh`, `he` or `ar`): `sections` headings (every tenth a
+ * A long README in one script (`en`, `zh`, `ja`, `he` or `ar`): `sections` headings (every tenth a
  * level-2 chapter, the rest level 3) each followed by a paragraph with `linksPer` web links;
  * the language in its front matter when `lang` is set, and a narrow-column table in the
  * English one. Returns the path, the heading texts in order, the web links and the language.

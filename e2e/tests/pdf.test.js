@@ -2,7 +2,7 @@
 // of a document with every feature is in the text in order, in both themes and at two window
 // widths; the page is A4, the outline lists the headings on their pages, the links work, the
 // document properties come from the front matter, and paper stays light in the dark theme. Long
-// READMEs in English, Chinese, Hebrew and Arabic keep every heading in the outline on its page,
+// READMEs in English, Chinese, Japanese, Hebrew and Arabic keep every heading in the outline on its page,
 // every web link clickable and their text searchable, with numbered pages and page margins.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
@@ -122,6 +122,7 @@ describe("PDF of long READMEs in every script", () => {
   for (const [script, lang] of [
     ["en", false],
     ["zh", false],
+    ["ja", true],
     ["he", true],
     ["ar", true],
   ]) {

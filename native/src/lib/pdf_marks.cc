@@ -105,6 +105,20 @@ size_t nearest(const std::u32string& text, const std::u32string& needle, const S
   return best;
 }
 
+// A mark in `span`: by its context and own text, by its own text, or by the start of a long
+// one (which may print with a glyph the PDF's text lacks). Sets `length` to what was matched.
+size_t find_mark(const std::u32string& text, const std::u32string& own, const std::u32string& before, const Span& span,
+                 size_t floor, size_t& length) {
+  length = own.size();
+  size_t start = before.empty() ? std::u32string::npos : nearest(text, before + own, span, before.size(), floor);
+  if (start == std::u32string::npos) start = nearest(text, own, span, 0, floor);
+  if (start == std::u32string::npos && own.size() > kShortestPrefix) {
+    length = kShortestPrefix;
+    start = nearest(text, own.substr(0, length), span, 0, floor);
+  }
+  return start;
+}
+
 }  // namespace
 
 std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const std::vector<PdfMark>& marks) {
@@ -146,13 +160,11 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
       span = {floor >= pre ? floor - pre : 0, floor + kSearchWindow + own.size(), floor};
     }
     size_t length = own.size();
-    size_t start = pre > 0 ? nearest(text, before + own, span, pre, floor) : std::u32string::npos;
-    if (start == std::u32string::npos) start = nearest(text, own, span, 0, floor);
-    if (start == std::u32string::npos && own.size() > kShortestPrefix) {
-      // A long text may print with a glyph the PDF's text lacks; its start still tells where it is.
-      length = kShortestPrefix;
-      start = nearest(text, own.substr(0, length), span, 0, floor);
-    }
+    size_t start = find_mark(text, own, before, span, floor, length);
+    // Text the page holds but does not print (a long folded part) can put a mark farther
+    // from its place than it is looked for: then the nearest anywhere is taken.
+    if (start == std::u32string::npos && marks[m].at >= 0)
+      start = find_mark(text, own, before, {0, text.size(), span.aim}, floor, length);
     if (start == std::u32string::npos) continue;
     std::vector<const PageBox*> boxes;
     for (size_t i = start; i < start + length; ++i)
