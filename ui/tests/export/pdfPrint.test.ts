@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
-// What the PDF's finishing is told about the printed copy: where each mark starts in the text
-// without white space, every character once, and the document's language.
+// What the PDF's finishing is told about the printed copy (where each mark starts in the text
+// without white space, every character once, the document's language), and headings held with
+// what follows them.
 import { describe, expect, it } from "vitest";
 
 import { collectPdfContent } from "../../src/export/pdf/marks";
 import { documentLang } from "../../src/export/pdf/lang";
+import { KEEP_WITH_NEXT_CLASS, keepHeadingsWithNext } from "../../src/export/pdf/printToPdf";
 
 function article(html: string): HTMLElement {
   const el = document.createElement("article");
@@ -42,5 +44,27 @@ describe("documentLang", () => {
   ];
   for (const [name, frontMatter, text, lang] of cases) {
     it(name, () => expect(documentLang(frontMatter, text)).toBe(lang));
+  }
+});
+
+describe("keepHeadingsWithNext", () => {
+  // The copy's top-level shape after wrapping: a wrapper as [its children], others by tag.
+  const shape = (el: Element): string =>
+    Array.from(el.children, (c) => (c.classList.contains(KEEP_WITH_NEXT_CLASS) ? `[${shape(c)}]` : c.tagName.toLowerCase() + (c.classList.contains("qx-keep") ? ".keep" : ""))).join(" ");
+  const cases: [string, string, string][] = [
+    ["a heading alone, text after it not held", "<h2>A</h2><p>x</p>", "[h2] p"],
+    ["a run of headings held together", "<h1>A</h1><h2>B</h2><h3>C</h3><p>x</p>", "[h1 h2 h3] p"],
+    ["a block kept whole goes with its heading", `<h2>A</h2><pre class="qx-keep">x</pre><p>y</p>`, "[h2 pre.keep] p"],
+    ["a long block that may break stays outside", "<h2>A</h2><pre>x</pre>", "[h2] pre"],
+    ["a heading at the end", "<p>x</p><h2>A</h2>", "p [h2]"],
+  ];
+  for (const [name, html, want] of cases) {
+    it(name, () => {
+      const copy = article(html);
+      keepHeadingsWithNext(copy);
+      expect(shape(copy)).toBe(want);
+      // Nothing is lost or reordered: the text reads the same.
+      expect(copy.textContent).toBe(article(html).textContent);
+    });
   }
 });
