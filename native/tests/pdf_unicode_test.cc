@@ -4,7 +4,11 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <fstream>
+#include <iterator>
+
 #include "pdf_glyphs.hh"
+#include "pdf_shaping.hh"
 #include "pdf_unicode.hh"
 
 namespace quex {
@@ -71,6 +75,50 @@ TEST(PdfUnicode, RewritesEveryFontsMapOnce) {
   EXPECT_EQ(fixed.codes.at(0x1500), U"\u0623\u0644");
   EXPECT_EQ(fixed.codes.at(0x45), U"b");
   EXPECT_EQ(rewrite_text_maps(pdf, {U'a'}), 0) << "a map already right is left alone";
+}
+
+std::string dejavu() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The glyph shaped from `text`, by its letters.
+unsigned glyph_of(const std::map<unsigned, std::u32string>& texts, const std::u32string& text) {
+  for (const auto& [glyph, t] : texts)
+    if (t == text) return glyph;
+  return 0;
+}
+
+TEST(PdfUnicode, ShapingTellsWhatLigaturesAndFormsStandFor) {
+  const std::string font = dejavu();
+  ASSERT_GT(font.size(), 100000u);
+  const std::map<unsigned, std::u32string> texts = glyph_texts(font, U"an office file, لا شيء");
+  for (const std::u32string& t : {std::u32string(U"ffi"), std::u32string(U"fi"), std::u32string(U"لا"), std::u32string(U"ش"), std::u32string(U"a")})
+    EXPECT_NE(glyph_of(texts, t), 0u) << "a glyph stands for " << t.size() << " characters";
+  EXPECT_EQ(glyph_of(texts, U"f"), 0u) << "no lone f: it is always part of a ligature here";
+  EXPECT_TRUE(glyph_texts("not a font", U"text").empty());
+
+  // A CID font over it whose map lacks the ligatures and names an Arabic form by its
+  // presentation form: the map takes the letters shaped from the document's text.
+  QPDF pdf;
+  pdf.emptyPDF();
+  QOH program = QOH::newStream(&pdf, font);
+  QOH cid = pdf.makeIndirectObject(QOH::parse("<< /Type /Font /Subtype /CIDFontType2 /CIDToGIDMap /Identity >>"));
+  cid.replaceKey("/FontDescriptor", QOH::newDictionary({{"/FontFile2", program}}));
+  QOH type0 = pdf.makeIndirectObject(QOH::parse("<< /Type /Font /Subtype /Type0 >>"));
+  type0.replaceKey("/DescendantFonts", QOH::newArray({cid}));
+  const unsigned shin = glyph_of(texts, U"ش"), a = glyph_of(texts, U"a");
+  TextMap printed{2, {{shin, U"\uFEB7"}, {a, U"a"}}};
+  type0.replaceKey("/ToUnicode", QOH::newStream(&pdf, write_text_map(printed)));
+  const std::u32string text = U"an office file, لا شيء";
+  ASSERT_EQ(rewrite_text_maps(pdf, CharSet(text.begin(), text.end()), text), 1);
+  const std::shared_ptr<Buffer> data = type0.getKey("/ToUnicode").getStreamData(qpdf_dl_generalized);
+  const TextMap fixed = parse_text_map(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+  EXPECT_EQ(fixed.codes.at(glyph_of(texts, U"ffi")), U"ffi");
+  EXPECT_EQ(fixed.codes.at(glyph_of(texts, U"fi")), U"fi");
+  EXPECT_EQ(fixed.codes.at(glyph_of(texts, U"لا")), U"\u0627\u0644") << "right-to-left letters as drawn";
+  EXPECT_EQ(fixed.codes.at(shin), U"ش");
+  EXPECT_EQ(fixed.codes.at(a), U"a");
 }
 
 // Glyphs of one line left to right, one 6-point cell each.

@@ -42,8 +42,8 @@ export interface PdfPrintArgs {
   /** The document's language tag; "" when not known. */
   lang: string;
   marks: PdfMark[];
-  /** Every character of the printed text once, so the file's text layer can name them right. */
-  chars: string;
+  /** The printed copy's visible text, from which the file's text layer is written. */
+  text: string;
 }
 
 /** What `print_pdf` wrote. */

@@ -245,13 +245,13 @@ Result<std::vector<PdfMark>> marks_from_json(const Json& list) {
 }
 
 Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
-                               const std::vector<PdfMark>& marks, const CharSet& used) {
+                               const std::vector<PdfMark>& marks, const std::u32string& text) {
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processFile(printed.c_str());
     // The text layer is put right first: the marks are then found in the document's own text.
-    rewrite_text_maps(pdf, used);
+    rewrite_text_maps(pdf, CharSet(text.begin(), text.end()), text);
     const std::string text_fixed = written_bytes(pdf);
     Result<std::vector<PdfGlyph>> glyphs = read_pdf_glyphs_from(text_fixed);
     if (!glyphs.ok()) return Failure{glyphs.error()};

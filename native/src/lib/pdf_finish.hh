@@ -33,13 +33,13 @@ struct PdfFinished {
 /// `text`). Anything else is an error.
 Result<std::vector<PdfMark>> marks_from_json(const Json& list);
 
-/// Reads the PDF at `printed`, gives its text layer the document's own characters (`used`, see
-/// `rewrite_text_maps`), finds the marks on its pages, and writes it to `out` (as `write_output`
+/// Reads the PDF at `printed`, gives its text layer the document's own characters (from `text`,
+/// the document's visible text: see `rewrite_text_maps`), finds the marks on its pages, and writes it to `out` (as `write_output`
 /// does: a link there is replaced, not followed) with the outline (headings by level), link
 /// annotations (web and mail addresses, and "#id" targets within the document), "n / N" at the
 /// foot of every page, cut fonts each under its own subset tag, and `info`. The outline panel
 /// opens with the file.
 Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
-                               const std::vector<PdfMark>& marks, const CharSet& used = {});
+                               const std::vector<PdfMark>& marks, const std::u32string& text = {});
 
 }  // namespace quex

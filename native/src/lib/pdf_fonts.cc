@@ -23,18 +23,6 @@ namespace {
 
 using QOH = QPDFObjectHandle;
 
-// The font program behind a Type 0 font over a TrueType CID font with the identity map.
-QOH truetype_program(QOH font) {
-  if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) return {};
-  QOH kids = font.getKey("/DescendantFonts");
-  if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
-  QOH cid = kids.getArrayItem(0);
-  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
-    return {};
-  QOH file = cid.getKey("/FontDescriptor").getKey("/FontFile2");
-  return file.isStream() ? file : QOH();
-}
-
 struct Usage {
   std::map<QPDFObjGen, std::pair<QOH, std::set<unsigned>>> programs;
   bool certain = true;
@@ -183,6 +171,17 @@ std::string cut_font(const std::string& font, const std::set<unsigned>& glyphs) 
 }
 
 }  // namespace
+
+QOH truetype_program(QOH font) {
+  if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) return {};
+  QOH kids = font.getKey("/DescendantFonts");
+  if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
+  QOH cid = kids.getArrayItem(0);
+  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
+    return {};
+  QOH file = cid.getKey("/FontDescriptor").getKey("/FontFile2");
+  return file.isStream() ? file : QOH();
+}
 
 int subset_embedded_fonts(QPDF& pdf) {
   Usage usage = glyph_usage(pdf);

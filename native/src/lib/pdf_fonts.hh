@@ -9,6 +9,10 @@
 
 namespace quex {
 
+/// The font program behind a Type 0 font over a TrueType CID font with the identity map (its
+/// codes are glyph ids), or an uninitialized handle.
+QPDFObjectHandle truetype_program(QPDFObjectHandle font);
+
 /// Cuts every embedded TrueType font of a CID font down to the glyphs the pages show with it,
 /// keeping glyph numbers so the pages stay as they are. When the pages cannot be read with
 /// certainty, or a font cannot be cut, fonts stay whole. Returns how many fonts were cut.

@@ -3,6 +3,9 @@
 // ﬁ instead of "fi", an Arabic presentation form instead of the letter. Those are put back.
 #include "pdf_unicode.hh"
 
+#include "pdf_fonts.hh"
+#include "pdf_shaping.hh"
+
 #include <qpdf/QPDFObjectHandle.hh>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -175,7 +178,40 @@ std::u32string real_text(char32_t printed, const CharSet& used) {
   return {printed};
 }
 
-int rewrite_text_maps(QPDF& pdf, const CharSet& used) {
+namespace {
+
+// Whether the document holds every character of `text`.
+bool own_text(const std::u32string& text, const CharSet& used) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char32_t c) { return used.count(c) > 0; });
+}
+
+// The map of one font put right; true when anything changed.
+bool put_right(QOH font, TextMap& map, const CharSet& used, const std::u32string& text) {
+  bool differs = false;
+  for (auto& [code, printed] : map.codes) {
+    std::u32string real;
+    for (char32_t c : printed) real += real_text(c, used);
+    if (real == printed) continue;
+    printed = as_drawn(std::move(real));
+    differs = true;
+  }
+  const QOH program = text.empty() ? QOH() : truetype_program(font);
+  if (!program.isInitialized()) return differs;
+  const std::shared_ptr<Buffer> data = QOH(program).getStreamData(qpdf_dl_generalized);
+  const std::map<unsigned, std::u32string> shaped =
+      glyph_texts(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), text);
+  for (const auto& [glyph, source] : shaped) {
+    auto entry = map.codes.find(glyph);
+    if (entry != map.codes.end() && own_text(entry->second, used)) continue;
+    map.codes[glyph] = as_drawn(source);
+    differs = true;
+  }
+  return differs;
+}
+
+}  // namespace
+
+int rewrite_text_maps(QPDF& pdf, const CharSet& used, const std::u32string& text) {
   int changed = 0;
   std::set<QPDFObjGen> seen;
   for (QOH font : pdf.getAllObjects()) {
@@ -185,15 +221,7 @@ int rewrite_text_maps(QPDF& pdf, const CharSet& used) {
     try {
       const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
       TextMap map = parse_text_map(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
-      bool differs = false;
-      for (auto& [code, text] : map.codes) {
-        std::u32string real;
-        for (char32_t c : text) real += real_text(c, used);
-        if (real != text) real = as_drawn(std::move(real));
-        differs = differs || real != text;
-        text = std::move(real);
-      }
-      if (!differs) continue;
+      if (!put_right(font, map, used, text)) continue;
       stream.replaceStreamData(write_text_map(map), QOH::newNull(), QOH::newNull());
       ++changed;
     } catch (const std::exception&) {

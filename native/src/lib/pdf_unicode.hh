@@ -33,8 +33,10 @@ std::string write_text_map(const TextMap& map);
 std::u32string real_text(char32_t printed, const CharSet& used);
 
 /// Rewrites every font's ToUnicode map so that copying and searching give the document's own
-/// characters (`used`) instead of the forms the glyphs were found under.
+/// characters (`used`) instead of the forms the glyphs were found under. A glyph of an embedded
+/// TrueType font whose entry is missing or not the document's own text takes the text the
+/// glyph is shaped from in `text` (the document's visible text), others `real_text`.
 /// Returns how many maps changed.
-int rewrite_text_maps(QPDF& pdf, const CharSet& used);
+int rewrite_text_maps(QPDF& pdf, const CharSet& used, const std::u32string& text = {});
 
 }  // namespace quex

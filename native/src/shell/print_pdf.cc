@@ -37,11 +37,11 @@ void remove_printed(const std::string& path) {
   if (!path.empty()) g_unlink(path.c_str());
 }
 
-CharSet char_set(const std::string& utf8) {
-  CharSet set;
+std::u32string utf32(const std::string& utf8) {
+  std::u32string out;
   const icu::UnicodeString s = icu::UnicodeString::fromUTF8(utf8);
-  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) set.insert(static_cast<char32_t>(s.char32At(i)));
-  return set;
+  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) out.push_back(static_cast<char32_t>(s.char32At(i)));
+  return out;
 }
 
 // poppler and qpdf read and write whole files: off the main thread, answered back on it.
@@ -49,7 +49,7 @@ void finish_in_background(std::shared_ptr<PrintJob> job) {
   const gint64 printed_at = g_get_monotonic_time();
   std::thread([job, printed_at] {
     Result<PdfFinished> result =
-        finish_pdf(job->printed, job->request.path, job->request.info, job->request.marks, char_set(job->request.chars));
+        finish_pdf(job->printed, job->request.path, job->request.info, job->request.marks, utf32(job->request.text));
     remove_printed(job->printed);
     // Timings for benchmarks and for anyone wondering where an export's time goes.
     g_printerr("[QUEX] PDF printed in %lld ms, finished in %lld ms\n",

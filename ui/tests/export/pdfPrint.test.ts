@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // What the PDF's finishing is told about the printed copy (where each mark starts in the text
-// without white space, every character once, the document's language), and headings held with
+// without white space, the text, the document's language), and headings held with
 // what follows them.
 import { describe, expect, it } from "vitest";
 
@@ -16,7 +16,7 @@ function article(html: string): HTMLElement {
 
 describe("collectPdfContent", () => {
   it("counts each mark's place in characters, white space and silent parts left out", () => {
-    const { marks, chars } = collectPdfContent(
+    const { marks, text } = collectPdfContent(
       article(`<h1>Intro 𠀀</h1>\n<p>one  two <a href="https://a.example/">link</a></p><button>Copy</button><h2 id="x">Next</h2><a href="#x">back</a>`),
     );
     // "Intro𠀀" is 6 characters (the supplementary ideograph counts once), "onetwo" 6 more.
@@ -26,7 +26,7 @@ describe("collectPdfContent", () => {
       ["Next", 16],
       ["back", 20],
     ]);
-    expect([...chars].sort().join("")).toBe([...new Set("Intro 𠀀\nonetwolinkNextback")].sort().join(""));
+    expect(text).toBe("Intro 𠀀\none  two linkNextback");
   });
 });
 

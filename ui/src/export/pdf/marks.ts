@@ -41,10 +41,10 @@ function solidCount(text: string, from: number, to: number): number {
   return n;
 }
 
-/** The printed text's marks and every character it holds, once each. */
+/** The printed text's marks and the text itself. */
 export interface PdfContent {
   marks: PdfMark[];
-  chars: string;
+  text: string;
 }
 
 /**
@@ -55,7 +55,7 @@ export function collectPdfMarks(root: Element): PdfMark[] {
   return collectPdfContent(root).marks;
 }
 
-/** The marks of `root` (see `collectPdfMarks`) and the characters of its visible text. */
+/** The marks of `root` (see `collectPdfMarks`) and its visible text. */
 export function collectPdfContent(root: Element): PdfContent {
   const targets = new Set<string>();
   for (const a of Array.from(root.querySelectorAll("a[href^='#']"))) {
@@ -115,5 +115,5 @@ export function collectPdfContent(root: Element): PdfContent {
     if (before) out.before = before;
     return out;
   }).filter((m) => m.text !== "");
-  return { marks: list, chars: Array.from(new Set(flat)).join("") };
+  return { marks: list, text: flat };
 }

@@ -141,14 +141,14 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
     await settled(root);
     // The print engine hangs the page while the parser's worker is alive.
     await rendererIdle();
-    const { marks, chars } = collectPdfContent(root);
+    const { marks, text } = collectPdfContent(root);
     return await job.channel.shell.invoke("print_pdf", {
       path,
       title: job.info.title,
       author: job.info.author,
       lang: job.info.lang,
       marks,
-      chars,
+      text,
     });
   } finally {
     document.documentElement.classList.remove(PRINTING_CLASS);
