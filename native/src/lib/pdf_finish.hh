@@ -1,5 +1,6 @@
-// The printed PDF made whole: an outline of the headings, working links and the document's
-// title and author, added to what the web view's print engine wrote.
+// The printed PDF made whole: an outline of the headings, working links, page numbers, a text
+// layer of the document's own characters and the document's title, author and language, added
+// to what the web view's print engine wrote.
 #pragma once
 
 #include <string>

@@ -1,8 +1,10 @@
 // HarfBuzz shapes each run at character cluster level, so a mark keeps its own glyph's text and
-// only a true ligature gathers several characters.
+// only a true ligature gathers several characters. Glyphs are chosen within words, so each
+// different word is shaped once: a long document repeats most of its words.
 #include "pdf_shaping.hh"
 
 #include <hb.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
@@ -50,17 +52,17 @@ std::vector<Run> script_runs(const std::u32string& text) {
 
 using Counts = std::map<unsigned, std::map<std::u32string, int>>;
 
-void shape_run(hb_font_t* font, const std::u32string& text, const Run& run, Counts& counts) {
-  HbPtr<hb_buffer_t> buffer(hb_buffer_create());
-  hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+void shape_run(hb_font_t* font, hb_buffer_t* buffer, const std::u32string& text, const Run& run, Counts& counts) {
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
                       static_cast<unsigned>(run.start), static_cast<int>(run.end - run.start));
   const hb_script_t script = run.script == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : run.script;
-  hb_buffer_set_script(buffer.get(), script);
-  hb_buffer_set_direction(buffer.get(), hb_script_get_horizontal_direction(script));
-  hb_buffer_set_cluster_level(buffer.get(), HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
-  hb_shape(font, buffer.get(), nullptr, 0);
+  hb_buffer_set_script(buffer, script);
+  hb_buffer_set_direction(buffer, hb_script_get_horizontal_direction(script));
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  hb_shape(font, buffer, nullptr, 0);
   unsigned n = 0;
-  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer.get(), &n);
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &n);
   std::vector<unsigned> starts;
   for (unsigned i = 0; i < n; ++i) starts.push_back(glyphs[i].cluster);
   std::sort(starts.begin(), starts.end());
@@ -74,6 +76,18 @@ void shape_run(hb_font_t* font, const std::u32string& text, const Run& run, Coun
   }
 }
 
+// The different words of `text` (runs between white space).
+std::set<std::u32string> words_of(const std::u32string& text) {
+  std::set<std::u32string> words;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !u_isUWhiteSpace(static_cast<UChar32>(text[i]))) continue;
+    if (i > start) words.insert(text.substr(start, i - start));
+    start = i + 1;
+  }
+  return words;
+}
+
 }  // namespace
 
 std::map<unsigned, std::u32string> glyph_texts(const std::string& program, const std::u32string& text) {
@@ -81,8 +95,10 @@ std::map<unsigned, std::u32string> glyph_texts(const std::string& program, const
   HbPtr<hb_face_t> face(hb_face_create(blob.get(), 0));
   if (hb_face_get_glyph_count(face.get()) == 0) return {};
   HbPtr<hb_font_t> font(hb_font_create(face.get()));
+  HbPtr<hb_buffer_t> buffer(hb_buffer_create());
   Counts counts;
-  for (const Run& run : script_runs(text)) shape_run(font.get(), text, run, counts);
+  for (const std::u32string& word : words_of(text))
+    for (const Run& run : script_runs(word)) shape_run(font.get(), buffer.get(), word, run, counts);
   std::map<unsigned, std::u32string> out;
   for (const auto& [glyph, texts] : counts)
     out[glyph] = std::max_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
