@@ -3,14 +3,15 @@
 // widths; the page is A4, the outline lists the headings on their pages, the links work, the
 // document properties come from the front matter, and paper stays light in the dark theme. Long
 // READMEs in English, Chinese, Japanese, Hebrew and Arabic keep every heading in the outline on its page,
-// every web link clickable and their text searchable, with numbered pages and page margins.
+// every web link clickable and their text searchable, with numbered pages and page margins, and
+// no page ends with a heading.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 
 import { TABLE_WORDS, writeChapter, writeFeatures, writeScriptReadme } from "../support/pdfDocuments.js";
-import { assertInOrder, pdfFontNames, pdfInfo, pdfLang, pdfStructure, pdfText, pdfWords } from "../support/pdfFacts.js";
+import { assertInOrder, pdfFontNames, pdfInfo, pdfLang, pdfStructure, pdfText, pdfWords, squeeze } from "../support/pdfFacts.js";
 import { Profile, QUEX_BINARY, endAllAndCheck, launchQuex, requireBinary, waitFor } from "../support/harness.js";
 import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
 
@@ -132,8 +133,12 @@ describe("PDF of long READMEs in every script", () => {
       exportPdf(profile, doc.file, file);
       const { pages } = pdfInfo(file);
       assert.ok(pages >= 20, `the document spans many pages (${pages})`);
-      const pageText = [null];
-      for (let p = 1; p <= pages; p++) pageText.push(pdfText(file, p));
+      const pageLines = [null];
+      for (let p = 1; p <= pages; p++) {
+        const raw = execFileSync("pdftotext", ["-f", String(p), "-l", String(p), file, "-"], { encoding: "utf8" });
+        pageLines.push(raw.split("\n").map(squeeze).filter(Boolean));
+      }
+      const pageText = pageLines.map((lines) => lines && lines.join(" "));
 
       const { outline, links } = pdfStructure(file);
       assert.deepEqual(outline.map((o) => o.title), doc.headings, "the outline lists every heading in order");
@@ -163,6 +168,10 @@ describe("PDF of long READMEs in every script", () => {
         assert.deepEqual(outside, [], `page ${p} keeps its margins`);
       }
       assert.equal(pdfLang(file), doc.lang, "the language is the document's");
+      // The line above the page number is never a heading.
+      const headings = new Set(doc.headings.map(bare));
+      const stranded = pageLines.slice(1).filter((lines) => headings.has(bare(lines.at(-2) ?? "")));
+      assert.deepEqual(stranded, [], "no page ends with a heading");
       if (script === "en") {
         const raw = execFileSync("pdftotext", ["-f", "1", "-l", "2", file, "-"], { encoding: "utf8" });
         for (const w of TABLE_WORDS) assert.equal(raw.match(new RegExp(`\\b${w}\\b`, "g"))?.length, 2, `"${w}" is whole in its cell and its description`);
