@@ -2,14 +2,14 @@
 // characters and written back; right-to-left lines put back in the order they were written.
 #include <gtest/gtest.h>
 
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <fstream>
 #include <iterator>
 
 #include "pdf_glyphs.hh"
 #include "pdf_shaping.hh"
 #include "pdf_unicode.hh"
+
+#include <qpdf/QPDFObjectHandle.hh>
 
 namespace quex {
 namespace {
