@@ -187,11 +187,18 @@ const SCRIPTS = {
 // Methods of a narrow-column table: a cell broken inside a word would print "DELE" and "TE".
 export const TABLE_WORDS = ["DELETE", "POST", "PATCH", "OPTIONS"];
 
+// An address too long for any column: the table still fits the page.
+export const LONG_ADDRESS = `https://example.com/${"averyveryverylongpathsegment/".repeat(8)}end`;
+
+// The text of that row's last cell, which a table too wide for the page would cut off.
+export const LAST_CELL = "lastcellword";
+
 function apiTable() {
   const rows = ["| Method | Path | Status | Scope | Since | Notes | Owner | Description |", "|---|---|---|---|---|---|---|---|"];
   for (const m of TABLE_WORDS) {
     rows.push(`| ${m} | /v2/items/{id} | 200 | write:items | 1.4 | idempotent retry allowed | platform | ${m} changes the item named by its identifier and answers with the new version |`);
   }
+  rows.push(`| GET | ${LONG_ADDRESS} | 200 | read | 1.0 | fits | platform | ${LAST_CELL} |`);
   return [...rows, ""];
 }
 
@@ -204,9 +211,12 @@ function apiTable() {
 export function writeScriptReadme(dir, script, { sections = 300, linksPer = 3, lang = true } = {}) {
   const s = SCRIPTS[script];
   const md = lang ? ["---", `lang: ${s.lang}`, "---", ""] : [];
-  if (script === "en") md.push(...apiTable());
   const headings = [];
   const links = [];
+  if (script === "en") {
+    md.push(...apiTable());
+    links.push(LONG_ADDRESS);  // written bare, it is a link too
+  }
   for (let n = 1; n <= sections; n++) {
     const heading = `${s.section} ${n} ${s.words[n % s.words.length]}`;
     md.push(`${n % 10 === 1 ? "##" : "###"} ${heading}`, "");

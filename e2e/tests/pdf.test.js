@@ -10,7 +10,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 
-import { TABLE_WORDS, writeChapter, writeFeatures, writeScriptReadme } from "../support/pdfDocuments.js";
+import { LAST_CELL, TABLE_WORDS, writeChapter, writeFeatures, writeScriptReadme } from "../support/pdfDocuments.js";
 import { assertInOrder, pdfFontNames, pdfInfo, pdfLang, pdfStructure, pdfText, pdfWords, squeeze } from "../support/pdfFacts.js";
 import { Profile, QUEX_BINARY, endAllAndCheck, launchQuex, requireBinary, waitFor } from "../support/harness.js";
 import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
@@ -159,7 +159,10 @@ describe("PDF of long READMEs in every script", () => {
       assert.ok(tagged.length > 0);
       assert.equal(new Set(tagged.map((n) => n.slice(0, 6))).size, tagged.length, `each subset has its own tag: ${tagged}`);
 
-      pageText.slice(1).forEach((t, i) => assert.ok(bare(t).endsWith(bare(`${i + 1} / ${pages}`)), `page ${i + 1} ends with its number: ${t.slice(-20)}`));
+      // Each page has its number as a line of its own (which pdftotext reads out last but for a
+      // table's column beside it).
+      const numberLine = (p) => bare(`${p} / ${pages}`);
+      pageLines.slice(1).forEach((lines, i) => assert.ok(lines.some((l) => bare(l) === numberLine(i + 1)), `page ${i + 1} has its number: ${lines.slice(-3)}`));
       for (const p of [1, Math.ceil(pages / 2), pages]) {
         // Boxes of glyphs drawn as pictures (the CJK fonts) reach high above their line: lines are
         // placed by their middles.
@@ -168,13 +171,15 @@ describe("PDF of long READMEs in every script", () => {
         assert.deepEqual(outside, [], `page ${p} keeps its margins`);
       }
       assert.equal(pdfLang(file), doc.lang, "the language is the document's");
-      // The line above the page number is never a heading.
+      // The last line of a page is never a heading.
       const headings = new Set(doc.headings.map(bare));
-      const stranded = pageLines.slice(1).filter((lines) => headings.has(bare(lines.at(-2) ?? "")));
+      const stranded = pageLines.slice(1).filter((lines, i) => headings.has(bare(lines.filter((l) => bare(l) !== numberLine(i + 1)).at(-1) ?? "")));
       assert.deepEqual(stranded, [], "no page ends with a heading");
       if (script === "en") {
         const raw = execFileSync("pdftotext", ["-f", "1", "-l", "2", file, "-"], { encoding: "utf8" });
         for (const w of TABLE_WORDS) assert.equal(raw.match(new RegExp(`\\b${w}\\b`, "g"))?.length, 2, `"${w}" is whole in its cell and its description`);
+        const last = [1, 2].flatMap((p) => pdfWords(file, p)).find((w) => w.text === LAST_CELL);
+        assert.ok(last && last.x1 <= 595 - MARGIN, "a table with a long address fits the page");
       }
     });
   }

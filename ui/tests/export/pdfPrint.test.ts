@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 
 import { collectPdfContent } from "../../src/export/pdf/marks";
 import { documentLang } from "../../src/export/pdf/lang";
-import { KEEP_WITH_NEXT_CLASS, keepHeadingsWithNext } from "../../src/export/pdf/printToPdf";
+import { KEEP_WITH_NEXT_CLASS, LONG_WORD_CLASS, keepHeadingsWithNext, letLongWordsBreak } from "../../src/export/pdf/printToPdf";
 
 function article(html: string): HTMLElement {
   const el = document.createElement("article");
@@ -67,4 +67,14 @@ describe("keepHeadingsWithNext", () => {
       expect(copy.textContent).toBe(article(html).textContent);
     });
   }
+});
+
+describe("letLongWordsBreak", () => {
+  it("lets only cells with a word too long to keep break anywhere", () => {
+    const copy = article(
+      `<table><tr><th>Method</th><th>Path</th></tr><tr><td>DELETE</td><td>see <code>/v2/items/{itemIdentifier}/versions</code></td></tr></table>`,
+    );
+    letLongWordsBreak(copy);
+    expect(Array.from(copy.querySelectorAll("th, td"), (c) => c.classList.contains(LONG_WORD_CLASS))).toEqual([false, false, false, true]);
+  });
 });

@@ -88,6 +88,23 @@ export function keepHeadingsWithNext(copy: HTMLElement): void {
   }
 }
 
+/** The class of a table cell that holds a word too long to keep whole. */
+export const LONG_WORD_CLASS = "qx-long-words";
+/** A word of at least this many characters may break anywhere in a table cell. */
+export const LONG_WORD = 24;
+
+/**
+ * Marks the cells of `copy` that hold a word of `LONG_WORD` characters or more (an address, a
+ * path), which may then break anywhere: cells otherwise break between words only, and a table
+ * sized to keep such a word whole would run past the page's edge.
+ */
+export function letLongWordsBreak(copy: HTMLElement): void {
+  const long = new RegExp(`\\S{${LONG_WORD},}`, "u");
+  for (const cell of Array.from(copy.querySelectorAll<HTMLElement>("td, th"))) {
+    if (long.test(cell.textContent ?? "")) cell.classList.add(LONG_WORD_CLASS);
+  }
+}
+
 /**
  * Shrinks display formulas wider than the printed line to fit it: a formula cannot wrap, and
  * what runs past the margin would be cut. Widths come from the live content, as the copy is
@@ -134,6 +151,7 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
   keepShortBlocksWhole(content, copy);
   fitWideFormulas(content, copy);
   keepHeadingsWithNext(copy);
+  letLongWordsBreak(copy);
   root.append(copy);
   document.body.append(root);
   document.documentElement.classList.add(PRINTING_CLASS);
