@@ -173,3 +173,63 @@ export function writeFeatures(dir) {
   const headings = ["Features", "Formulas", "Code", "Diagram", "Callouts", "Table", "Tasks", "Missing picture", "Last section", "Footnotes"];
   return { file, expected, headings };
 }
+
+// Words of each script for the long link-heavy documents; the Latin one carries "fi" and "ffi",
+// which fonts print as ligatures.
+const SCRIPTS = {
+  en: { lang: "en", section: "Section", link: "link", words: ["the significance of", "an efficient office", "reading finished pages", "with a final word"] },
+  zh: { lang: "zh", section: "第", link: "网页", words: ["一个网页的说明", "这是中文文本", "我们阅读文档", "每一段都有链接"] },
+  ja: { lang: "ja", section: "第", link: "リンク", words: ["日本語の文書です", "ひらがなとカタカナ", "各段落にリンクがある", "最後の言葉"] },
+  he: { lang: "he", section: "פרק", link: "קישור", words: ["זהו טקסט בעברית", "אנחנו קוראים מסמך", "בכל פסקה יש קישור", "והמילה האחרונה"] },
+  ar: { lang: "ar", section: "القسم", link: "رابط", words: ["هذا نص باللغة العربية", "نحن نقرأ المستند", "في كل فقرة رابط", "والكلمة الأخيرة"] },
+};
+
+// Methods of a narrow-column table: a cell broken inside a word would print "DELE" and "TE".
+export const TABLE_WORDS = ["DELETE", "POST", "PATCH", "OPTIONS"];
+
+// An address too long for any column: the table still fits the page.
+export const LONG_ADDRESS = `https://example.com/${"averyveryverylongpathsegment/".repeat(8)}end`;
+
+// The text of that row's last cell, which a table too wide for the page would cut off.
+export const LAST_CELL = "lastcellword";
+
+function apiTable() {
+  const rows = ["| Method | Path | Status | Scope | Since | Notes | Owner | Description |", "|---|---|---|---|---|---|---|---|"];
+  for (const m of TABLE_WORDS) {
+    rows.push(`| ${m} | /v2/items/{id} | 200 | write:items | 1.4 | idempotent retry allowed | platform | ${m} changes the item named by its identifier and answers with the new version |`);
+  }
+  rows.push(`| GET | ${LONG_ADDRESS} | 200 | read | 1.0 | fits | platform | ${LAST_CELL} |`);
+  return [...rows, ""];
+}
+
+/**
+ * A long README in one script (`en`, `zh`, `ja`, `he` or `ar`): `sections` headings (every tenth a
+ * level-2 chapter, the rest level 3) each followed by a paragraph with `linksPer` web links;
+ * the language in its front matter when `lang` is set, and a narrow-column table in the
+ * English one. Returns the path, the heading texts in order, the web links and the language.
+ */
+export function writeScriptReadme(dir, script, { sections = 300, linksPer = 3, lang = true } = {}) {
+  const s = SCRIPTS[script];
+  const md = lang ? ["---", `lang: ${s.lang}`, "---", ""] : [];
+  const headings = [];
+  const links = [];
+  if (script === "en") {
+    md.push(...apiTable());
+    links.push(LONG_ADDRESS);  // written bare, it is a link too
+  }
+  for (let n = 1; n <= sections; n++) {
+    const heading = `${s.section} ${n} ${s.words[n % s.words.length]}`;
+    md.push(`${n % 10 === 1 ? "##" : "###"} ${heading}`, "");
+    headings.push(heading);
+    const body = [];
+    for (let k = 1; k <= linksPer; k++) {
+      const href = `https://example.com/${script}/${n}/${k}`;
+      body.push(`${s.words[(n + k) % s.words.length]} [${s.link} ${n}.${k}](${href})`);
+      links.push(href);
+    }
+    md.push(`${body.join(" ")} ${s.words[(n + 3) % s.words.length]}.`, "");
+  }
+  const file = path.join(dir, `readme-${script}.md`);
+  writeFileSync(file, md.join("\n"));
+  return { file, headings, links, lang: s.lang };
+}

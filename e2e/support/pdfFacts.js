@@ -70,3 +70,29 @@ export function pdfStructure(file) {
   return { outline, links };
 }
 
+
+/** The names of the PDF's fonts as pdffonts lists them, one per font ("[none]" for an unnamed one). */
+export function pdfFontNames(file) {
+  return run("pdffonts", [file]).split("\n").slice(2).filter(Boolean).map((line) => line.trim().split(/\s+/)[0]);
+}
+
+/** The document catalogue's /Lang, or null. */
+export function pdfLang(file) {
+  const json = JSON.parse(run("qpdf", ["--json", "--json-key=qpdf", file]));
+  const objects = json.qpdf[1];
+  const trailer = objects.trailer.value;
+  const lang = objects[`obj:${trailer["/Root"]}`].value["/Lang"];
+  return lang === undefined ? null : qpdfString(lang);
+}
+
+/** The words of page `page` (from 1) with their boxes in points from the top-left: {text, x0, y0, x1, y1}. */
+export function pdfWords(file, page) {
+  const xml = run("pdftotext", ["-f", String(page), "-l", String(page), "-bbox", file, "-"]);
+  return Array.from(xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g), (m) => ({
+    text: m[5],
+    x0: Number(m[1]),
+    y0: Number(m[2]),
+    x1: Number(m[3]),
+    y1: Number(m[4]),
+  }));
+}

@@ -126,7 +126,7 @@ TEST(FinishPdf, AddsOutlineLinksAndProperties) {
       // The fragment is percent-encoded, the id is not.
       mark("back to target", 0, "#t%C3%A4rget"),
   };
-  const auto done = finish_pdf(printed, out, {"笔记 — Notes", "张三"}, marks);
+  const auto done = finish_pdf(printed, out, {"笔记 — Notes", "张三", "zh-CN"}, marks);
   ASSERT_TRUE(done.ok()) << done.error();
   EXPECT_EQ(done.value().pages, 3);
   EXPECT_EQ(done.value().bookmarks, 5);
@@ -161,6 +161,23 @@ TEST(FinishPdf, AddsOutlineLinksAndProperties) {
   QOH info = pdf.getTrailer().getKey("/Info");
   EXPECT_EQ(info.getKey("/Title").getUTF8Value(), "笔记 — Notes");
   EXPECT_EQ(info.getKey("/Author").getUTF8Value(), "张三");
+  EXPECT_EQ(pdf.getRoot().getKey("/Lang").getUTF8Value(), "zh-CN");
+}
+
+TEST(FinishPdf, NumbersEveryPageAtItsFoot) {
+  TempDir dir;
+  const std::string printed = dir.at("printed.pdf"), out = dir.at("out.pdf");
+  print_pdf(printed);
+  ASSERT_TRUE(finish_pdf(printed, out, {}, {}).ok());
+  const auto glyphs = read_pdf_glyphs(out);
+  ASSERT_TRUE(glyphs.ok()) << glyphs.error();
+  std::vector<std::u32string> feet(3);
+  for (const PdfGlyph& g : glyphs.value()) {
+    ASSERT_LT(g.box.page, 3);
+    if (g.box.top > kPageHeight - 40) feet[g.box.page].push_back(g.code);
+    else EXPECT_LT(g.box.bottom, kPageHeight - 40) << "the page's own text stays above the foot";
+  }
+  EXPECT_EQ(feet, (std::vector<std::u32string>{U"1 / 3 ", U"2 / 3 ", U"3 / 3 "}));
 }
 
 TEST(FinishPdf, UnreadableInputFailsWithAMessage) {

@@ -120,14 +120,70 @@ TEST(SubsetFonts, KeepsEveryGlyphShownAndDropsTheRest) {
 
   const std::string whole = dir.path() + "/whole.pdf", cut = dir.path() + "/cut.pdf";
   write_whole_font_pdf(whole, font_bytes, page_text, form_text);
-  Result<PdfFinished> done = finish_pdf(whole, cut, {}, {});
-  ASSERT_TRUE(done.ok()) << done.error();
+  {
+    QPDF pdf;
+    pdf.processFile(whole.c_str());
+    ASSERT_EQ(subset_embedded_fonts(pdf), 1);
+    QPDFWriter writer(pdf, cut.c_str());
+    writer.write();
+  }
 
   EXPECT_LT(font_length(cut) * 20, font_length(whole)) << "the font program is cut down";
   const std::string before = rendered(whole), after = rendered(cut);
   ASSERT_FALSE(before.empty());
   EXPECT_NE(before.find_first_not_of('\xff'), std::string::npos) << "the page shows something";
   EXPECT_EQ(before, after) << "every glyph shown is still drawn the same";
+}
+
+}  // namespace
+}  // namespace quex
+
+namespace quex {
+namespace {
+
+// A font dictionary named `name` over the font program `program` (a Type 0 font holds it in
+// its CID font, as the print engine writes them).
+QOH font_over(QPDF& pdf, QOH program, const std::string& name, bool type0) {
+  QOH descriptor = pdf.makeIndirectObject(QOH::newDictionary());
+  descriptor.replaceKey("/FontName", QOH::newName(name));
+  descriptor.replaceKey("/FontFile2", program);
+  QOH font = pdf.makeIndirectObject(QOH::parse("<< /Type /Font >>"));
+  font.replaceKey("/BaseFont", QOH::newName(name));
+  if (!type0) {
+    font.replaceKey("/Subtype", QOH::newName("/TrueType"));
+    font.replaceKey("/FontDescriptor", descriptor);
+    return font;
+  }
+  QOH cid = pdf.makeIndirectObject(QOH::parse("<< /Type /Font /Subtype /CIDFontType2 >>"));
+  cid.replaceKey("/BaseFont", QOH::newName(name));
+  cid.replaceKey("/FontDescriptor", descriptor);
+  font.replaceKey("/Subtype", QOH::newName("/Type0"));
+  font.replaceKey("/DescendantFonts", QOH::newArray({cid}));
+  return font;
+}
+
+TEST(SubsetFonts, EachFontProgramGetsItsOwnTag) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QOH one = pdf.makeIndirectObject(QOH::newStream(&pdf, "glyphs of one subset"));
+  QOH two = pdf.makeIndirectObject(QOH::newStream(&pdf, "glyphs of another subset"));
+  // Three fonts named alike over two programs, and a font that is no subset.
+  const QOH fonts[] = {font_over(pdf, one, "/BAAAAA+DejaVuSans", true), font_over(pdf, two, "/BAAAAA+DejaVuSans", true),
+                       font_over(pdf, one, "/BAAAAA+DejaVuSans", false), font_over(pdf, two, "/DejaVuSans", false)};
+  EXPECT_EQ(retag_subsets(pdf), 2);
+  std::vector<std::string> names;
+  for (QOH f : fonts) {
+    const std::string name = f.getKey("/BaseFont").getName();
+    names.push_back(name);
+    QOH holder = f.getKey("/Subtype").isNameAndEquals("/Type0") ? f.getKey("/DescendantFonts").getArrayItem(0) : f;
+    EXPECT_EQ(holder.getKey("/BaseFont").getName(), name) << "the CID font is named as its Type 0 font";
+    EXPECT_EQ(holder.getKey("/FontDescriptor").getKey("/FontName").getName(), name);
+  }
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(names[0], names[2]) << "one program, one tag";
+  EXPECT_EQ(names[3], "/DejaVuSans");
+  for (const std::string& n : {names[0], names[1]}) EXPECT_TRUE(n.size() == 18 && n[7] == '+' && n.substr(8) == "DejaVuSans") << n;
+  EXPECT_NE(names[0].substr(1, 6), "BAAAAA");
 }
 
 }  // namespace

@@ -56,10 +56,11 @@ bool same(const std::vector<PageBox>& got, const std::vector<Span>& want) {
   return true;
 }
 
-PdfMark mark(std::string text, std::string before = "") {
+PdfMark mark(std::string text, std::string before = "", long at = -1) {
   PdfMark m;
   m.text = std::move(text);
   m.before = std::move(before);
+  m.at = at;
   return m;
 }
 
@@ -112,6 +113,18 @@ TEST(PlaceMarks, FindsEachMarkOnItsLines) {
        {{0, 100, U"Footnote one of the chapter. 2. Footnote two"}},
        {mark("Footnote one of the chapter. \u21A9 Footnote two")},
        {{{0, 100, 0, 19}}}},
+      {"marks that know their place are found near it, not where a misprinted one leads",
+       {{0, 100, U"Intro N0tes Middle End"}, {0, 120, U"Notes"}},
+       {mark("Intro", "", 0), mark("Notes", "", 5), mark("Middle", "", 10), mark("End", "", 16)},
+       {{{0, 100, 0, 5}}, {{0, 120, 0, 5}}, {{0, 100, 12, 18}}, {{0, 100, 19, 22}}}},
+      {"a mark far beyond where it is looked for is still found, and the later ones near it",
+       {{0, 100, U"Intro Next After"}},
+       {mark("Intro", "", 0), mark("Next", "", 20000), mark("After", "", 20004)},
+       {{{0, 100, 0, 5}}, {{0, 100, 6, 10}}, {{0, 100, 11, 16}}}},
+      {"of repeated texts the one nearest the place wins, the drift so far counted",
+       {{0, 100, U"1. one 2. two 3. three"}, {0, 120, U"one two three"}},
+       {mark("two", "", 3), mark("three", "", 6), mark("one", "", 11)},
+       {{{0, 100, 10, 13}}, {{0, 100, 17, 22}}, {{0, 120, 0, 3}}}},
       {"an empty or blank mark is unplaced",
        {{0, 100, U"some text"}},
        {mark(""), mark(" \t"), mark("text")},

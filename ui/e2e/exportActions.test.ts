@@ -55,11 +55,11 @@ async function openDocument(fixture: FakeFixture, options: { permissions?: strin
 
 // A recorded `print_pdf` argument object, checked to have the members the host reads.
 function printArgs(args: Record<string, unknown>): PdfPrintArgs {
-  const { path, title, author, marks } = args;
-  if (typeof path !== "string" || typeof title !== "string" || typeof author !== "string" || !Array.isArray(marks)) {
+  const { path, title, author, lang, marks, text } = args;
+  if (typeof path !== "string" || typeof title !== "string" || typeof author !== "string" || typeof lang !== "string" || !Array.isArray(marks) || typeof text !== "string") {
     throw new Error(`print_pdf asked with ${JSON.stringify(args)}`);
   }
-  return { path, title, author, marks };
+  return { path, title, author, lang, marks, text };
 }
 
 /** The recorded `print_pdf` requests. */

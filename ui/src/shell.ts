@@ -30,6 +30,8 @@ export interface PdfMark {
   id?: string;
   href?: string;
   level?: number;
+  /** Where the mark starts in the visible text, counted in characters other than white space. */
+  at?: number;
 }
 
 /** What `print_pdf` asks for: where to write, the document properties and the marks. */
@@ -37,7 +39,11 @@ export interface PdfPrintArgs {
   path: string;
   title: string;
   author: string;
+  /** The document's language tag; "" when not known. */
+  lang: string;
   marks: PdfMark[];
+  /** The printed copy's visible text, from which the file's text layer is written. */
+  text: string;
 }
 
 /** What `print_pdf` wrote. */

@@ -3,9 +3,9 @@
 
 #include "output_file.hh"
 #include "pdf_fonts.hh"
+#include "pdf_glyphs.hh"
+#include "pdf_page_numbers.hh"
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
 // Only the std::shared_ptr interface of qpdf is used.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
@@ -13,8 +13,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cctype>
@@ -192,7 +190,17 @@ int write_links(QPDF& pdf, const std::vector<PageGeometry>& pages, const std::ve
   return count;
 }
 
+// The whole file as qpdf writes it.
+std::string written_bytes(QPDF& pdf) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
 void write_info(QPDF& pdf, const PdfInfo& info) {
+  if (!info.lang.empty()) pdf.getRoot().replaceKey("/Lang", QOH::newUnicodeString(info.lang));
   QOH trailer = pdf.getTrailer();
   QOH dict = trailer.getKey("/Info");
   if (!dict.isDictionary()) {
@@ -206,7 +214,7 @@ void write_info(QPDF& pdf, const PdfInfo& info) {
 }  // namespace
 
 Result<std::vector<PdfMark>> marks_from_json(const Json& list) {
-  const Failure bad{"a list of {text, before, id, href, level}"};
+  const Failure bad{"a list of {text, before, id, href, level, at}"};
   if (!list.is_array()) return bad;
   std::vector<PdfMark> marks;
   marks.reserve(list.size());
@@ -225,62 +233,41 @@ Result<std::vector<PdfMark>> marks_from_json(const Json& list) {
       if (!level->is_number_integer() || level->get<int>() < 0 || level->get<int>() > 6) return bad;
       mark.level = level->get<int>();
     }
+    const auto at = item.find("at");
+    if (at != item.end() && !at->is_null()) {
+      if (!at->is_number_integer() || at->get<long>() < 0) return bad;
+      mark.at = at->get<long>();
+    }
     if (!ok) return bad;
     marks.push_back(std::move(mark));
   }
   return marks;
 }
 
-Result<std::vector<PdfGlyph>> read_pdf_glyphs(const std::string& path) {
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-  if (!doc) return Failure{"cannot read the printed PDF: " + path};
-  std::vector<PdfGlyph> glyphs;
-  for (int p = 0; p < doc->pages(); ++p) {
-    std::unique_ptr<poppler::page> page(doc->create_page(p));
-    if (!page) continue;
-    for (const poppler::text_box& word : page->text_list()) {
-      const poppler::ustring text = word.text();
-      const std::vector<char> utf8 = text.to_utf8();
-      const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()));
-      // One box per UTF-16 unit of the word; a surrogate pair shares its first unit's box.
-      size_t unit = 0;
-      for (int32_t i = 0; i < s.length(); ++unit) {
-        const UChar32 c = s.char32At(i);
-        const poppler::rectf r = word.char_bbox(std::min(unit, text.size() - 1));
-        glyphs.push_back({static_cast<char32_t>(c), {p, r.left(), r.top(), r.right(), r.bottom()}});
-        i += U16_LENGTH(c);
-        if (U16_LENGTH(c) == 2) ++unit;
-      }
-      glyphs.push_back({U' ', glyphs.back().box});
-    }
-  }
-  return glyphs;
-}
-
 Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
-                               const std::vector<PdfMark>& marks) {
-  Result<std::vector<PdfGlyph>> glyphs = read_pdf_glyphs(printed);
-  if (!glyphs.ok()) return Failure{glyphs.error()};
-  const std::vector<MarkPlace> places = place_marks(glyphs.value(), marks);
+                               const std::vector<PdfMark>& marks, const std::u32string& text) {
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processFile(printed.c_str());
+    // The text layer is put right first: the marks are then found in the document's own text.
+    rewrite_text_maps(pdf, CharSet(text.begin(), text.end()), text);
+    const std::string text_fixed = written_bytes(pdf);
+    Result<std::vector<PdfGlyph>> glyphs = read_pdf_glyphs_from(text_fixed);
+    if (!glyphs.ok()) return Failure{glyphs.error()};
+    const std::vector<MarkPlace> places = place_marks(glyphs.value(), marks);
+
     const std::vector<PageGeometry> pages = page_geometry(pdf);
     PdfFinished done;
     done.pages = static_cast<int>(pages.size());
     done.bookmarks = write_outline(pdf, pages, marks, places);
     done.links = write_links(pdf, pages, marks, places);
     write_info(pdf, info);
+    number_pages(pdf);
     subset_embedded_fonts(pdf);
-    // Written in memory, then handed to the one writer of export files (which never writes
-    // through a link).
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
-    const Result<bool> written =
-        write_output(out, std::string_view(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize()));
+    retag_subsets(pdf);
+    // Handed to the one writer of export files (which never writes through a link).
+    const Result<bool> written = write_output(out, written_bytes(pdf));
     if (!written.ok()) return Failure{"cannot write " + out + ": " + written.error()};
     return done;
   } catch (const std::exception& e) {

@@ -1,12 +1,15 @@
-// The printed PDF made whole: an outline of the headings, working links and the document's
-// title and author, added to what the web view's print engine wrote.
+// The printed PDF made whole: an outline of the headings, working links, page numbers, a text
+// layer of the document's own characters and the document's title, author and language, added
+// to what the web view's print engine wrote.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "json_text.hh"
+#include "pdf_glyphs.hh"
 #include "pdf_marks.hh"
+#include "pdf_unicode.hh"
 #include "result.hh"
 #include "text.hh"
 
@@ -16,6 +19,7 @@ namespace quex {
 struct PdfInfo {
   std::string title;
   std::string author;
+  std::string lang;  // the document's language tag, when known
 };
 
 /// What finishing did, for the page to report and the tests to check.
@@ -26,17 +30,17 @@ struct PdfFinished {
 };
 
 /// The marks of a `print_pdf` request: a list of objects with text members `text`, `before`,
-/// `id`, `href` and an integer `level` (all optional but `text`). Anything else is an error.
+/// `id`, `href`, an integer `level` (0–6) and a non-negative integer `at` (all optional but
+/// `text`). Anything else is an error.
 Result<std::vector<PdfMark>> marks_from_json(const Json& list);
 
-/// The printed text of a PDF, glyph by glyph in reading order.
-Result<std::vector<PdfGlyph>> read_pdf_glyphs(const std::string& path);
-
-/// Reads the PDF at `printed`, finds the marks on its pages, and writes it to `out` (as
-/// `write_output` does: a link there is replaced, not followed) with the outline (headings by
-/// level), link annotations (web and mail addresses, and "#id" targets within the document) and
-/// `info`. The outline panel opens with the file.
+/// Reads the PDF at `printed`, gives its text layer the document's own characters (from `text`,
+/// the document's visible text: see `rewrite_text_maps`), finds the marks on its pages, and writes it to `out` (as `write_output`
+/// does: a link there is replaced, not followed) with the outline (headings by level), link
+/// annotations (web and mail addresses, and "#id" targets within the document), "n / N" at the
+/// foot of every page, cut fonts each under its own subset tag, and `info`. The outline panel
+/// opens with the file.
 Result<PdfFinished> finish_pdf(const std::string& printed, const std::string& out, const PdfInfo& info,
-                               const std::vector<PdfMark>& marks);
+                               const std::vector<PdfMark>& marks, const std::u32string& text = {});
 
 }  // namespace quex

@@ -15,24 +15,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quex {
 namespace {
 
 using QOH = QPDFObjectHandle;
-
-// The font program behind a Type 0 font over a TrueType CID font with the identity map.
-QOH truetype_program(QOH font) {
-  if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) return {};
-  QOH kids = font.getKey("/DescendantFonts");
-  if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
-  QOH cid = kids.getArrayItem(0);
-  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
-    return {};
-  QOH file = cid.getKey("/FontDescriptor").getKey("/FontFile2");
-  return file.isStream() ? file : QOH();
-}
 
 struct Usage {
   std::map<QPDFObjGen, std::pair<QOH, std::set<unsigned>>> programs;
@@ -183,6 +172,17 @@ std::string cut_font(const std::string& font, const std::set<unsigned>& glyphs) 
 
 }  // namespace
 
+QOH truetype_program(QOH font) {
+  if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) return {};
+  QOH kids = font.getKey("/DescendantFonts");
+  if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
+  QOH cid = kids.getArrayItem(0);
+  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
+    return {};
+  QOH file = cid.getKey("/FontDescriptor").getKey("/FontFile2");
+  return file.isStream() ? file : QOH();
+}
+
 int subset_embedded_fonts(QPDF& pdf) {
   Usage usage = glyph_usage(pdf);
   if (!usage.certain) return 0;
@@ -202,6 +202,71 @@ int subset_embedded_fonts(QPDF& pdf) {
     }
   }
   return cut_count;
+}
+
+namespace {
+
+// The descriptor and font program of a font: for a Type 0 font, those of its CID font.
+QOH descriptor_of(QOH font) {
+  if (font.getKey("/Subtype").isNameAndEquals("/Type0")) {
+    QOH kids = font.getKey("/DescendantFonts");
+    if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
+    font = kids.getArrayItem(0);
+  }
+  QOH d = font.getKey("/FontDescriptor");
+  return d.isDictionary() ? d : QOH();
+}
+
+QOH program_of(QOH descriptor) {
+  for (const char* key : {"/FontFile2", "/FontFile3", "/FontFile"})
+    if (descriptor.getKey(key).isStream()) return descriptor.getKey(key);
+  return {};
+}
+
+bool tagged(const std::string& name) {
+  // "/ABCDEF+Name"
+  if (name.size() < 9 || name[7] != '+') return false;
+  for (size_t i = 1; i < 7; ++i)
+    if (name[i] < 'A' || name[i] > 'Z') return false;
+  return true;
+}
+
+void set_tag(QOH holder, const char* key, const std::string& tag) {
+  QOH name = holder.getKey(key);
+  if (name.isName() && tagged(name.getName())) holder.replaceKey(key, QOH::newName("/" + tag + name.getName().substr(7)));
+}
+
+}  // namespace
+
+std::string subset_tag(size_t seed) {
+  std::string tag;
+  for (int i = 0; i < 6; ++i, seed /= 26) tag.push_back(static_cast<char>('A' + seed % 26));
+  return tag;
+}
+
+int retag_subsets(QPDF& pdf) {
+  std::map<QPDFObjGen, std::string> tag_of;  // font program → its tag
+  std::set<std::string> taken;
+  for (QOH font : pdf.getAllObjects()) {
+    if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font")) continue;
+    if (!font.getKey("/BaseFont").isName() || !tagged(font.getKey("/BaseFont").getName())) continue;
+    QOH descriptor = descriptor_of(font);
+    QOH program = descriptor.isInitialized() ? program_of(descriptor) : QOH();
+    if (!program.isInitialized()) continue;
+    auto [it, added] = tag_of.try_emplace(program.getObjGen());
+    if (added) {
+      // Made from the program's bytes, so the same export tags alike; a clash takes the next.
+      const std::shared_ptr<Buffer> data = program.getRawStreamData();
+      size_t seed = std::hash<std::string_view>{}(
+          std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+      while (!taken.insert(subset_tag(seed)).second) ++seed;
+      it->second = subset_tag(seed);
+    }
+    set_tag(font, "/BaseFont", it->second);
+    if (font.getKey("/Subtype").isNameAndEquals("/Type0")) set_tag(font.getKey("/DescendantFonts").getArrayItem(0), "/BaseFont", it->second);
+    set_tag(descriptor, "/FontName", it->second);
+  }
+  return static_cast<int>(tag_of.size());
 }
 
 }  // namespace quex

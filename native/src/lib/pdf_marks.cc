@@ -7,6 +7,8 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace quex {
 namespace {
@@ -14,6 +16,8 @@ namespace {
 // How far past the previous mark a mark is looked for: far enough for many pages of text
 // without a heading or link, near enough that a missing mark costs little.
 constexpr size_t kSearchWindow = 400000;
+// How far either side of where a mark of known place should be it is looked for.
+constexpr long kNearby = 2000;
 // How much of a long text is enough to find where it starts.
 constexpr size_t kShortestPrefix = 16;
 
@@ -78,6 +82,45 @@ std::vector<PageBox> line_boxes(const std::vector<const PageBox*>& boxes) {
 
 }  // namespace
 
+namespace {
+
+// Where the search for one mark looks in the folded text, and the spot it aims at.
+struct Span {
+  size_t from = 0, to = 0, aim = 0;
+};
+
+// The occurrence of `needle` in `span` nearest its aim whose start (plus `lead`) is not before
+// `floor`; npos when there is none.
+size_t nearest(const std::u32string& text, const std::u32string& needle, const Span& span, size_t lead, size_t floor) {
+  if (needle.empty() || span.to <= span.from) return std::u32string::npos;
+  const std::u32string_view view(text.data(), std::min(text.size(), span.to));
+  size_t best = std::u32string::npos;
+  for (size_t at = view.find(needle, span.from); at != std::u32string::npos; at = view.find(needle, at + 1)) {
+    if (at + lead < floor) continue;
+    const size_t start = at + lead;
+    const auto distance = [&](size_t p) { return p > span.aim ? p - span.aim : span.aim - p; };
+    if (best == std::u32string::npos || distance(start) < distance(best)) best = start;
+    if (start > span.aim) break;  // later ones are farther
+  }
+  return best;
+}
+
+// A mark in `span`: by its context and own text, by its own text, or by the start of a long
+// one (which may print with a glyph the PDF's text lacks). Sets `length` to what was matched.
+size_t find_mark(const std::u32string& text, const std::u32string& own, const std::u32string& before, const Span& span,
+                 size_t floor, size_t& length) {
+  length = own.size();
+  size_t start = before.empty() ? std::u32string::npos : nearest(text, before + own, span, before.size(), floor);
+  if (start == std::u32string::npos) start = nearest(text, own, span, 0, floor);
+  if (start == std::u32string::npos && own.size() > kShortestPrefix) {
+    length = kShortestPrefix;
+    start = nearest(text, own.substr(0, length), span, 0, floor);
+  }
+  return start;
+}
+
+}  // namespace
+
 std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const std::vector<PdfMark>& marks) {
   std::u32string text;
   std::vector<size_t> origin;  // folded unit → glyph
@@ -92,35 +135,36 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
   // The last placed mark: where it starts and the folded text before it; how many were placed.
   size_t last_start = 0, placed = 0;
   std::u32string last_before;
+  // How far the printed text runs ahead of the document's (list numbers and the like), as
+  // measured at the last mark found that knew its place; and that place.
+  long drift = 0, last_at = 0;
   for (size_t m = 0; m < marks.size(); ++m) {
     const std::u32string own = fold_utf8(marks[m].text);
     if (own.empty()) continue;
     const std::u32string before = fold_utf8(marks[m].before);
-    // An element and its first child start at the same place, after the same text (nothing
-    // before them only at the document's start, where the first mark was placed).
-    const bool together = placed > 0 && before == last_before && (!before.empty() || placed == 1);
-    const size_t first = together ? last_start : cursor;
-    const std::u32string context = before + own;
     const size_t pre = before.size();
-    const size_t limit = std::min(text.size(), first + kSearchWindow + own.size());
-    size_t start = std::u32string::npos;
-    if (pre > 0) {
+    Span span;
+    size_t floor = 0;
+    if (marks[m].at >= 0) {
+      // Far from the last mark found, the printed text may have drifted further.
+      const long reach = kNearby + std::abs(marks[m].at - last_at) / 4;
+      const long aim = std::max(0L, marks[m].at + drift);
+      span = {static_cast<size_t>(std::max(0L, aim - reach - static_cast<long>(pre))),
+              static_cast<size_t>(aim + reach) + own.size(), static_cast<size_t>(aim)};
+    } else {
+      // An element and its first child start at the same place, after the same text (nothing
+      // before them only at the document's start, where the first mark was placed).
+      const bool together = placed > 0 && before == last_before && (!before.empty() || placed == 1);
+      floor = together ? last_start : cursor;
       // The context may reach back over the previous mark; its own text may not.
-      const size_t from = first >= pre ? first - pre : 0;
-      const size_t at = std::u32string_view(text.data() + from, limit - from).find(context);
-      if (at != std::u32string::npos && from + at + pre >= first) start = from + at + pre;
+      span = {floor >= pre ? floor - pre : 0, floor + kSearchWindow + own.size(), floor};
     }
     size_t length = own.size();
-    if (start == std::u32string::npos) {
-      const size_t at = std::u32string_view(text.data() + first, limit - first).find(own);
-      if (at != std::u32string::npos) start = first + at;
-    }
-    if (start == std::u32string::npos && own.size() > kShortestPrefix) {
-      // A long text may print with a glyph the PDF's text lacks; its start still tells where it is.
-      length = kShortestPrefix;
-      const size_t at = std::u32string_view(text.data() + first, limit - first).find(own.substr(0, length));
-      if (at != std::u32string::npos) start = first + at;
-    }
+    size_t start = find_mark(text, own, before, span, floor, length);
+    // Text the page holds but does not print (a long folded part) can put a mark farther
+    // from its place than it is looked for: then the nearest anywhere is taken.
+    if (start == std::u32string::npos && marks[m].at >= 0)
+      start = find_mark(text, own, before, {0, text.size(), span.aim}, floor, length);
     if (start == std::u32string::npos) continue;
     std::vector<const PageBox*> boxes;
     for (size_t i = start; i < start + length; ++i)
@@ -131,6 +175,10 @@ std::vector<MarkPlace> place_marks(const std::vector<PdfGlyph>& glyphs, const st
     last_start = start;
     last_before = before;
     ++placed;
+    if (marks[m].at >= 0) {
+      drift = static_cast<long>(start) - marks[m].at;
+      last_at = marks[m].at;
+    }
   }
   return places;
 }

@@ -163,8 +163,9 @@ void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
   if (!path) return reply->error(argument_error("path", "print_pdf"));
   const Result<std::string> target = shell.host.save_targets.writable(path_from_page(*path), "print_pdf", *path);
   if (!target.ok()) return reply->error(target.error());
-  PdfRequest request{target.value(), {}, {}};
-  for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author}}) {
+  PdfRequest request{target.value(), {}, {}, {}};
+  for (auto [name, field] : {std::pair{"title", &request.info.title}, std::pair{"author", &request.info.author},
+                             std::pair{"lang", &request.info.lang}, std::pair{"text", &request.text}}) {
     if (args.contains(name) && !args[name].is_null()) {
       const std::string* value = string_arg(args, name);
       if (!value) return reply->error(argument_error(name, "print_pdf"));

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <unicode/unistr.h>
+
 #include <memory>
 #include <thread>
 
@@ -12,8 +14,9 @@
 namespace quex {
 namespace {
 
-// A4 with a quarter-inch margin on every side: the page the exports have always used.
-constexpr double kMarginMm = 6.35;
+// A4 with the margin a printed page needs on every side (the page numbers sit in the bottom
+// one); the print stylesheet's @page rule says the same.
+constexpr double kMarginMm = 15;
 
 struct PrintJob {
   Shell* shell;
@@ -34,11 +37,19 @@ void remove_printed(const std::string& path) {
   if (!path.empty()) g_unlink(path.c_str());
 }
 
+std::u32string utf32(const std::string& utf8) {
+  std::u32string out;
+  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(utf8);
+  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) out.push_back(static_cast<char32_t>(s.char32At(i)));
+  return out;
+}
+
 // poppler and qpdf read and write whole files: off the main thread, answered back on it.
 void finish_in_background(std::shared_ptr<PrintJob> job) {
   const gint64 printed_at = g_get_monotonic_time();
   std::thread([job, printed_at] {
-    Result<PdfFinished> result = finish_pdf(job->printed, job->request.path, job->request.info, job->request.marks);
+    Result<PdfFinished> result =
+        finish_pdf(job->printed, job->request.path, job->request.info, job->request.marks, utf32(job->request.text));
     remove_printed(job->printed);
     // Timings for benchmarks and for anyone wondering where an export's time goes.
     g_printerr("[QUEX] PDF printed in %lld ms, finished in %lld ms\n",

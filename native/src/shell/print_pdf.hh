@@ -14,6 +14,7 @@ struct PdfRequest {
   std::string path;
   PdfInfo info;
   std::vector<PdfMark> marks;
+  std::string text;  // the document's visible text (UTF-8), for the file's text layer
 };
 
 /// Called once, on the main thread, with what was written or why nothing was.

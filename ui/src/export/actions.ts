@@ -7,6 +7,7 @@ import { exportBaseName } from "./names";
 import { documentInfo } from "./documentInfo";
 import { exportCopy } from "./exportCopy";
 import type { PdfExport } from "./pdf/printToPdf";
+import { documentLang } from "./pdf/lang";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
@@ -130,7 +131,7 @@ export async function writePdfFile(src: ExportSource, article: HTMLElement, page
   const printed = await page.printToPdf(article, {
     channel: { ...channelOf(src, page), shell: src.shell },
     fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
-    info: documentInfo(src),
+    info: { ...documentInfo(src), lang: documentLang(src.state.renderResult?.frontMatter?.data, article.textContent ?? "") },
     copy: (content) => printCopy(content, src, page),
   });
   if (!printed) return false;

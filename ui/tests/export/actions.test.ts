@@ -265,11 +265,11 @@ describe("exportPdf and exportWord", () => {
 
   it("prints the PDF with the front matter's title and author, and leaves nothing of the print behind", async () => {
     const h = harness({});
-    h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"] } } };
+    h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"], lang: "de-AT" } } };
     await exportPdf(h.src, h.page);
-    const [, args] = h.calls[1] as [string, { title: string; author: string; marks: unknown[] }];
-    expect({ title: args.title, author: args.author }).toEqual({ title: "A Study", author: "Ann, Bo" });
-    expect(args.marks).toContainEqual({ text: "T", level: 1 });
+    const [, args] = h.calls[1] as [string, { title: string; author: string; lang: string; marks: unknown[] }];
+    expect({ title: args.title, author: args.author, lang: args.lang }).toEqual({ title: "A Study", author: "Ann, Bo", lang: "de-AT" });
+    expect(args.marks).toContainEqual({ text: "T", level: 1, at: 0 });
     expect(document.querySelector(".qx-print-root")).toBeNull();
     expect(document.documentElement.classList.contains("qx-printing")).toBe(false);
   });

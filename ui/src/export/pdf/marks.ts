@@ -24,11 +24,39 @@ function headingLevel(el: Element): number {
   return m ? Number(m[1]) : 0;
 }
 
+// White space as the host skips it (JavaScript's \s, tested by code for speed on long texts).
+function isSpace(c: number): boolean {
+  return c <= 0x20 || c === 0x85 || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
+}
+
+/** Counts the characters other than white space in `text` from `from` to `to` (UTF-16 offsets). */
+function solidCount(text: string, from: number, to: number): number {
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
+    // A surrogate pair is one character; its second half is not counted.
+    if (c >= 0xdc00 && c <= 0xdfff) continue;
+    if (!isSpace(c)) n++;
+  }
+  return n;
+}
+
+/** The printed text's marks and the text itself. */
+export interface PdfContent {
+  marks: PdfMark[];
+  text: string;
+}
+
 /**
  * The marks of `root`: every heading (with its level, for the outline), every link with an
  * `href`, and every element that a "#id" link of the document points at.
  */
 export function collectPdfMarks(root: Element): PdfMark[] {
+  return collectPdfContent(root).marks;
+}
+
+/** The marks of `root` (see `collectPdfMarks`) and its visible text. */
+export function collectPdfContent(root: Element): PdfContent {
   const targets = new Set<string>();
   for (const a of Array.from(root.querySelectorAll("a[href^='#']"))) {
     const href = a.getAttribute("href") ?? "";
@@ -69,14 +97,23 @@ export function collectPdfMarks(root: Element): PdfMark[] {
 
   // An element and its first child start together: the outer one comes first.
   marks.sort((a, b) => a.start - b.start || b.end - a.end);
-  return marks.map(({ start, end, mark, own }) => {
+  // Where each mark starts in the text without white space, which is how the host compares texts.
+  let counted = 0;
+  let solid = 0;
+  const placed = marks.map((m) => {
+    solid += solidCount(flat, counted, m.start);
+    counted = m.start;
+    return { ...m, at: solid };
+  });
+  const list = placed.map(({ start, end, mark, own, at }) => {
     // A target is found by the start of its own text, or by what follows an empty one: text of
     // later blocks may print with things between (list numbers) that the page text lacks.
     const reach = end > start ? end : start + 4 * TARGET_CHARS;
     const text = own ? collapse(flat.slice(start, end)) : collapse(flat.slice(start, Math.min(reach, start + 4 * TARGET_CHARS))).slice(0, TARGET_CHARS);
     const before = collapse(flat.slice(Math.max(0, start - 4 * CONTEXT_CHARS), start)).slice(-CONTEXT_CHARS);
-    const out: PdfMark = { ...mark, text };
+    const out: PdfMark = { ...mark, text, at };
     if (before) out.before = before;
     return out;
   }).filter((m) => m.text !== "");
+  return { marks: list, text: flat };
 }

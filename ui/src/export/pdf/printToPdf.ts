@@ -3,16 +3,16 @@
 import type { PdfPrinted, ShellClient } from "../../shell";
 import { choosePath, type OutputChannel } from "../channel";
 import { rendererIdle } from "../../render";
-import { collectPdfMarks } from "./marks";
+import { collectPdfContent } from "./marks";
 
 /** The class of the root element while a PDF is printed: the print rules then show only the copy. */
 export const PRINTING_CLASS = "qx-printing";
 /** The class of the element holding the copy that is printed. */
 export const PRINT_ROOT_CLASS = "qx-print-root";
-/** Height of an A4 page's printable area in CSS pixels (297 mm less two 6.35 mm margins). */
-export const PRINT_PAGE_HEIGHT = 1074;
-/** Width of an A4 page's printable area in CSS pixels (210 mm less two 6.35 mm margins). */
-export const PRINT_PAGE_WIDTH = 746;
+/** Height of an A4 page's printable area in CSS pixels (297 mm less two 15 mm margins). */
+export const PRINT_PAGE_HEIGHT = 1009;
+/** Width of an A4 page's printable area in CSS pixels (210 mm less two 15 mm margins). */
+export const PRINT_PAGE_WIDTH = 680;
 /** Blocks up to this share of a page are kept whole; longer ones may run over a page break. */
 export const KEEP_WHOLE_SHARE = 0.5;
 
@@ -20,6 +20,8 @@ export const KEEP_WHOLE_SHARE = 0.5;
 export interface PdfInfo {
   title: string;
   author: string;
+  /** The document's language tag, "" when not known. */
+  lang: string;
 }
 
 /** What one PDF export needs besides the content. */
@@ -53,6 +55,54 @@ export function keepShortBlocksWhole(live: HTMLElement, copy: HTMLElement, pageH
   shown.forEach((el, i) => {
     if (el.getBoundingClientRect().height <= KEEP_WHOLE_SHARE * pageHeight) copied[i].classList.add("qx-keep");
   });
+}
+
+/** The class of the block that keeps a heading on the page of what follows it. */
+export const KEEP_WITH_NEXT_CLASS = "qx-keep-with-next";
+
+const HEADINGS = "h1, h2, h3, h4, h5, h6";
+// Blocks that are never broken: one after a heading goes with it onto the next page if it must.
+const UNBROKEN = ".qx-keep, .mermaid-block, .math-block, figure";
+
+/**
+ * Holds each run of headings in `copy` in one block that is not broken over pages and reserves
+ * a few lines below it (the print rules give it a bottom padding the next block overlaps): this
+ * print engine does not honour `break-after: avoid`, and a heading would otherwise end a page.
+ * A block after the run that is never broken (a short table, a diagram) joins the run.
+ * Run after `keepShortBlocksWhole`.
+ */
+export function keepHeadingsWithNext(copy: HTMLElement): void {
+  for (const first of Array.from(copy.querySelectorAll<HTMLElement>(HEADINGS))) {
+    if (first.parentElement?.classList.contains(KEEP_WITH_NEXT_CLASS)) continue;
+    const run: Element[] = [first];
+    let next = first.nextElementSibling;
+    while (next && next.matches(HEADINGS)) {
+      run.push(next);
+      next = next.nextElementSibling;
+    }
+    if (next?.matches(UNBROKEN)) run.push(next);
+    const keep = document.createElement("div");
+    keep.className = KEEP_WITH_NEXT_CLASS;
+    first.before(keep);
+    keep.append(...run);
+  }
+}
+
+/** The class of a table cell that holds a word too long to keep whole. */
+export const LONG_WORD_CLASS = "qx-long-words";
+/** A word of at least this many characters may break anywhere in a table cell. */
+export const LONG_WORD = 24;
+
+/**
+ * Marks the cells of `copy` that hold a word of `LONG_WORD` characters or more (an address, a
+ * path), which may then break anywhere: cells otherwise break between words only, and a table
+ * sized to keep such a word whole would run past the page's edge.
+ */
+export function letLongWordsBreak(copy: HTMLElement): void {
+  const long = new RegExp(`\\S{${LONG_WORD},}`, "u");
+  for (const cell of Array.from(copy.querySelectorAll<HTMLElement>("td, th"))) {
+    if (long.test(cell.textContent ?? "")) cell.classList.add(LONG_WORD_CLASS);
+  }
 }
 
 /**
@@ -100,6 +150,8 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
   const copy = await job.copy(content);
   keepShortBlocksWhole(content, copy);
   fitWideFormulas(content, copy);
+  keepHeadingsWithNext(copy);
+  letLongWordsBreak(copy);
   root.append(copy);
   document.body.append(root);
   document.documentElement.classList.add(PRINTING_CLASS);
@@ -107,11 +159,14 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
     await settled(root);
     // The print engine hangs the page while the parser's worker is alive.
     await rendererIdle();
+    const { marks, text } = collectPdfContent(root);
     return await job.channel.shell.invoke("print_pdf", {
       path,
       title: job.info.title,
       author: job.info.author,
-      marks: collectPdfMarks(root),
+      lang: job.info.lang,
+      marks,
+      text,
     });
   } finally {
     document.documentElement.classList.remove(PRINTING_CLASS);
