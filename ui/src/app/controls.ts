@@ -1,7 +1,7 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "../i18n";
 import type { ViewerSession } from "./flows";
-import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
+import { paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
@@ -104,20 +104,46 @@ function jumpHeading(viewer: ViewerSession): string | null {
 }
 
 /**
- * The window's capture-phase scroll listener: a reading pane moves the progress, and any scroll
- * moves the active outline entry to the heading at the top (kept when there is none), or to the
- * clicked one while an outline jump is under way.
+ * After a scroll of `target`: a reading pane moves the progress, and any scroll moves the active
+ * outline entry to the heading at the top (kept when there is none), or to the clicked one while
+ * an outline jump is under way.
  */
-export function trackScroll(viewer: ViewerSession, event: Event): void {
-  const target = event.target;
+export function trackScroll(viewer: ViewerSession, target: EventTarget | null): void {
   const patch: { scrollProgress?: number; activeHeadingId?: string } = {};
   if (target instanceof Element) {
     const progress = paneProgress(target);
     if (progress !== null) patch.scrollProgress = progress;
   }
-  const id = jumpHeading(viewer) ?? headingNearTop();
+  const article = document.querySelector<HTMLElement>(".qx-content");
+  const id = jumpHeading(viewer) ?? (article ? viewer.headings.activeId(article) : null);
   if (id !== null) patch.activeHeadingId = id;
   viewer.store.set(patch);
+}
+
+/**
+ * The window's capture-phase scroll listener and its stop: the scrolls of a frame are tracked
+ * once, at its start, so a key press or a wheel notch costs one update whatever the document.
+ */
+export function scrollTracker(viewer: ViewerSession): { onScroll: (event: Event) => void; stop: () => void } {
+  let frame: number | null = null;
+  // The reading pane scrolled since the last update, else whatever scrolled last.
+  let target: EventTarget | null = null;
+  const update = () => {
+    frame = null;
+    const scrolled = target;
+    target = null;
+    trackScroll(viewer, scrolled);
+  };
+  return {
+    onScroll: (event) => {
+      if (target === null || !(target instanceof Element && paneProgress(target) !== null)) target = event.target;
+      frame ??= requestAnimationFrame(update);
+    },
+    stop: () => {
+      if (frame !== null) cancelAnimationFrame(frame);
+      frame = null;
+    },
+  };
 }
 
 /** A click on a side-bar tab of folder mode. */

@@ -3,6 +3,7 @@ import { plainTextResult, type RenderFallback, type RenderResult } from "../rend
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { countWords, openedStatus, openFailedStatus, renderDoneStatus } from "./format";
 import { message, translate, type Lang, type Message } from "../i18n";
+import type { HeadingIndex } from "./headingIndex";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
 import { folderForDocument } from "./folderPaths";
@@ -44,6 +45,8 @@ export interface ViewerSession {
   readonly history: History;
   /** The outline entry last clicked while its scroll is under way (see `jumpToHeading`). */
   headingJump: HeadingJump | null;
+  /** Where the article's headings sit, for the active outline entry. */
+  readonly headings: HeadingIndex;
   /** The document opened last, until its first screen is painted, and when its text arrived. */
   firstPaint?: { path: string; since: number } | null;
 }

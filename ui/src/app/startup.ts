@@ -13,7 +13,8 @@ import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
-import { trackScroll } from "./controls";
+import { scrollTracker } from "./controls";
+import { HeadingIndex } from "./headingIndex";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
 import { openPath, refreshFolder } from "./folders";
@@ -56,6 +57,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
     place: new PlaceKeeper(),
     history: new History(),
     headingJump: null,
+    headings: new HeadingIndex(),
   };
   viewer.store.subscribe((s, prev) => {
     if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
@@ -129,20 +131,21 @@ export function startViewer(viewer: ViewerSession): () => void {
     }),
   );
 
-  const onScroll = (e: Event) => trackScroll(viewer, e);
+  const scrolls = scrollTracker(viewer);
   const onKey = (e: KeyboardEvent) => handleShortcut(viewer, e);
   // The mouse's back and forward buttons.
   const onMouseUp = (e: MouseEvent) => {
     if (e.button === 3) void goBack(viewer);
     else if (e.button === 4) void goForward(viewer);
   };
-  window.addEventListener("scroll", onScroll, true);
+  window.addEventListener("scroll", scrolls.onScroll, { capture: true, passive: true });
   window.addEventListener("keydown", onKey);
   window.addEventListener("mouseup", onMouseUp);
   window.addEventListener("dragover", refuseBrowserDrop);
   window.addEventListener("drop", refuseBrowserDrop);
   cleanups.push(() => {
-    window.removeEventListener("scroll", onScroll, true);
+    window.removeEventListener("scroll", scrolls.onScroll, true);
+    scrolls.stop();
     window.removeEventListener("keydown", onKey);
     window.removeEventListener("mouseup", onMouseUp);
     window.removeEventListener("dragover", refuseBrowserDrop);

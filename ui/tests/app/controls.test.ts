@@ -33,9 +33,7 @@ function sections(): FakeLayout {
 }
 
 function scrolled(viewer: ViewerSession, layout: FakeLayout): void {
-  const event = new Event("scroll");
-  Object.defineProperty(event, "target", { value: layout.pane });
-  trackScroll(viewer, event);
+  trackScroll(viewer, layout.pane);
 }
 
 describe("the outline's active entry", () => {

@@ -360,9 +360,7 @@ describe("the reading position of newly shown text", () => {
     Object.defineProperty(pane, "scrollHeight", { value: 1100 });
     Object.defineProperty(pane, "clientHeight", { value: 100 });
     Object.defineProperty(pane, "scrollTop", { value: 600 });
-    const event = new Event("scroll");
-    Object.defineProperty(event, "target", { value: pane });
-    trackScroll(viewer, event);
+    trackScroll(viewer, pane);
   }
   afterEach(() => {
     document.body.innerHTML = "";
