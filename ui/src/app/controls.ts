@@ -1,7 +1,7 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "../i18n";
 import type { ViewerSession } from "./flows";
-import { paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
+import { isProgressPane, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
@@ -126,17 +126,17 @@ export function trackScroll(viewer: ViewerSession, target: EventTarget | null): 
  */
 export function scrollTracker(viewer: ViewerSession): { onScroll: (event: Event) => void; stop: () => void } {
   let frame: number | null = null;
-  // The reading pane scrolled since the last update, else whatever scrolled last.
-  let target: EventTarget | null = null;
+  // The reading pane scrolled last in this frame; nothing is measured until the frame starts.
+  let pane: Element | null = null;
   const update = () => {
     frame = null;
-    const scrolled = target;
-    target = null;
+    const scrolled = pane;
+    pane = null;
     trackScroll(viewer, scrolled);
   };
   return {
     onScroll: (event) => {
-      if (target === null || !(target instanceof Element && paneProgress(target) !== null)) target = event.target;
+      if (event.target instanceof Element && isProgressPane(event.target)) pane = event.target;
       frame ??= requestAnimationFrame(update);
     },
     stop: () => {

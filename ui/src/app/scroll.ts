@@ -29,9 +29,14 @@ export function scrollMarginTop(el: Element): number {
   return (view && parseFloat(view.getComputedStyle(el).scrollMarginTop)) || 0;
 }
 
+/** True for the panes whose scrolling is the reading progress: the rendered one and the source. */
+export function isProgressPane(el: Element): boolean {
+  return el.classList.contains("content") || el.classList.contains("source");
+}
+
 /** The progress of a scrolled pane from 0 to 1, or null when the element is not a reading pane. */
 export function paneProgress(el: Element): number | null {
-  if (!el.classList.contains("content") && !el.classList.contains("source")) return null;
+  if (!isProgressPane(el)) return null;
   const scrollable = el.scrollHeight - el.clientHeight;
   if (scrollable <= MIN_SCROLLABLE_PX) return 0;
   return Math.min(el.scrollTop / scrollable, 1);
