@@ -103,7 +103,7 @@ const KEEP_IN_VIEW_SHARE = 0.25;
  * Scrolls the side bar `bar` (and nothing else) so that `entry` is in view: left where it is when
  * it is, else a quarter of the bar's height from the edge it went past.
  */
-export function keepInView(bar: HTMLElement, entry: HTMLElement): void {
+function keepInView(bar: HTMLElement, entry: HTMLElement): void {
   const box = bar.getBoundingClientRect();
   const at = entry.getBoundingClientRect();
   const room = box.height * KEEP_IN_VIEW_SHARE;

@@ -59,8 +59,7 @@ export class HeadingIndex {
     return at < 0 || ids[at] === "" ? null : ids[at];
   }
 
-  /** Stops watching; the next question measures afresh. */
-  forget(): void {
+  private unwatch(): void {
     for (const observer of this.observers) observer.disconnect();
     this.observers = [];
     this.article = null;
@@ -81,7 +80,7 @@ export class HeadingIndex {
   }
 
   private watch(article: HTMLElement, pane: HTMLElement): void {
-    this.forget();
+    this.unwatch();
     this.article = article;
     const view = article.ownerDocument.defaultView;
     if (!view || typeof view.ResizeObserver !== "function") return;

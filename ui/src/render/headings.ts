@@ -1,4 +1,4 @@
-// Headings: outline text, slug ids with a per-render duplicate counter, the element.
+// Headings: outline text as rendered, slug ids with a per-render duplicate counter, the element.
 import type { Token } from "markdown-it";
 import { isSafeHeadingId } from "./headingIds";
 import type { HeadingEntry } from "./types";
@@ -20,7 +20,7 @@ export function headingSlug(text: string, counts?: Map<string, number>): string 
   return count === 1 ? base : `${base}-${count}`;
 }
 
-/** The outline text of a heading: its source text without tags, trimmed. */
+/** The text a heading's id is made from: its source text without tags, trimmed. */
 export function headingText(source: string): string {
   return source.trim().replace(TAG, "").trim();
 }
