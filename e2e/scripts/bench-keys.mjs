@@ -6,7 +6,7 @@
 // moved by a one-line key listener by the same steps at once: the web view's own key scrolling
 // is animated, which would time the animation instead. Prints figures and asserts nothing.
 // Usage (after `make build`, from e2e/, under Xvfb):  node scripts/bench-keys.mjs [presses]
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, statSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
@@ -196,10 +196,11 @@ async function benchBook(file, label) {
 const folder = mkdtempSync(path.join(os.tmpdir(), "quex-keys-"));
 try {
   console.log(`QUEX reading keys in the real window (${os.cpus().length} cores); figures only, nothing is checked`);
+  const mb = (file) => `${(statSync(file).size / 1e6).toFixed(2)} MB`;
   const book = writeBook(folder, { name: "book.md" });
-  await benchBook(book, "book.md (generated, about 1.2 MB)");
+  await benchBook(book, `book.md (generated, ${mb(book)})`);
   const big = writeBook(folder, { name: "book-8x.md", copies: 8 });
-  await benchBook(big, "book-8x.md (the same 8 times, about 9.7 MB)");
+  await benchBook(big, `book-8x.md (the same 8 times, ${mb(big)})`);
 } finally {
   rmSync(folder, { recursive: true, force: true });
 }
