@@ -104,11 +104,12 @@ function jumpHeading(viewer: ViewerSession): string | null {
 }
 
 /**
- * After a scroll of `target`: a reading pane moves the progress, and any scroll moves the active
- * outline entry to the heading at the top (kept when there is none), or to the clicked one while
- * an outline jump is under way.
+ * After a scroll: a reading pane moves the progress, and any scroll moves the active outline entry
+ * to the heading at the top (kept when there is none), or to the clicked one while an outline
+ * jump is under way.
  */
-export function trackScroll(viewer: ViewerSession, target: EventTarget | null): void {
+export function trackScroll(viewer: ViewerSession, event: Event): void {
+  const target = event.target;
   const patch: { scrollProgress?: number; activeHeadingId?: string } = {};
   if (target instanceof Element) {
     const progress = paneProgress(target);
@@ -126,17 +127,18 @@ export function trackScroll(viewer: ViewerSession, target: EventTarget | null): 
  */
 export function scrollTracker(viewer: ViewerSession): { onScroll: (event: Event) => void; stop: () => void } {
   let frame: number | null = null;
-  // The reading pane scrolled last in this frame; nothing is measured until the frame starts.
-  let pane: Element | null = null;
+  // The frame's last scroll of a reading pane, else its last scroll; nothing is measured until the frame starts.
+  let last: Event | null = null;
   const update = () => {
     frame = null;
-    const scrolled = pane;
-    pane = null;
-    trackScroll(viewer, scrolled);
+    const event = last;
+    last = null;
+    if (event) trackScroll(viewer, event);
   };
+  const ofPane = (event: Event) => event.target instanceof Element && isProgressPane(event.target);
   return {
     onScroll: (event) => {
-      if (event.target instanceof Element && isProgressPane(event.target)) pane = event.target;
+      if (last === null || ofPane(event) || !ofPane(last)) last = event;
       frame ??= requestAnimationFrame(update);
     },
     stop: () => {

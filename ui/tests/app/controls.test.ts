@@ -34,7 +34,9 @@ function sections(): FakeLayout {
 }
 
 function scrolled(viewer: ViewerSession, layout: FakeLayout): void {
-  trackScroll(viewer, layout.pane);
+  const event = new Event("scroll");
+  Object.defineProperty(event, "target", { value: layout.pane });
+  trackScroll(viewer, event);
 }
 
 describe("the outline's active entry", () => {

@@ -360,7 +360,9 @@ describe("the reading position of newly shown text", () => {
     Object.defineProperty(pane, "scrollHeight", { value: 1100 });
     Object.defineProperty(pane, "clientHeight", { value: 100 });
     Object.defineProperty(pane, "scrollTop", { value: 600 });
-    trackScroll(viewer, pane);
+    const event = new Event("scroll");
+    Object.defineProperty(event, "target", { value: pane });
+    trackScroll(viewer, event);
   }
   afterEach(() => {
     document.body.innerHTML = "";
