@@ -1,10 +1,12 @@
 // Keeping the reader's place in the real window, on a real-size chapter: saves of the open file
 // (a line appended, a paragraph written above, three saves in a row), the font size, and the
-// outline's active entry after a jump and after scrolling.
+// outline's active entry after a jump, after scrolling and after End and Home, kept in the side
+// bar's view.
 import assert from "node:assert/strict";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
 
 import { chapterText, sectionTitle, writeChapter } from "../support/chapter.js";
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
@@ -336,5 +338,22 @@ describe("the reader's place in the real window", () => {
     }
     assert.ok(notches > 3, `scrolled by the wheel (${notches} notches)`);
     assert.equal(await app.evaluate(activeEntry), sectionTitle(8), "the heading of section 8 at the top");
+  });
+
+  it("names the last section after End and the title after Home, each entry in the side bar's view", async () => {
+    // The outline is longer than the side bar: an entry at either end is out of view unless scrolled to.
+    const entryInView = () => {
+      const entry = document.querySelector(".outline a.active");
+      const bar = document.querySelector(".sidebar").getBoundingClientRect();
+      const box = entry?.getBoundingClientRect();
+      return { text: entry?.textContent ?? null, inView: Boolean(box && box.top >= bar.top && box.bottom <= bar.bottom) };
+    };
+    assert.ok(await app.evaluate(() => document.querySelector(".sidebar").scrollHeight > document.querySelector(".sidebar").clientHeight * 1.2), "an outline taller than the side bar");
+    await app.evaluate(() => document.querySelector("main.content").focus({ preventScroll: true }));
+    for (const [key, title] of [[Key.END, sectionTitle(24)], [Key.HOME, "A chapter to read in"]]) {
+      await app.driver.actions().sendKeys(key).perform();
+      await stoppedScrolling();
+      assert.deepEqual(await app.evaluate(entryInView), { text: title, inView: true });
+    }
   });
 });

@@ -1,5 +1,5 @@
 // The document view's side bar: the outline or the search results, the front matter and the diagnostics, and in folder mode the file tree.
-import { memo, useMemo } from "react";
+import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { hasFrontMatterData, type HeadingEntry } from "../render";
 import { RAW_FRONT_MATTER_MAX } from "./FrontMatterView";
 import { setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
@@ -40,7 +40,7 @@ function FrontMatterPanel({ viewer, state, raw }: ViewProps & { raw: string }) {
   );
 }
 
-// Memoised: scrolling re-renders the view on every event, and long documents have many headings.
+// Memoised: scrolling re-renders the view once a frame, and long documents have many headings.
 const Outline = memo(function Outline({
   viewer,
   headings,
@@ -50,17 +50,17 @@ const Outline = memo(function Outline({
   headings: readonly HeadingEntry[];
   activeId: string | null;
 }) {
-  const parts: (readonly HeadingEntry[])[] = [];
-  for (let at = 0; at < headings.length; at += OUTLINE_PART) parts.push(headings.slice(at, at + OUTLINE_PART));
+  const parts = useMemo(() => outlineParts(headings), [headings]);
+  const nav = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const entry = nav.current?.querySelector<HTMLElement>("a.active");
+    const bar = nav.current?.closest<HTMLElement>(".sidebar");
+    if (entry && bar) keepInView(bar, entry);
+  }, [activeId]);
   return (
-    <nav className="outline">
+    <nav className="outline" ref={nav}>
       {parts.map((part, p) => (
-        <div className="outline-part" key={p}>
-          {part.map((h, j) => (
-            // Ids can repeat within one document, so the position keys the entry.
-            <OutlineEntry key={p * OUTLINE_PART + j} viewer={viewer} heading={h} active={h.id === activeId} />
-          ))}
-        </div>
+        <OutlinePart key={p} viewer={viewer} part={part} first={p * OUTLINE_PART} activeId={part.some((h) => h.id === activeId) ? activeId : null} />
       ))}
     </nav>
   );
@@ -69,12 +69,58 @@ const Outline = memo(function Outline({
 /** Outline entries per part of the outline the side bar lays out on its own. */
 const OUTLINE_PART = 200;
 
-// Memoised too: a new active heading then redraws two entries, not tens of thousands.
+function outlineParts(headings: readonly HeadingEntry[]): (readonly HeadingEntry[])[] {
+  const parts: (readonly HeadingEntry[])[] = [];
+  for (let at = 0; at < headings.length; at += OUTLINE_PART) parts.push(headings.slice(at, at + OUTLINE_PART));
+  return parts;
+}
+
+// A part redraws only when the active entry comes into it or leaves it.
+const OutlinePart = memo(function OutlinePart({
+  viewer,
+  part,
+  first,
+  activeId,
+}: {
+  viewer: ViewerSession;
+  part: readonly HeadingEntry[];
+  first: number;
+  activeId: string | null;
+}) {
+  return (
+    <div className="outline-part">
+      {part.map((h, j) => (
+        // Ids can repeat within one document, so the position keys the entry.
+        <OutlineEntry key={first + j} viewer={viewer} heading={h} active={h.id === activeId} />
+      ))}
+    </div>
+  );
+});
+
+/** How much of the side bar's height is left above or below the active entry when it is brought back into view. */
+const KEEP_IN_VIEW_SHARE = 0.25;
+
+/**
+ * Scrolls the side bar `bar` (and nothing else) so that `entry` is in view: left where it is when
+ * it is, else a quarter of the bar's height from the edge it went past.
+ */
+function keepInView(bar: HTMLElement, entry: HTMLElement): void {
+  const box = bar.getBoundingClientRect();
+  const at = entry.getBoundingClientRect();
+  const room = box.height * KEEP_IN_VIEW_SHARE;
+  if (at.top < box.top) bar.scrollTop -= box.top - at.top + Math.min(room, box.height - at.height);
+  else if (at.bottom > box.bottom) bar.scrollTop += at.bottom - box.bottom + Math.min(room, box.height - at.height);
+}
+
+// Memoised too: a new active heading then redraws two entries, not tens of thousands. The
+// direction is the heading's own, so a right-to-left one reads from the right.
 const OutlineEntry = memo(function OutlineEntry({ viewer, heading: h, active }: { viewer: ViewerSession; heading: HeadingEntry; active: boolean }) {
   return (
     <a
       className={`lv-${h.level}${active ? " active" : ""}`}
       href={`#${h.id}`}
+      dir="auto"
+      aria-current={active ? "location" : undefined}
       onClick={(e) => {
         e.preventDefault();
         jumpToHeading(viewer, h.id);

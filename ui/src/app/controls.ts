@@ -1,7 +1,7 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "../i18n";
 import type { ViewerSession } from "./flows";
-import { headingNearTop, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
+import { isProgressPane, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
 import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
@@ -104,9 +104,9 @@ function jumpHeading(viewer: ViewerSession): string | null {
 }
 
 /**
- * The window's capture-phase scroll listener: a reading pane moves the progress, and any scroll
- * moves the active outline entry to the heading at the top (kept when there is none), or to the
- * clicked one while an outline jump is under way.
+ * After a scroll: a reading pane moves the progress, and any scroll moves the active outline entry
+ * to the heading at the top (kept when there is none), or to the clicked one while an outline
+ * jump is under way.
  */
 export function trackScroll(viewer: ViewerSession, event: Event): void {
   const target = event.target;
@@ -115,9 +115,37 @@ export function trackScroll(viewer: ViewerSession, event: Event): void {
     const progress = paneProgress(target);
     if (progress !== null) patch.scrollProgress = progress;
   }
-  const id = jumpHeading(viewer) ?? headingNearTop();
+  const article = document.querySelector<HTMLElement>(".qx-content");
+  const id = jumpHeading(viewer) ?? (article ? viewer.headings.activeId(article) : null);
   if (id !== null) patch.activeHeadingId = id;
   viewer.store.set(patch);
+}
+
+/**
+ * The window's capture-phase scroll listener and its stop: the scrolls of a frame are tracked
+ * once, at its start, so a key press or a wheel notch costs one update whatever the document.
+ */
+export function scrollTracker(viewer: ViewerSession): { onScroll: (event: Event) => void; stop: () => void } {
+  let frame: number | null = null;
+  // The frame's last scroll of a reading pane, else its last scroll; nothing is measured until the frame starts.
+  let last: Event | null = null;
+  const update = () => {
+    frame = null;
+    const event = last;
+    last = null;
+    if (event) trackScroll(viewer, event);
+  };
+  const ofPane = (event: Event) => event.target instanceof Element && isProgressPane(event.target);
+  return {
+    onScroll: (event) => {
+      if (last === null || ofPane(event) || !ofPane(last)) last = event;
+      frame ??= requestAnimationFrame(update);
+    },
+    stop: () => {
+      if (frame !== null) cancelAnimationFrame(frame);
+      frame = null;
+    },
+  };
 }
 
 /** A click on a side-bar tab of folder mode. */

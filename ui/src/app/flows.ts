@@ -3,6 +3,7 @@ import { plainTextResult, type RenderFallback, type RenderResult } from "../rend
 import { errorText, type DragDropPayload, type FileFilter, type MarkdownFile, type ShellClient } from "../shell";
 import { openedStatus, openFailedStatus, renderDoneStatus, textCounts } from "./format";
 import { message, translate, type Lang, type Message } from "../i18n";
+import type { HeadingIndex } from "./headingIndex";
 import type { History } from "./history";
 import type { Arrival, PlaceKeeper } from "./scroll";
 import { folderForDocument } from "./folderPaths";
@@ -47,6 +48,8 @@ export interface ViewerSession {
   headingJump: HeadingJump | null;
   /** Where the reader left each document, across restarts; none in tests that do not need it. */
   readonly readingPlaces?: ReadingPlaces;
+  /** Where the article's headings sit, for the active outline entry. */
+  readonly headings: HeadingIndex;
   /** The document opened last, until its first screen is painted, and when its text arrived. */
   firstPaint?: { path: string; since: number } | null;
 }

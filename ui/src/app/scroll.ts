@@ -11,8 +11,8 @@ import {
 } from "./place";
 import { showPartOf } from "../enhance/tableParts";
 
-/** The headings that can mark the reading position (levels 4 to 6 never do). */
-export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3";
+/** The headings that can mark the reading position (levels 5 and 6 never do). */
+export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3,.qx-content h4";
 
 /**
  * A heading counts as "at the top" while its top edge is at most this far below the reading
@@ -23,41 +23,20 @@ export const TOP_TOLERANCE_PX = 8;
 /** Below this scrollable height a pane counts as not scrollable (progress 0). */
 export const MIN_SCROLLABLE_PX = 8;
 
-function scrollMarginTop(el: Element): number {
+/** The element's scroll margin at the top, in pixels. */
+export function scrollMarginTop(el: Element): number {
   const view = el.ownerDocument.defaultView;
   return (view && parseFloat(view.getComputedStyle(el).scrollMarginTop)) || 0;
 }
 
-/** The viewport y of the content pane's top edge (0 without a pane). */
-function contentTop(root: ParentNode): number {
-  const pane = root.querySelector(".content");
-  return pane ? paneTop(pane) : 0;
-}
-
-/**
- * The id of the heading at the top of the reading pane: of the h1–h3 in the article whose top is
- * at most the scroll margin plus 8 px below the pane's top (headings scrolled past count), the
- * lowest one (the first on ties); null when none qualifies or the chosen heading has no id.
- */
-export function headingNearTop(root: ParentNode = document): string | null {
-  const headings = root.querySelectorAll(HEADING_SELECTOR);
-  if (headings.length === 0) return null;
-  const limit = contentTop(root) + scrollMarginTop(headings[0]) + TOP_TOLERANCE_PX;
-  let best: Element | null = null;
-  let bestTop = -Infinity;
-  for (const h of headings) {
-    const top = h.getBoundingClientRect().top;
-    if (top <= limit && top > bestTop) {
-      best = h;
-      bestTop = top;
-    }
-  }
-  return best && best.id !== "" ? best.id : null;
+/** True for the panes whose scrolling is the reading progress: the rendered one and the source. */
+export function isProgressPane(el: Element): boolean {
+  return el.classList.contains("content") || el.classList.contains("source");
 }
 
 /** The progress of a scrolled pane from 0 to 1, or null when the element is not a reading pane. */
 export function paneProgress(el: Element): number | null {
-  if (!el.classList.contains("content") && !el.classList.contains("source")) return null;
+  if (!isProgressPane(el)) return null;
   const scrollable = el.scrollHeight - el.clientHeight;
   if (scrollable <= MIN_SCROLLABLE_PX) return 0;
   return Math.min(el.scrollTop / scrollable, 1);

@@ -14,7 +14,8 @@ import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
-import { trackScroll } from "./controls";
+import { scrollTracker } from "./controls";
+import { HeadingIndex } from "./headingIndex";
 import { ReadingPlaces } from "./readingPlaces";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
@@ -62,6 +63,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
     history: new History(),
     readingPlaces: new ReadingPlaces(pageStorage()),
     headingJump: null,
+    headings: new HeadingIndex(),
   };
   viewer.store.subscribe((s, prev) => {
     if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
@@ -138,7 +140,7 @@ export function startViewer(viewer: ViewerSession): () => void {
     }),
   );
 
-  const onScroll = (e: Event) => trackScroll(viewer, e);
+  const scrolls = scrollTracker(viewer);
   const onKey = (e: KeyboardEvent) => handleShortcut(viewer, e);
   // The mouse's back and forward buttons.
   const onMouseUp = (e: MouseEvent) => {
@@ -162,20 +164,21 @@ export function startViewer(viewer: ViewerSession): () => void {
     }, PLACE_NOTE_MS);
   };
   const onPageHide = () => noteReadingPlace(viewer);
-  window.addEventListener("scroll", onPaneScroll, true);
+  window.addEventListener("scroll", onPaneScroll, { capture: true, passive: true });
   window.addEventListener("pagehide", onPageHide);
   cleanups.push(() => {
     clearTimeout(noteTimer);
     window.removeEventListener("scroll", onPaneScroll, true);
     window.removeEventListener("pagehide", onPageHide);
   });
-  window.addEventListener("scroll", onScroll, true);
+  window.addEventListener("scroll", scrolls.onScroll, { capture: true, passive: true });
   window.addEventListener("keydown", onKey);
   window.addEventListener("mouseup", onMouseUp);
   window.addEventListener("dragover", refuseBrowserDrop);
   window.addEventListener("drop", refuseBrowserDrop);
   cleanups.push(() => {
-    window.removeEventListener("scroll", onScroll, true);
+    window.removeEventListener("scroll", scrolls.onScroll, true);
+    scrolls.stop();
     window.removeEventListener("keydown", onKey);
     window.removeEventListener("mouseup", onMouseUp);
     window.removeEventListener("dragover", refuseBrowserDrop);

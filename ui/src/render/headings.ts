@@ -1,4 +1,5 @@
-// Headings: outline text, slug ids with a per-render duplicate counter, the element.
+// Headings: outline text as rendered, slug ids with a per-render duplicate counter, the element.
+import type { Token } from "markdown-it";
 import { isSafeHeadingId } from "./headingIds";
 import type { HeadingEntry } from "./types";
 
@@ -19,9 +20,31 @@ export function headingSlug(text: string, counts?: Map<string, number>): string 
   return count === 1 ? base : `${base}-${count}`;
 }
 
-/** The outline text of a heading: its source text without tags, trimmed. */
+/** The text a heading's id is made from: its source text without tags, trimmed. */
 export function headingText(source: string): string {
   return source.trim().replace(TAG, "").trim();
+}
+
+// Inline tokens whose content is what the reader sees of them; an image shows its alt text.
+const SHOWN_CONTENT = new Set(["text", "code_inline", "math_inline", "emoji"]);
+const LINE_BREAKS = new Set(["softbreak", "hardbreak"]);
+
+/**
+ * The outline text of a heading from its parsed inline content: the text as rendered, without
+ * the marks of code, emphasis, links or raw tags (entities decoded), spaces collapsed.
+ */
+export function outlineText(inline: readonly Token[]): string {
+  return shownText(inline).replace(/\s+/g, " ").trim();
+}
+
+function shownText(tokens: readonly Token[]): string {
+  let text = "";
+  for (const token of tokens) {
+    if (SHOWN_CONTENT.has(token.type)) text += token.content;
+    else if (LINE_BREAKS.has(token.type)) text += " ";
+    else if (token.type === "image") text += shownText(token.children ?? []);
+  }
+  return text;
 }
 
 /** The per-render state the heading override writes to. */

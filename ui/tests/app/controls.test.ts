@@ -1,6 +1,6 @@
 // The outline's active entry after a jump and after scrolling, and the font size keeping the place.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { JUMP_HOLD_MS, fontBigger, fontReset, fontSmaller, jumpToHeading, trackScroll } from "../../src/app/controls";
+import { JUMP_HOLD_MS, fontBigger, fontReset, fontSmaller, jumpToHeading, scrollTracker, trackScroll } from "../../src/app/controls";
 import type { ViewerSession } from "../../src/app/flows";
 import { makeViewer } from "./fakes";
 import { fakeLayout, type FakeLayout } from "./layout";
@@ -9,6 +9,7 @@ afterEach(() => {
   document.head.innerHTML = "";
   Reflect.deleteProperty(Element.prototype, "scrollIntoView");
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 // jsdom has no scrolling into view: the stand-in moves the pane as the browser would, or not at all.
@@ -82,6 +83,33 @@ describe("the outline's active entry", () => {
       scrolled(viewer, layout);
       expect(viewer.store.get().activeHeadingId, `at ${top}`).toBe(id);
     }
+  });
+});
+
+describe("the scroll listener", () => {
+  it("tracks the scrolls of a frame once, as the frame starts, with the reading pane's progress", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const layout = sections();
+    const viewer = makeViewer(undefined);
+    const { onScroll } = scrollTracker(viewer);
+    const scrollOf = (target: Element) => {
+      const event = new Event("scroll");
+      Object.defineProperty(event, "target", { value: target });
+      onScroll(event);
+    };
+    for (const top of [300, 880, 1200]) {
+      layout.scrollTo(top);
+      scrollOf(layout.pane);
+    }
+    // A side-bar scroll in the same frame moves no progress.
+    scrollOf(document.body.appendChild(document.createElement("aside")));
+    expect(frames).toHaveLength(1);
+    expect(viewer.store.get()).toMatchObject({ activeHeadingId: null, scrollProgress: 0 });
+    frames[0](0);
+    const scrollable = layout.pane.scrollHeight - layout.pane.clientHeight;
+    expect(viewer.store.get()).toMatchObject({ activeHeadingId: "s3", scrollProgress: 1200 / scrollable });
   });
 });
 

@@ -1,7 +1,8 @@
 // The heading at the top of the reading pane, the progress of a scrolled pane, and the reader's
 // place kept across re-insertions and reflows of the article.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { PlaceKeeper, SCROLL_REST_MS, headingNearTop, paneProgress, scrollTargetOf } from "../../src/app/scroll";
+import { PlaceKeeper, SCROLL_REST_MS, paneProgress, scrollTargetOf } from "../../src/app/scroll";
+import { HeadingIndex, headingAt } from "../../src/app/headingIndex";
 import { INSERTION_ATTR } from "../../src/app/insertion";
 import { fakeLayout } from "./layout";
 
@@ -9,6 +10,7 @@ afterEach(() => {
   document.body.innerHTML = "";
   document.head.innerHTML = "";
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 // jsdom lays nothing out: the pane gets the top `paneTop`, each heading the top its test gives it.
@@ -27,7 +29,31 @@ function article(headings: [string, string, number][], paneTop = 100): void {
   }
 }
 
-describe("headingNearTop", () => {
+describe("headingAt", () => {
+  const tops = [0, 100, 100, 250, 900];
+  const cases: [string, number, number][] = [
+    ["before the first heading", -1, -1],
+    ["exactly at the first", 0, 0],
+    ["between two", 99, 0],
+    ["an exact hit on equal tops: the first of them", 100, 1],
+    ["past equal tops: still the first of them", 249, 1],
+    ["an exact hit", 250, 3],
+    ["past the last: the last", 5000, 4],
+  ];
+  for (const [name, y, index] of cases) it(name, () => expect(headingAt(tops, y)).toBe(index));
+  it("finds nothing in no headings", () => expect(headingAt([], 10)).toBe(-1));
+});
+
+// The pane (top `paneTop`, 400 px high) scrolled to `scrollTop` of `scrollHeight`, for the index.
+function scrollPane(scrollTop: number, scrollHeight: number): void {
+  const pane = document.querySelector(".content")!;
+  Object.defineProperty(pane, "scrollTop", { configurable: true, value: scrollTop });
+  Object.defineProperty(pane, "scrollHeight", { configurable: true, value: scrollHeight });
+  Object.defineProperty(pane, "clientHeight", { configurable: true, value: 400 });
+}
+
+describe("HeadingIndex", () => {
+  const active = () => new HeadingIndex().activeId(document.querySelector<HTMLElement>(".qx-content")!);
   // The pane's top is at 100: a heading counts up to 100 + 64 (scroll margin) + 8 = 172.
   const cases: [string, [string, string, number][], string | null][] = [
     ["the lowest heading at or above the pane's top", [["h1", "a", -300], ["h2", "b", 90], ["h2", "c", 400]], "b"],
@@ -36,25 +62,50 @@ describe("headingNearTop", () => {
     ["9 px further does not", [["h1", "a", -10], ["h2", "b", 173]], "a"],
     ["none above the limit", [["h1", "a", 200], ["h2", "b", 400]], null],
     ["the first of equal tops", [["h2", "x", 110], ["h3", "y", 110]], "x"],
-    ["levels 4 to 6 never", [["h1", "a", -500], ["h4", "d", 100], ["h5", "e", 105], ["h6", "f", 106]], "a"],
+    ["level 4 too", [["h1", "a", -500], ["h4", "d", 100]], "d"],
+    ["levels 5 and 6 never", [["h1", "a", -500], ["h5", "e", 105], ["h6", "f", 106]], "a"],
     ["a heading without id gives none", [["h1", "a", -500], ["h2", "", 100]], null],
   ];
   for (const [name, headings, id] of cases) {
     it(name, () => {
       article(headings);
-      expect(headingNearTop()).toBe(id);
+      expect(active()).toBe(id);
     });
   }
   it("measures from the pane's top, not the window's", () => {
     // A tall top bar: the pane starts 300 px down, and a heading 50 px into it is at the top.
     article([["h1", "a", 0], ["h2", "b", 350]], 300);
-    expect(headingNearTop()).toBe("b");
+    expect(active()).toBe("b");
   });
-  it("looks only inside the article", () => {
-    const outside = document.body.appendChild(document.createElement("h1"));
-    outside.id = "outside";
-    outside.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: 1, height: 1 });
-    expect(headingNearTop()).toBeNull();
+  it("names the last heading at the pane's very end, where the last sections cannot reach the top", () => {
+    // Boxes as seen near the end of 2000 px: the last two headings stay below the limit.
+    article([["h1", "a", -1400], ["h2", "b", 150], ["h2", "c", 300], ["h2", "d", 420]]);
+    scrollPane(1590, 2000);
+    expect(active()).toBe("b");
+    scrollPane(1600, 2000);
+    expect(active()).toBe("d");
+  });
+  it("measures once until the article's blocks change", async () => {
+    // Sizes never change here; the observer only has to exist for the offsets to be kept.
+    vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} });
+    article([["h1", "a", -300], ["h2", "b", 400]]);
+    const index = new HeadingIndex();
+    const el = document.querySelector<HTMLElement>(".qx-content")!;
+    expect(index.activeId(el)).toBe("a");
+    // A later scroll moves the boxes: the offsets measured stay right, nothing is measured again.
+    const b = document.getElementById("b")!;
+    const measured = vi.fn(() => DOMRect.fromRect({ x: 0, y: 400, width: 100, height: 20 }));
+    b.getBoundingClientRect = measured;
+    scrollPane(300, 2000);
+    expect(index.activeId(el)).toBe("b");
+    expect(measured).not.toHaveBeenCalled();
+    // Another document's blocks come in: they are measured.
+    el.replaceChildren();
+    const c = el.appendChild(document.createElement("h2"));
+    c.id = "c";
+    c.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 100, width: 100, height: 20 });
+    await Promise.resolve();
+    expect(index.activeId(el)).toBe("c");
   });
 });
 

@@ -144,8 +144,9 @@ describe("headings", () => {
     { md: "# Q & A", ids: ["q-a"], texts: ["Q & A"] },
     { md: "# a - b", ids: ["a---b"], texts: ["a - b"] },
     { md: "# Intro\n# Intro 2\n# Intro", ids: ["intro", "intro-2", "intro-2"], texts: ["Intro", "Intro 2", "Intro"] },
-    { md: "# The `main` loop", ids: ["the-main-loop"], texts: ["The `main` loop"] },
-    { md: "# **Bold** <em>tag</em> ###", ids: ["bold-tag"], texts: ["**Bold** tag"] },
+    { md: "# The `main` loop", ids: ["the-main-loop"], texts: ["The main loop"] },
+    { md: "# **Bold** <em>tag</em> ###", ids: ["bold-tag"], texts: ["Bold tag"] },
+    { md: "Two\nlines\n===", ids: ["two-lines"], texts: ["Two lines"] },
     { md: "Setext one\n===\nSetext two\n---", ids: ["setext-one", "setext-two"], texts: ["Setext one", "Setext two"] },
     { md: "# Ünïcödé Кириллица snake_case 🚀", ids: ["ünïcödé-кириллица-snakecase"], texts: ["Ünïcödé Кириллица snake_case 🚀"] },
   ])("$md", async ({ md, ids, texts }) => {
@@ -159,9 +160,14 @@ describe("headings", () => {
     const md = "> ## In quote\n\n- ### In list\n\n> [!NOTE]\n>\n> #### In callout\n\nRef[^n]\n\n[^n]: ##### In note\n\n###### The `main` loop";
     const r = await rendered(md);
     expect(r.headings.map((h) => [h.level, h.text])).toEqual([
-      [2, "In quote"], [3, "In list"], [4, "In callout"], [6, "The `main` loop"], [5, "In note"],
+      [2, "In quote"], [3, "In list"], [4, "In callout"], [6, "The main loop"], [5, "In note"],
     ]);
     expect(r.root.querySelector("h6")?.innerHTML).toBe("The <code>main</code> loop");
+  });
+
+  it("gives the outline what the heading shows: link text, decoded entities, an image's alt text, no note marks", async () => {
+    const r = await rendered("# See [_the_ docs](https://x.org) &amp; ![the *logo*](a.png)[^n]\n\n[^n]: Note.");
+    expect(r.headings.map((h) => h.text)).toEqual(["See the docs & the logo"]);
   });
 
   it("does not collect raw HTML headings nor the footnotes heading", async () => {
