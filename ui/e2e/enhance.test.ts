@@ -189,7 +189,7 @@ describe("images", () => {
     const requests = recordRequests(v.page);
     const placeholder = v.page.locator(".qx-content .asset-placeholder");
     expect(await placeholder.evaluate((el) => el.textContent)).toBe(
-      "🔒 远程图片默认阻止（防跟踪）。可在设置中允许。\nhttps://img.example.test/r.png",
+      "🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ 远程图片”加载全部。\nr: https://img.example.test/r.png",
     );
     await v.page.locator("label.chk input").check();
     await v.page.locator('.qx-content img[src="https://img.example.test/r.png"]').waitFor({ state: "attached" });

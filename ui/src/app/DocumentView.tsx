@@ -1,6 +1,7 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
+import { documentLang } from "./documentLang";
 import type { ViewProps, ViewerSession } from "./flows";
 import { followLink } from "./following";
 import { translate } from "../i18n";
@@ -108,6 +109,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const [article, setArticle] = useState<HTMLElement | null>(null);
   useArticleInsertion(viewer, state, article);
   const { viewMode } = state;
+  const text = displayedText(state);
+  const frontMatter = state.renderResult?.frontMatter.data;
+  const lang = useMemo(() => documentLang(frontMatter, text) ?? undefined, [frontMatter, text]);
   const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">
@@ -120,6 +124,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
             <article
               className="qx-content"
               id="qx-content"
+              lang={lang}
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
               onClick={(e) => viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}

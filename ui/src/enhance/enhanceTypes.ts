@@ -35,7 +35,9 @@ export interface EnhanceServices {
 export interface RunContext extends EnhanceSettings, EnhanceServices {
   path: string;
   /** An interface text of the run's language. */
-  text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading"): string;
+  text(
+    key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading" | "remote" | "remoteImageHttp" | "copyHeadingLink",
+  ): string;
   /** A message worded in the run's language. */
   say(m: Message): string;
 }

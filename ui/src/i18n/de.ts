@@ -149,4 +149,9 @@ export const de: TextTable = {
   hk_view: "Ansicht",
   hk_font: "Schriftgröße",
   hk_close: "Schließen",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Remote-Bild nicht geladen, zum Schutz Ihrer Privatsphäre. Ein Klick lädt dieses Bild, „🖼️ {control}“ in der oberen Leiste lädt alle.",
+  remoteImageHttp: "🔒 Nicht geladen: Nur https-Bilder werden geladen, denn eine unverschlüsselte http-Adresse kann unterwegs mitgelesen und verändert werden.",
+  // Heading link mark.
+  copyHeadingLink: "Link zu dieser Überschrift kopieren",
 };

@@ -149,4 +149,9 @@ export const en: TextTable = {
   hk_view: "View",
   hk_font: "Font size",
   hk_close: "Close",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ {control}” in the top bar to load them all.",
+  remoteImageHttp: "🔒 Not loaded: only https images are loaded, since a plain http address can be watched and changed on the way.",
+  // Heading link mark.
+  copyHeadingLink: "Copy a link to this heading",
 };

@@ -149,4 +149,9 @@ export const es: TextTable = {
   hk_view: "Vista",
   hk_font: "Tamaño de letra",
   hk_close: "Cerrar",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Imagen remota no cargada, para proteger su privacidad. Haga clic para cargar esta o active «🖼️ {control}» en la barra superior para cargarlas todas.",
+  remoteImageHttp: "🔒 No cargada: solo se cargan imágenes https, porque una dirección http sin cifrar puede leerse y alterarse por el camino.",
+  // Heading link mark.
+  copyHeadingLink: "Copiar un enlace a este encabezado",
 };

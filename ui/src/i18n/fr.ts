@@ -149,4 +149,9 @@ export const fr: TextTable = {
   hk_view: "Affichage",
   hk_font: "Taille du texte",
   hk_close: "Fermer",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Image distante non chargée, pour protéger votre vie privée. Cliquez pour charger celle-ci, ou activez « 🖼️ {control} » dans la barre du haut pour toutes les charger.",
+  remoteImageHttp: "🔒 Non chargée : seules les images https sont chargées, car une adresse http non chiffrée peut être lue et modifiée en chemin.",
+  // Heading link mark.
+  copyHeadingLink: "Copier un lien vers ce titre",
 };

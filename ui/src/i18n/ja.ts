@@ -146,4 +146,9 @@ export const ja: TextTable = {
   hk_view: "表示",
   hk_font: "文字サイズ",
   hk_close: "閉じる",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 プライバシー保護のため、リモート画像は読み込まれていません。クリックでこの画像だけを読み込むか、上部バーの「🖼️ {control}」をオンにするとすべて読み込みます。",
+  remoteImageHttp: "🔒 読み込まれていません：https の画像のみ読み込みます。平文の http アドレスは途中で盗み見や改ざんをされるおそれがあります。",
+  // Heading link mark.
+  copyHeadingLink: "この見出しへのリンクをコピー",
 };

@@ -145,6 +145,11 @@ export const TEXT_KEYS = [
   "hk_view",
   "hk_font",
   "hk_close",
+  // Remote-image placeholders.
+  "remoteImageBlocked",
+  "remoteImageHttp",
+  // Heading link mark.
+  "copyHeadingLink",
 ] as const;
 
 /** A key of the text table. */
@@ -208,6 +213,8 @@ export interface TemplateValues {
   hostNotFolder: { detail: string };
   hostReadFolder: { detail: string };
   hostImageTooLarge: { detail: string };
+  // Remote-image placeholders.
+  remoteImageBlocked: { control: string };
 }
 
 /** A key whose entry is a template. */
@@ -259,6 +266,8 @@ export const TEMPLATE_KEYS = [
   "hostNotFolder",
   "hostReadFolder",
   "hostImageTooLarge",
+  // Remote-image placeholders.
+  "remoteImageBlocked",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

@@ -146,4 +146,9 @@ export const ko: TextTable = {
   hk_view: "보기",
   hk_font: "글자 크기",
   hk_close: "닫기",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 개인정보 보호를 위해 원격 이미지를 불러오지 않았습니다. 클릭하면 이 이미지만 불러오고, 상단 막대의 “🖼️ {control}”을 켜면 모두 불러옵니다.",
+  remoteImageHttp: "🔒 불러오지 않음: https 이미지만 불러옵니다. 암호화되지 않은 http 주소는 전송 중에 엿보이거나 바뀔 수 있습니다.",
+  // Heading link mark.
+  copyHeadingLink: "이 제목으로 가는 링크 복사",
 };

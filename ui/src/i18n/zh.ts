@@ -147,4 +147,9 @@ export const zh: TextTable = {
   hk_view: "视图",
   hk_font: "字号",
   hk_close: "关闭",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ {control}”加载全部。",
+  remoteImageHttp: "🔒 未加载：只加载 https 图片，明文 http 地址可能在传输中被窥看或篡改。",
+  // Heading link mark.
+  copyHeadingLink: "复制指向此标题的链接",
 };
