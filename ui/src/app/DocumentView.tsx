@@ -4,6 +4,7 @@ import { closeLightbox, openLightbox } from "./controls";
 import { documentLang } from "./documentLang";
 import type { ViewProps, ViewerSession } from "./flows";
 import { followLink } from "./following";
+import { Lightbox } from "./Lightbox";
 import { translate } from "../i18n";
 import {
   canRehighlight,
@@ -64,7 +65,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
           theme,
           lang,
           folderRoot: boundary,
-          openLightbox: (src) => openLightbox(viewer, src),
+          openLightbox: (src, alt) => openLightbox(viewer, src, alt),
           isCurrent,
         }),
       highlight: (el, text, isCurrent) => services.highlightHits(el, text, isCurrent),
@@ -147,10 +148,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
         </button>
       )}
       {state.lightboxSrc !== null && (
-        <div className="lightbox no-print" onClick={() => closeLightbox(viewer)}>
-          <img src={state.lightboxSrc} alt="" />
-          <span className="lightbox-tip">{translate(state.lang, "lightboxTip")}</span>
-        </div>
+        <Lightbox src={state.lightboxSrc} alt={state.lightboxAlt} lang={state.lang} onClose={() => closeLightbox(viewer)} />
       )}
       <StatusBar state={state} />
     </div>

@@ -11,6 +11,7 @@ import {
 import { windowTitle } from "./format";
 import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
+import { applyLatinFonts } from "./latinFonts";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { trackScroll } from "./controls";
@@ -107,6 +108,7 @@ export function startViewer(viewer: ViewerSession): () => void {
   const cleanups: (() => void)[] = [];
 
   applyTheme(s.theme);
+  applyLatinFonts();
   rememberLanguage(s.lang);
   window.__quexTestImport = (text: unknown) => {
     if (typeof text !== "string") {

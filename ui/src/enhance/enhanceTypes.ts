@@ -12,8 +12,8 @@ export interface EnhanceSettings {
   lang: string;
   /** The open folder the document was opened within, whose images it may show; null for its own folder only. */
   folderRoot: string | null;
-  /** Shows an image enlarged (sets `lightboxSrc`). */
-  openLightbox(src: string): void;
+  /** Shows an image enlarged (sets `lightboxSrc`), with its alt text as the caption. */
+  openLightbox(src: string, alt: string): void;
   /** False once a newer insertion has replaced the container's content: the run stops then. */
   isCurrent(): boolean;
 }

@@ -56,7 +56,7 @@ async function resolveLocal(img: HTMLImageElement, ref: string, read: Read, ctx:
   img.removeAttribute(HELD_SRC_ATTR);
   img.loading = "lazy";
   img.setAttribute("src", dataUrl);
-  img.addEventListener("click", () => ctx.openLightbox(img.getAttribute("src") ?? ""));
+  img.addEventListener("click", () => ctx.openLightbox(img.getAttribute("src") ?? "", img.getAttribute("alt") ?? ""));
   return true;
 }
 

@@ -114,7 +114,6 @@ export const TEXT_KEYS = [
   "home_or",
   "webPreviewOpen",
   "toTop",
-  "lightboxTip",
   "dialogOpen",
   "dialogSave",
   "statusLocal",
@@ -150,6 +149,11 @@ export const TEXT_KEYS = [
   "remoteImageHttp",
   // Heading link mark.
   "copyHeadingLink",
+  // Lightbox zoom.
+  "zoomIn",
+  "zoomOut",
+  "zoomFit",
+  "lightboxHelp",
 ] as const;
 
 /** A key of the text table. */
