@@ -567,6 +567,7 @@ function writeReadme(dir) {
     }
     md.push("");
   }
+  md.push("## התקנה", "", "- פריט ראשון", "  - פריט מקונן", "- API של המערכת", "  - Nested English names", "  - `npm` מתקין", "");
   md.push("| Name | Kind | Size | Since | Notes | Owner |", "|---|---|---|---|---|---|");
   for (let r = 0; r < 4; r++) md.push(`| item-${r} | \`enum\` | ${r * 1024} | v0.${r} | kept for older documents that still name it in their front matter | the core team |`);
   md.push("");
@@ -693,6 +694,14 @@ describe("a README's layout in the real window", () => {
     const f = await app.evaluate(englishFontFacts);
     assert.ok(f.installed && !/CJK|PingFang|YaHei|JhengHei|Hei\b|Gothic|Mincho|Song/i.test(f.installed), `the first font drawn is Latin: ${JSON.stringify(f)}`);
     assert.ok(f.apostrophe < 0.5, `the apostrophe is not full-width: ${f.apostrophe} em`);
+  });
+
+  it("keeps a right-to-left list's bullets on the right down to its nested items, whatever word an item starts with", async () => {
+    const items = await app.evaluate(() =>
+      [...document.querySelectorAll("article.qx-content h2 + ul li")].map((li) => [li.firstChild.textContent.trim(), getComputedStyle(li).direction]),
+    );
+    assert.equal(items.length, 5);
+    assert.deepEqual(items.filter(([, direction]) => direction !== "rtl"), [], "items drawn left to right");
   });
 
   it("keeps blocked badges badge-sized in their line, names the control, and loads one on a click", async () => {
