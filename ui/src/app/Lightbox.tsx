@@ -94,7 +94,11 @@ export function Lightbox({ src, alt, lang, onClose }: LightboxProps) {
         onPointerUp={endDrag}
         onPointerCancel={endDrag}
       />
-      {alt !== "" && <div className="lightbox-caption">{alt}</div>}
+      {alt !== "" && (
+        <div className="lightbox-caption" dir="auto">
+          {alt}
+        </div>
+      )}
       <div className="lightbox-bar">
         <button type="button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={!zoomed} onClick={step(1 / ZOOM_STEP)}>
           −
