@@ -3,7 +3,9 @@
 // scrolling inside its own block; the toolbar fits one row at the default width in each of the
 // eight languages and never overlaps itself at the minimum; the reading keys scroll the pane from
 // the moment a document opens, the pane and the front-matter toggle are reached with Tab, and the
-// single-letter keys act again after a menu or the check box did their job.
+// single-letter keys act again after a menu or the check box did their job. On a README: tables
+// wrap and fit their column, English keeps Latin fonts in the Chinese interface, blocked badges
+// stay badge-sized in their line, task boxes read in both themes, and the heading mark shows.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -535,5 +537,211 @@ describe("layout and keyboard reading in the real window", () => {
       await resize(app, DEFAULT_WIDTH, 680);
       await setLang(app, "en");
     });
+  });
+});
+
+/**
+ * A README as projects write them: a row of badges, prose with apostrophes, a task list, and
+ * tables whose text, links, addresses and code are far wider than a column unless they wrap.
+ */
+function writeReadme(dir) {
+  const md = [
+    "# quex-tools",
+    "",
+    "[![Build](https://img.test/build.svg)](https://ci.test/) [![npm](https://img.test/npm.svg)](https://npm.test/) [![Coverage 97%](https://img.test/cov.svg)](https://cov.test/) [![License: MIT](https://img.test/mit.svg)](https://license.test/)",
+    "",
+    "It won’t change your files, and it doesn’t phone home: that’s the point of a viewer.",
+    "",
+    "- [ ] an open task",
+    "- [x] a finished task",
+    "",
+    "## Options",
+    "",
+  ];
+  const sentence = (i) =>
+    `Writes the document as ${["a PDF", "HTML", "a Word file", "rich text"][i % 4]} beside it, named after it, unless \`-o\` names another path; the file is written new and renamed into place.`;
+  for (let t = 0; t < 6; t++) {
+    md.push("| Option | What it does | See also | Default |", "|---|---|---|---|");
+    for (let r = 0; r < 3; r++) {
+      md.push(`| \`--export-${t}-${r} --quiet\` | ${sentence(r)} | [the export guide](https://example.com/docs/export#part-${t}) or https://example.com/docs/export/guide/section-${t}/row-${r}.html | \`false\` |`);
+    }
+    md.push("");
+  }
+  md.push("## התקנה", "", "- פריט ראשון", "  - פריט מקונן", "- API של המערכת", "  - Nested English names", "  - `npm` מתקין", "");
+  md.push("| Name | Kind | Size | Since | Notes | Owner |", "|---|---|---|---|---|---|");
+  for (let r = 0; r < 4; r++) md.push(`| item-${r} | \`enum\` | ${r * 1024} | v0.${r} | kept for older documents that still name it in their front matter | the core team |`);
+  md.push("");
+  const file = path.join(dir, "README.md");
+  writeFileSync(file, md.join("\n"));
+  return file;
+}
+
+// Every table of the article, against the column it sits in.
+function tableFacts() {
+  const article = document.querySelector("article.qx-content");
+  const style = getComputedStyle(article);
+  const a = article.getBoundingClientRect();
+  const column = { left: a.left + parseFloat(style.paddingLeft), right: a.right - parseFloat(style.paddingRight) };
+  const line = parseFloat(getComputedStyle(article.querySelector("td")).lineHeight);
+  return {
+    column,
+    tables: [...article.querySelectorAll(".table-wrap")].map((wrap) => {
+      const t = wrap.querySelector("table").getBoundingClientRect();
+      return {
+        left: t.left,
+        right: t.right,
+        scrolls: wrap.scrollWidth - wrap.clientWidth,
+        tallestCell: Math.max(...[...wrap.querySelectorAll("td")].map((td) => td.getBoundingClientRect().height)),
+      };
+    }),
+    line,
+  };
+}
+
+// The English paragraph's font: its family list, the first family there that the system has (it
+// draws the probe otherwise than a family no system has, which the system answers with its own
+// choice: a CJK font on a Chinese desktop), and its apostrophe's width in em.
+function englishFontFacts() {
+  const p = [...document.querySelectorAll("article.qx-content p")].find((el) => el.textContent.includes("won’t"));
+  const families = getComputedStyle(p).fontFamily.split(",").map((f) => f.trim().replace(/^["']|["']$/g, ""));
+  const probe = document.createElement("span");
+  probe.style.cssText = "position:absolute;font-size:40px;white-space:nowrap";
+  probe.textContent = "won’t mmmWWWlli 0123";
+  p.append(probe);
+  const width = (family) => {
+    probe.style.fontFamily = family;
+    return probe.getBoundingClientRect().width;
+  };
+  const generic = /^(?:serif|sans-serif|monospace|cursive|fantasy|system-ui|-apple-system|BlinkMacSystemFont)$/;
+  const missing = width('"no-such-font-anywhere"');
+  const installed = families.filter((f) => !generic.test(f)).find((f) => width(`"${f}"`) !== missing);
+  probe.style.fontFamily = "";
+  probe.textContent = "’";
+  const apostrophe = probe.getBoundingClientRect().width / 40;
+  probe.remove();
+  return { families, installed, apostrophe };
+}
+
+// The placeholders of the blocked badges, and the name of the top bar's control.
+function badgeFacts() {
+  const row = document.querySelector("article.qx-content h1 + p");
+  const line = parseFloat(getComputedStyle(row).lineHeight);
+  return {
+    control: document.querySelector("label.chk input").getAttribute("aria-label"),
+    rowHeight: row.getBoundingClientRect().height,
+    line,
+    badges: [...row.querySelectorAll(".asset-placeholder")].map((el) => {
+      const r = el.getBoundingClientRect();
+      return { text: el.textContent, title: el.title, display: getComputedStyle(el).display, top: r.top, height: r.height, width: r.width };
+    }),
+    images: row.querySelectorAll("img[src]").length,
+  };
+}
+
+// The open task's box against the page's background, and whether its item shows a bullet.
+function taskBoxFacts() {
+  const rgb = (c) => (c.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+  const luminance = (c) => {
+    const [r, g, b] = rgb(c).map((v) => {
+      const s = v / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const box = document.querySelector("article.qx-content li input[type=checkbox]:not(:checked)");
+  const page = getComputedStyle(document.querySelector("main.content")).backgroundColor;
+  const body = getComputedStyle(document.body).backgroundColor;
+  const background = rgb(page).length === 3 && !/rgba\(0, 0, 0, 0\)/.test(page) ? page : body;
+  return {
+    contrast: contrast(getComputedStyle(box).borderTopColor, background),
+    marker: getComputedStyle(box.closest("li")).listStyleType,
+  };
+}
+
+describe("a README's layout in the real window", () => {
+  const profile = new Profile();
+  const readme = writeReadme(profile.files);
+  let app;
+
+  before(async () => {
+    // A Chinese desktop: the interface starts in Chinese, and the system's font matching prefers
+    // Chinese fonts for a family it has no better answer for.
+    app = await launchQuex({ args: [readme], profile, env: { LANG: "zh_CN.UTF-8" } });
+    await app.waitUntilSettled({ what: "the README", timeout: 60_000 });
+  });
+
+  after(() => endAllAndCheck(() => profile.remove()));
+
+  for (const width of [DEFAULT_WIDTH, 1280]) {
+    it(`fits every table inside its column at ${width} px, its cells wrapping`, async () => {
+      await resize(app, width);
+      const f = await app.evaluate(tableFacts);
+      assert.equal(f.tables.length, 7);
+      const outside = f.tables.filter((t) => t.left < f.column.left - 0.5 || t.right > f.column.right + 0.5 || t.scrolls > 0);
+      assert.deepEqual(outside, [], `tables outside the column ${JSON.stringify(f.column)}`);
+      // The text is wider than the column: the cells wrap it rather than the table growing.
+      assert.ok(f.tables.every((t) => t.tallestCell > 2.5 * f.line), `cells wrap: ${JSON.stringify(f.tables.map((t) => t.tallestCell))}`);
+      await shot(app, `readme-tables-${width}`);
+    });
+  }
+
+  it("keeps the English text in a Latin font in the Chinese interface", async () => {
+    assert.equal(await app.evaluate(() => window.__QUEX_LANG__), "zh");
+    const f = await app.evaluate(englishFontFacts);
+    assert.ok(f.installed && !/CJK|PingFang|YaHei|JhengHei|Hei\b|Gothic|Mincho|Song/i.test(f.installed), `the first font drawn is Latin: ${JSON.stringify(f)}`);
+    assert.ok(f.apostrophe < 0.5, `the apostrophe is not full-width: ${f.apostrophe} em`);
+  });
+
+  it("keeps a right-to-left list's bullets on the right down to its nested items, whatever word an item starts with", async () => {
+    const items = await app.evaluate(() =>
+      [...document.querySelectorAll("article.qx-content h2 + ul li")].map((li) => [li.firstChild.textContent.trim(), getComputedStyle(li).direction]),
+    );
+    assert.equal(items.length, 5);
+    assert.deepEqual(items.filter(([, direction]) => direction !== "rtl"), [], "items drawn left to right");
+  });
+
+  it("keeps blocked badges badge-sized in their line, names the control, and loads one on a click", async () => {
+    const f = await app.evaluate(badgeFacts);
+    assert.equal(f.badges.length, 4);
+    assert.deepEqual(f.badges.map((b) => b.text), ["🔒 Build", "🔒 npm", "🔒 Coverage 97%", "🔒 License: MIT"]);
+    for (const b of f.badges) {
+      assert.equal(b.display, "inline-block");
+      assert.ok(b.height >= 16 && b.height <= 24 && b.width < 200, `badge-sized: ${JSON.stringify(b)}`);
+      assert.ok(b.title.includes(`“🖼️ ${f.control}”`), `the notice names the top bar's control "${f.control}": ${b.title}`);
+    }
+    assert.equal(new Set(f.badges.map((b) => Math.round(b.top))).size, 1, "the badges share one line");
+    assert.ok(f.rowHeight < 2 * f.line, `the row stays one line high: ${f.rowHeight} px`);
+    await app.driver.findElement({ css: "article.qx-content h1 + p .asset-placeholder" }).click();
+    await app.waitForPage(() => document.querySelector("article.qx-content h1 + p img[src='https://img.test/build.svg']") !== null, [], { what: "the clicked badge to load" });
+    const after = await app.evaluate(badgeFacts);
+    assert.equal(after.images, 1, "only the clicked badge loads");
+    assert.equal(after.badges.length, 3);
+  });
+
+  it("draws task items without a bullet and an open box that reads in both themes; a heading's mark shows on hover and copies its address", async () => {
+    for (const theme of ["light", "dark"]) {
+      if ((await app.evaluate(() => document.documentElement.dataset.theme)) !== theme) {
+        await app.evaluate(() => document.activeElement?.blur());
+        await press(app, "t");
+        await app.waitForPage((t) => document.documentElement.dataset.theme === t, [theme], { what: `the ${theme} theme` });
+        // Past the theme's colour fade.
+        await sleep(400);
+      }
+      const f = await app.evaluate(taskBoxFacts);
+      assert.equal(f.marker, "none");
+      assert.ok(f.contrast >= 3, `the open box stands out in the ${theme} theme: ${f.contrast.toFixed(2)}:1`);
+      await shot(app, `readme-${theme}`);
+    }
+    const mark = () => app.evaluate(() => Number(getComputedStyle(document.querySelector("article.qx-content h2 > .heading-link")).opacity));
+    assert.equal(await mark(), 0);
+    await app.driver.actions().move({ origin: await app.driver.findElement({ css: "article.qx-content h2" }) }).perform();
+    await waitFor(async () => (await mark()) === 1, { what: "the link mark to show on hover" });
+    await app.driver.findElement({ css: "article.qx-content h2 > .heading-link" }).click();
+    const copied = await app.waitForPage(() => navigator.clipboard.readText().then((t) => t.includes("#") && t), [], { what: "the address on the clipboard" });
+    assert.equal(copied, `${readme}#options`);
   });
 });

@@ -191,7 +191,7 @@ describe("images", () => {
     const requests = recordRequests(v.page);
     const placeholder = v.page.locator(".qx-content .asset-placeholder");
     expect(await placeholder.evaluate((el) => el.textContent)).toBe(
-      "🔒 远程图片默认阻止（防跟踪）。可在设置中允许。\nhttps://img.example.test/r.png",
+      "🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ 远程图片”加载全部。\nr: https://img.example.test/r.png",
     );
     await v.page.locator("label.chk input").check();
     await v.page.locator('.qx-content img[src="https://img.example.test/r.png"]').waitFor({ state: "attached" });
@@ -211,6 +211,60 @@ describe("images", () => {
     expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([{ mdPath: DOC_PATH, relPath: "pics/a.png" }]);
     await img.click();
     expect(await v.page.locator(".lightbox img").getAttribute("src")).toBe(PNG_PIXEL);
+    await v.close();
+  });
+
+  it("zooms the lightbox with the wheel, the keys and a double click, moves it by dragging and captions it with the alt text", async () => {
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect width="400" height="300" fill="#0969da"/></svg>';
+    const picture = `data:image/svg+xml;base64,${Buffer.from(svg).toString("base64")}`;
+    const v = await openDocument(browser, base(), "![A diagram of the pipeline](pics/big.svg)\n", { assets: { "pics/big.svg": picture } });
+    const fontSize = () => v.page.locator("article.qx-content").evaluate((el) => el.style.fontSize);
+    const before = await fontSize();
+    await v.page.locator(".qx-content img").click();
+    const shown = v.page.locator(".lightbox img");
+    expect(await v.page.locator(".lightbox-caption").textContent()).toBe("A diagram of the pipeline");
+    // Its box once the zoom's short transition has ended.
+    const settled = async () => {
+      let last = await shown.boundingBox();
+      for (;;) {
+        await v.page.waitForTimeout(60);
+        const now = await shown.boundingBox();
+        if (now && last && Math.abs(now.x - last.x) < 0.1 && Math.abs(now.width - last.width) < 0.1) return now;
+        last = now;
+      }
+    };
+    const fitted = await settled();
+    // The wheel zooms about the pointer: the spot under it stays under it.
+    const at = { x: fitted.x + fitted.width * 0.75, y: fitted.y + fitted.height * 0.25 };
+    await v.page.mouse.move(at.x, at.y);
+    await v.page.mouse.wheel(0, -300);
+    const wheeled = await settled();
+    expect(wheeled.width).toBeGreaterThan(fitted.width * 1.5);
+    expect((at.x - wheeled.x) / wheeled.width).toBeCloseTo(0.75, 2);
+    expect((at.y - wheeled.y) / wheeled.height).toBeCloseTo(0.25, 2);
+    // "+" zooms the picture, not the document's font.
+    await v.page.keyboard.press("+");
+    expect((await settled()).width).toBeGreaterThan(wheeled.width * 1.2);
+    expect(await fontSize()).toBe(before);
+    // A drag moves it by as much as the pointer moved.
+    const from = await settled();
+    await v.page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await v.page.mouse.down();
+    await v.page.mouse.move(from.x + from.width / 2 - 80, from.y + from.height / 2 + 40, { steps: 4 });
+    await v.page.mouse.up();
+    const dragged = await settled();
+    expect(dragged.x - from.x).toBeCloseTo(-80, 0);
+    expect(dragged.y - from.y).toBeCloseTo(40, 0);
+    expect(await v.page.locator(".lightbox").count()).toBe(1);
+    // A double click fits a zoomed picture, and zooms a fitted one; "0" fits it again.
+    await shown.dblclick();
+    expect((await settled()).width).toBeCloseTo(fitted.width, 0);
+    await shown.dblclick();
+    expect((await settled()).width).toBeCloseTo(fitted.width * 2.5, 0);
+    await v.page.keyboard.press("0");
+    expect((await settled()).width).toBeCloseTo(fitted.width, 0);
+    await v.page.keyboard.press("Escape");
+    expect(await v.page.locator(".lightbox").count()).toBe(0);
     await v.close();
   });
 

@@ -147,7 +147,7 @@ describe("the interface texts in every language", () => {
     it(`${lang}: none of the Chinese texts`, async () => {
       const { texts, dialogs, webAlert } = await walk(lang);
       const all = [...texts, ...dialogs, webAlert].join("\n");
-      for (const chinese of ["渲染完成", "已打开", "复制", "图表渲染", "打开外部链接", "相对链接", "回到顶部", "点击任意处", "本地渲染", "导出成功", "检测到", "包含"]) {
+      for (const chinese of ["渲染完成", "已打开", "复制", "图表渲染", "打开外部链接", "相对链接", "回到顶部", "点击图片以外", "本地渲染", "导出成功", "检测到", "包含"]) {
         expect(all, chinese).not.toContain(chinese);
       }
     }, 120_000);
@@ -171,7 +171,7 @@ describe("the interface texts in every language", () => {
       "检测到 Front Matter，已显示在文档上方",
       "复制",
       "⚠️ 图表渲染失败（点击查看源码）",
-      "点击任意处或按 Esc 关闭",
+      "滚轮、+/− 或双击缩放 · 拖动移动 · 点击图片以外或按 Esc 关闭",
       "回到顶部",
       "正在导出 HTML…",
       "导出成功",

@@ -79,7 +79,8 @@ describe("right-to-left text in a document", () => {
       heading: "rtl",
       arabic: "rtl",
       english: "ltr",
-      items: ["rtl", "ltr"],
+      // An English item of a right-to-left list keeps its bullet on the list's side.
+      items: ["rtl", "rtl"],
       list: "rtl",
       table: "rtl",
       quoteBorder: "4px",

@@ -246,7 +246,7 @@ describe("say", () => {
     [message("webPreviewOpen"), "网页预览模式请使用「Paste Markdown」；桌面版支持Open。"],
     [message("statusLocal"), "本地渲染 · 默认阻止脚本与远程资源"],
     [message("toTop"), "回到顶部"],
-    [message("lightboxTip"), "点击任意处或按 Esc 关闭"],
+    [message("lightboxHelp"), "滚轮、+/− 或双击缩放 · 拖动移动 · 点击图片以外或按 Esc 关闭"],
     [message("openLink"), "打开外部链接？"],
     [message("targetDomain"), "目标域名："],
     [message("relLinkHint"), "相对链接（文件夹模式为 P1 功能）："],

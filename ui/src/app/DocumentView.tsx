@@ -1,9 +1,11 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
+import { documentLang } from "./documentLang";
 import type { ViewProps, ViewerSession } from "./flows";
 import { followLink } from "./following";
 import { FrontMatterView } from "./FrontMatterView";
+import { Lightbox } from "./Lightbox";
 import { translate } from "../i18n";
 import {
   canRehighlight,
@@ -64,7 +66,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
           theme,
           lang,
           folderRoot: boundary,
-          openLightbox: (src) => openLightbox(viewer, src),
+          openLightbox: (src, alt) => openLightbox(viewer, src, alt),
           isCurrent,
         }),
       highlight: (el, text, isCurrent) => services.highlightHits(el, text, isCurrent),
@@ -109,6 +111,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const [article, setArticle] = useState<HTMLElement | null>(null);
   useArticleInsertion(viewer, state, article);
   const { viewMode } = state;
+  const text = displayedText(state);
+  const frontMatter = state.renderResult?.frontMatter.data;
+  const lang = useMemo(() => documentLang(frontMatter, text) ?? undefined, [frontMatter, text]);
   const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">
@@ -122,6 +127,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
             <article
               className="qx-content"
               id="qx-content"
+              lang={lang}
               ref={setArticle}
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
               onClick={(e) => viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
@@ -144,10 +150,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
         </button>
       )}
       {state.lightboxSrc !== null && (
-        <div className="lightbox no-print" onClick={() => closeLightbox(viewer)}>
-          <img src={state.lightboxSrc} alt="" />
-          <span className="lightbox-tip">{translate(state.lang, "lightboxTip")}</span>
-        </div>
+        <Lightbox src={state.lightboxSrc} alt={state.lightboxAlt} lang={state.lang} onClose={() => closeLightbox(viewer)} />
       )}
       <StatusBar state={state} />
     </div>

@@ -64,9 +64,9 @@ export function removeRecentEntry(viewer: ViewerSession, entry: RecentEntry): vo
   viewer.store.set((s) => ({ recent: removeRecent(s.recent, entry) }));
 }
 
-/** Shows an image enlarged. */
-export function openLightbox(viewer: ViewerSession, src: string): void {
-  viewer.store.set({ lightboxSrc: src });
+/** Shows an image enlarged, its alt text as the caption. */
+export function openLightbox(viewer: ViewerSession, src: string, alt = ""): void {
+  viewer.store.set({ lightboxSrc: src, lightboxAlt: alt });
 }
 
 /** Closes the enlarged image (a click on the overlay, Escape). */

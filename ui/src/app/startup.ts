@@ -12,6 +12,7 @@ import {
 import { frontMatterTitle, windowTitle } from "./format";
 import { pageStorage } from "../pageText";
 import { detectLanguage, rememberLanguage } from "../i18n";
+import { applyLatinFonts } from "./latinFonts";
 import { takeExportJob } from "./exportJob";
 import { handleShortcut } from "./keyboard";
 import { scrollTracker } from "./controls";
@@ -117,6 +118,7 @@ export function startViewer(viewer: ViewerSession): () => void {
   const cleanups: (() => void)[] = [];
 
   applyTheme(s.theme);
+  applyLatinFonts();
   rememberLanguage(s.lang);
   window.__quexTestImport = (text: unknown) => {
     if (typeof text !== "string") {

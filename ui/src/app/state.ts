@@ -60,6 +60,8 @@ export interface ViewerState {
   folder: OpenFolder | null;
   sidebarTab: SidebarTab;
   lightboxSrc: string | null;
+  /** The alt text of the enlarged image, its caption. */
+  lightboxAlt: string;
   scrollProgress: number;
   activeHeadingId: string | null;
   fontScale: number;
@@ -168,6 +170,7 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     boundary: null,
     sidebarTab: "outline",
     lightboxSrc: null,
+    lightboxAlt: "",
     scrollProgress: 0,
     activeHeadingId: null,
     fontScale: startFontScale(readItem(env.storage, STORAGE_KEYS.fontScale)),

@@ -4,6 +4,7 @@ import type { ShellClient } from "../shell";
 import { armCodeCopy, freezeCheckboxes, wrapTables } from "./contentControls";
 import { loadDiagramEngine } from "./diagramEngine";
 import { drawDiagrams } from "./drawDiagrams";
+import { addHeadingLinks } from "./headingLinks";
 import { watchNearScreen } from "./nearScreen";
 import { afterNextFrame } from "../render/pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
@@ -26,7 +27,7 @@ export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): Enhance
 
 /**
  * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables,
- * freezes the check boxes and lines up and shows the parts of long tables of `container`, which
+ * freezes the check boxes, gives the headings their link marks and lines up and shows the parts of long tables of `container`, which
  * holds the HTML just inserted for document `path` ("" for pasted text). Never rejects: failures
  * become markup. Stops without touching the container further once `settings.isCurrent()` turns
  * false.
@@ -45,5 +46,6 @@ export async function enhanceContent(
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);
+  addHeadingLinks(container, path, ctx.text);
   await revealTableParts(container, ctx);
 }

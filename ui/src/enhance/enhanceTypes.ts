@@ -12,8 +12,8 @@ export interface EnhanceSettings {
   lang: string;
   /** The open folder the document was opened within, whose images it may show; null for its own folder only. */
   folderRoot: string | null;
-  /** Shows an image enlarged (sets `lightboxSrc`). */
-  openLightbox(src: string): void;
+  /** Shows an image enlarged (sets `lightboxSrc`), with its alt text as the caption. */
+  openLightbox(src: string, alt: string): void;
   /** False once a newer insertion has replaced the container's content: the run stops then. */
   isCurrent(): boolean;
 }
@@ -35,7 +35,9 @@ export interface EnhanceServices {
 export interface RunContext extends EnhanceSettings, EnhanceServices {
   path: string;
   /** An interface text of the run's language. */
-  text(key: "copy" | "copiedBtn" | "copyTable" | "remoteBlockHint" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading"): string;
+  text(
+    key: "copy" | "copiedBtn" | "copyTable" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading" | "remote" | "remoteImageHttp" | "copyHeadingLink",
+  ): string;
   /** A message worded in the run's language. */
   say(m: Message): string;
 }

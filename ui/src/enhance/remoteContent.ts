@@ -132,7 +132,9 @@ function holdImage(img: Element, policy: RemotePolicy): void {
   const src = img.getAttribute("src");
   // An inline image the limits refuse is held too: the enhancement shows why in its place.
   if (src === null || (isInlineAddress(src) && inlineImageRefusal(src) === null)) return;
-  if (policy.allowRemoteImages && /^(?:https?):/i.test(src)) return;
+  // Plain http images are held even when remote images are allowed: the page's policy lets only
+  // https ones in, and the enhancement says so in their place.
+  if (policy.allowRemoteImages && /^https:/i.test(src)) return;
   img.setAttribute(HELD_SRC_ATTR, src);
   img.removeAttribute("src");
 }

@@ -3,6 +3,7 @@ import { hostError, type Message } from "../i18n";
 import type { RunContext } from "./enhanceTypes";
 import { inlineImageRefusal, inlineRefusalText } from "./inlineImages";
 import { HELD_SRC_ATTR } from "./remoteContent";
+import { remoteRefusal, replaceRemoteImage } from "./remotePlaceholder";
 
 /** A new, detached placeholder showing `text` (its line break is kept by the stylesheet). */
 export function assetPlaceholder(text: string, doc: Document = document): HTMLDivElement {
@@ -55,7 +56,7 @@ async function resolveLocal(img: HTMLImageElement, ref: string, read: Read, ctx:
   img.removeAttribute(HELD_SRC_ATTR);
   img.loading = "lazy";
   img.setAttribute("src", dataUrl);
-  img.addEventListener("click", () => ctx.openLightbox(img.getAttribute("src") ?? ""));
+  img.addEventListener("click", () => ctx.openLightbox(img.getAttribute("src") ?? "", img.getAttribute("alt") ?? ""));
   return true;
 }
 
@@ -89,10 +90,11 @@ export async function resolveImages(container: HTMLElement, ctx: RunContext): Pr
     if (!ctx.isCurrent()) return false;
     const ref = imageReference(img);
     const kind = imageKind(ref);
+    const refusal = kind === "remote" ? remoteRefusal(ref, ctx.allowRemoteImages) : null;
     if (kind === "local") {
       local.push([img, ref]);
-    } else if (kind === "remote" && !ctx.allowRemoteImages) {
-      img.replaceWith(assetPlaceholder(`🔒 ${ctx.text("remoteBlockHint")}\n${ref}`, img.ownerDocument));
+    } else if (refusal !== null) {
+      replaceRemoteImage(img, ref, refusal, ctx);
     } else if (img.hasAttribute(HELD_SRC_ATTR)) {
       settleHeldImage(img, ref, ctx.say);
     }

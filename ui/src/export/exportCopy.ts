@@ -29,7 +29,7 @@ export interface ExportCopyOptions {
 }
 
 // Controls of the viewer: they do nothing outside it.
-const CONTROLS = ".code-copy, .tbl-copy";
+const CONTROLS = ".code-copy, .tbl-copy, .heading-link";
 
 // Attributes only the viewer reads (held image references, diagram store indexes and sources,
 // lazy loading, which a printed or saved copy must not wait on).

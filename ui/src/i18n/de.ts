@@ -115,7 +115,6 @@ export const de: TextTable = {
   home_or: "oder",
   webPreviewOpen: "In der Web-Vorschau bitte „Markdown einfügen“ verwenden; die Desktop-App öffnet Dateien.",
   toTop: "Nach oben",
-  lightboxTip: "Zum Schließen irgendwo klicken oder Esc drücken",
   dialogOpen: "Markdown-Datei öffnen",
   dialogSave: "Exportieren als",
   statusLocal: "Lokal gerendert · Skripte und Remote-Ressourcen standardmäßig blockiert",
@@ -154,4 +153,14 @@ export const de: TextTable = {
   statusProgress: "Gelesen: {n} %",
   hitCount: { one: "{n} Treffer", other: "{n} Treffer" },
   footnotes: "Fußnoten",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Remote-Bild nicht geladen, zum Schutz Ihrer Privatsphäre. Ein Klick lädt dieses Bild, „🖼️ {control}“ in der oberen Leiste lädt alle.",
+  remoteImageHttp: "🔒 Nicht geladen: Nur https-Bilder werden geladen, denn eine unverschlüsselte http-Adresse kann unterwegs mitgelesen und verändert werden.",
+  // Heading link mark.
+  copyHeadingLink: "Link zu dieser Überschrift kopieren",
+  // Lightbox zoom.
+  zoomIn: "Vergrößern (+)",
+  zoomOut: "Verkleinern (−)",
+  zoomFit: "An das Fenster anpassen (0)",
+  lightboxHelp: "Mausrad, +/− oder Doppelklick zoomen · Ziehen verschiebt · Klick neben das Bild oder Esc schließt",
 };

@@ -115,7 +115,6 @@ export const en: TextTable = {
   home_or: "or",
   webPreviewOpen: "In the web preview, use “Paste Markdown”; the desktop app opens files.",
   toTop: "Back to top",
-  lightboxTip: "Click anywhere or press Esc to close",
   dialogOpen: "Open Markdown File",
   dialogSave: "Export As",
   statusLocal: "Rendered locally · scripts and remote resources blocked by default",
@@ -154,4 +153,14 @@ export const en: TextTable = {
   statusProgress: "Read: {n}%",
   hitCount: { one: "{n} hit", other: "{n} hits" },
   footnotes: "Footnotes",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ {control}” in the top bar to load them all.",
+  remoteImageHttp: "🔒 Not loaded: only https images are loaded, since a plain http address can be watched and changed on the way.",
+  // Heading link mark.
+  copyHeadingLink: "Copy a link to this heading",
+  // Lightbox zoom.
+  zoomIn: "Zoom in (+)",
+  zoomOut: "Zoom out (−)",
+  zoomFit: "Fit to the window (0)",
+  lightboxHelp: "Wheel, +/− or a double click zoom · drag to move · click beside the picture or press Esc to close",
 };

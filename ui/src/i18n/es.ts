@@ -115,7 +115,6 @@ export const es: TextTable = {
   home_or: "o",
   webPreviewOpen: "En la vista previa web, usa «Pegar Markdown»; la aplicación de escritorio abre archivos.",
   toTop: "Volver arriba",
-  lightboxTip: "Haz clic en cualquier parte o pulsa Esc para cerrar",
   dialogOpen: "Abrir archivo Markdown",
   dialogSave: "Exportar como",
   statusLocal: "Renderizado local · scripts y recursos remotos bloqueados por defecto",
@@ -154,4 +153,14 @@ export const es: TextTable = {
   statusProgress: "Leído: {n} %",
   hitCount: { one: "{n} coincidencia", other: "{n} coincidencias" },
   footnotes: "Notas al pie",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Imagen remota no cargada, para proteger su privacidad. Haga clic para cargar esta o active «🖼️ {control}» en la barra superior para cargarlas todas.",
+  remoteImageHttp: "🔒 No cargada: solo se cargan imágenes https, porque una dirección http sin cifrar puede leerse y alterarse por el camino.",
+  // Heading link mark.
+  copyHeadingLink: "Copiar un enlace a este encabezado",
+  // Lightbox zoom.
+  zoomIn: "Ampliar (+)",
+  zoomOut: "Reducir (−)",
+  zoomFit: "Ajustar a la ventana (0)",
+  lightboxHelp: "Rueda, +/− o doble clic para ampliar · arrastre para mover · clic fuera de la imagen o Esc para cerrar",
 };

@@ -115,7 +115,6 @@ export const fr: TextTable = {
   home_or: "ou",
   webPreviewOpen: "Dans l'aperçu web, utilisez « Coller du Markdown » ; l'application de bureau ouvre les fichiers.",
   toTop: "Haut de page",
-  lightboxTip: "Cliquez n'importe où ou appuyez sur Échap pour fermer",
   dialogOpen: "Ouvrir un fichier Markdown",
   dialogSave: "Exporter sous",
   statusLocal: "Rendu local · scripts et ressources distantes bloqués par défaut",
@@ -154,4 +153,14 @@ export const fr: TextTable = {
   statusProgress: "Lu : {n} %",
   hitCount: { one: "{n} occurrence", other: "{n} occurrences" },
   footnotes: "Notes de bas de page",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 Image distante non chargée, pour protéger votre vie privée. Cliquez pour charger celle-ci, ou activez « 🖼️ {control} » dans la barre du haut pour toutes les charger.",
+  remoteImageHttp: "🔒 Non chargée : seules les images https sont chargées, car une adresse http non chiffrée peut être lue et modifiée en chemin.",
+  // Heading link mark.
+  copyHeadingLink: "Copier un lien vers ce titre",
+  // Lightbox zoom.
+  zoomIn: "Agrandir (+)",
+  zoomOut: "Réduire (−)",
+  zoomFit: "Ajuster à la fenêtre (0)",
+  lightboxHelp: "Molette, +/− ou double-clic pour zoomer · glisser pour déplacer · clic à côté de l’image ou Échap pour fermer",
 };

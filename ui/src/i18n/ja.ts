@@ -115,7 +115,6 @@ export const ja: TextTable = {
   home_or: "または",
   webPreviewOpen: "Web プレビューでは「Markdown を貼り付け」を使ってください。デスクトップ版はファイルを開けます。",
   toTop: "ページの先頭へ",
-  lightboxTip: "どこかをクリックするか Esc キーで閉じる",
   dialogOpen: "Markdown ファイルを開く",
   dialogSave: "名前を付けてエクスポート",
   statusLocal: "ローカルで描画 · スクリプトとリモート資源は既定でブロック",
@@ -151,4 +150,14 @@ export const ja: TextTable = {
   statusProgress: "既読：{n}%",
   hitCount: "{n} 件",
   footnotes: "脚注",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 プライバシー保護のため、リモート画像は読み込まれていません。クリックでこの画像だけを読み込むか、上部バーの「🖼️ {control}」をオンにするとすべて読み込みます。",
+  remoteImageHttp: "🔒 読み込まれていません：https の画像のみ読み込みます。平文の http アドレスは途中で盗み見や改ざんをされるおそれがあります。",
+  // Heading link mark.
+  copyHeadingLink: "この見出しへのリンクをコピー",
+  // Lightbox zoom.
+  zoomIn: "拡大（+）",
+  zoomOut: "縮小（−）",
+  zoomFit: "ウィンドウに合わせる（0）",
+  lightboxHelp: "ホイール・+/−・ダブルクリックで拡大縮小 · ドラッグで移動 · 画像の外をクリックするか Esc で閉じる",
 };

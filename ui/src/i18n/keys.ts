@@ -114,7 +114,6 @@ export const TEXT_KEYS = [
   "home_or",
   "webPreviewOpen",
   "toTop",
-  "lightboxTip",
   "dialogOpen",
   "dialogSave",
   "statusLocal",
@@ -150,6 +149,16 @@ export const TEXT_KEYS = [
   "statusProgress",
   "hitCount",
   "footnotes",
+  // Remote-image placeholders.
+  "remoteImageBlocked",
+  "remoteImageHttp",
+  // Heading link mark.
+  "copyHeadingLink",
+  // Lightbox zoom.
+  "zoomIn",
+  "zoomOut",
+  "zoomFit",
+  "lightboxHelp",
 ] as const;
 
 /** A key of the text table. */
@@ -218,6 +227,8 @@ export interface TemplateValues {
   statusSize: { size: Message };
   statusProgress: { n: number };
   hitCount: { n: number };
+  // Remote-image placeholders.
+  remoteImageBlocked: { control: string };
 }
 
 /** A key whose entry is a template. */
@@ -273,6 +284,8 @@ export const TEMPLATE_KEYS = [
   "statusSize",
   "statusProgress",
   "hitCount",
+  // Remote-image placeholders.
+  "remoteImageBlocked",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

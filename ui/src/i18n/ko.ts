@@ -115,7 +115,6 @@ export const ko: TextTable = {
   home_or: "또는",
   webPreviewOpen: "웹 미리보기에서는 'Markdown 붙여넣기'를 사용하세요. 데스크톱 앱은 파일을 열 수 있습니다.",
   toTop: "맨 위로",
-  lightboxTip: "아무 곳이나 클릭하거나 Esc를 눌러 닫기",
   dialogOpen: "Markdown 파일 열기",
   dialogSave: "다른 이름으로 내보내기",
   statusLocal: "로컬 렌더링 · 스크립트와 원격 리소스 기본 차단",
@@ -151,4 +150,14 @@ export const ko: TextTable = {
   statusProgress: "읽음: {n}%",
   hitCount: "{n}개",
   footnotes: "각주",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 개인정보 보호를 위해 원격 이미지를 불러오지 않았습니다. 클릭하면 이 이미지만 불러오고, 상단 막대의 “🖼️ {control}”을 켜면 모두 불러옵니다.",
+  remoteImageHttp: "🔒 불러오지 않음: https 이미지만 불러옵니다. 암호화되지 않은 http 주소는 전송 중에 엿보이거나 바뀔 수 있습니다.",
+  // Heading link mark.
+  copyHeadingLink: "이 제목으로 가는 링크 복사",
+  // Lightbox zoom.
+  zoomIn: "확대(+)",
+  zoomOut: "축소(−)",
+  zoomFit: "창에 맞춤(0)",
+  lightboxHelp: "휠, +/− 또는 두 번 클릭으로 확대·축소 · 끌어서 이동 · 그림 밖을 클릭하거나 Esc로 닫기",
 };

@@ -116,7 +116,6 @@ export const zh: TextTable = {
   home_or: "或",
   webPreviewOpen: "网页预览模式请使用「Paste Markdown」；桌面版支持Open。",
   toTop: "回到顶部",
-  lightboxTip: "点击任意处或按 Esc 关闭",
   dialogOpen: "打开 Markdown 文件",
   dialogSave: "导出为",
   statusLocal: "本地渲染 · 默认阻止脚本与远程资源",
@@ -152,4 +151,14 @@ export const zh: TextTable = {
   statusProgress: "已读：{n}%",
   hitCount: "{n} 处命中",
   footnotes: "脚注",
+  // Remote-image placeholders.
+  remoteImageBlocked: "🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ {control}”加载全部。",
+  remoteImageHttp: "🔒 未加载：只加载 https 图片，明文 http 地址可能在传输中被窥看或篡改。",
+  // Heading link mark.
+  copyHeadingLink: "复制指向此标题的链接",
+  // Lightbox zoom.
+  zoomIn: "放大（+）",
+  zoomOut: "缩小（−）",
+  zoomFit: "适应窗口（0）",
+  lightboxHelp: "滚轮、+/− 或双击缩放 · 拖动移动 · 点击图片以外或按 Esc 关闭",
 };

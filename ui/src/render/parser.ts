@@ -8,6 +8,7 @@ import { autolinkRules } from "./rules/autolinks";
 import { calloutRules } from "./rules/callouts";
 import { codeBlockRules } from "./rules/codeBlocks";
 import { depthBoundRules } from "./rules/depthBound";
+import { emojiRules } from "./rules/emoji";
 import { footnoteRules } from "./rules/footnotes";
 import { headingRules, type RenderEnv } from "./rules/headings";
 import { mathRules } from "./rules/math";
@@ -30,6 +31,7 @@ const RULES: readonly ((md: MarkdownIt) => void)[] = [
   taskListRules,
   autolinkRules,
   autolinkPolicyRules,
+  emojiRules,
   footnoteRules,
   mathRules,
   calloutRules,

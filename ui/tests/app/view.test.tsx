@@ -47,7 +47,7 @@ function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
       const { allowRemoteImages, theme, lang } = options;
       rec.enhanced.push({ path, options: { allowRemoteImages, theme, lang }, html: article.innerHTML });
       for (const img of article.querySelectorAll("img")) {
-        img.addEventListener("click", () => options.openLightbox(img.src));
+        img.addEventListener("click", () => options.openLightbox(img.src, img.alt));
       }
     },
     highlightHits: (_article, text) => {
@@ -74,7 +74,7 @@ async function mount(bridge: FakeBridge, rec: Recorded, frontMatter: unknown = n
       const result = await fakeRender(text);
       return {
         ...result,
-        html: `${result.html}<img src="data:image/png;base64,AAAA">`,
+        html: `${result.html}<img src="data:image/png;base64,AAAA" alt="A small square">`,
         frontMatter: { data: frontMatter, raw },
       };
     },
@@ -137,7 +137,7 @@ describe("the viewer's hooks into the services", () => {
     expect(rec.scrolledTo).toEqual([1]);
   });
 
-  it("opens the lightbox from an enhanced image and closes it by a click on the image", async () => {
+  it("opens the lightbox from an enhanced image with its alt text as the caption, and closes it by a click beside the picture", async () => {
     const rec = fresh();
     const bridge = filesBridge({ "/a.md": "text" });
     await mount(bridge, rec);
@@ -146,9 +146,13 @@ describe("the viewer's hooks into the services", () => {
     await act(async () => img?.click());
     const box = container.querySelector(".lightbox.no-print");
     expect(box?.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAAA");
-    expect(box?.querySelector("img")?.getAttribute("alt")).toBe("");
-    expect(box?.querySelector(".lightbox-tip")?.textContent).toBe("Click anywhere or press Esc to close");
+    expect(box?.querySelector("img")?.getAttribute("alt")).toBe("A small square");
+    expect(box?.querySelector(".lightbox-caption")?.textContent).toBe("A small square");
+    expect(box?.querySelector(".lightbox-tip")?.textContent).toMatch(/click beside the picture or press Esc to close$/);
+    // A click on the picture (the first of a double click) leaves it open.
     await act(async () => box?.querySelector("img")?.click());
+    expect(container.querySelector(".lightbox")).not.toBeNull();
+    await act(async () => (box as HTMLElement).click());
     expect(container.querySelector(".lightbox")).toBeNull();
     // Escape closes it too.
     await act(async () => container.querySelector<HTMLImageElement>(".qx-content img")?.click());

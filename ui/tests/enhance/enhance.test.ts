@@ -162,7 +162,7 @@ describe("enhanceContent", () => {
     const { services } = fakeServices({ assets: { "pics/l.png": "data:image/png;base64,LL" } });
     await enhanceContent(article, "/d/x.md", settings({ lang: "en", openLightbox: (src) => opened.push(src) }), services);
     expect(article.querySelector(".asset-placeholder")?.textContent).toBe(
-      "🔒 Remote images blocked by default (anti-tracking). Allow in settings.\nhttps://t.test/r.png",
+      "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ Remote images” in the top bar to load them all.\nr: https://t.test/r.png",
     );
     for (const img of article.querySelectorAll("img")) img.click();
     expect(opened).toEqual(["data:image/png;base64,LL"]);
@@ -484,7 +484,7 @@ describe("resolveImages", () => {
         : `placeholder ${el.textContent}`,
     );
     expect(shownAs).toEqual([
-      "placeholder 🔒 远程图片默认阻止（防跟踪）。可在设置中允许。\nhttps://t.test/r.png",
+      "placeholder 🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ 远程图片”加载全部。\nr: https://t.test/r.png",
       "img data:image/gif;base64,R0 lazy:false held:false",
       ...refs.map((ref, i) =>
         i % 3 === 0 ? `placeholder 🖼️ 图片缺失: ${ref}\n可尝试将图片放回文档同目录` : `img data:image/png;base64,P${i} lazy:true held:false`,
