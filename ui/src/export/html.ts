@@ -1,7 +1,8 @@
 // The standalone HTML file: a clean light copy of the article under the rules it needs, fonts inside, no script.
-import { escapeHtml } from "../render";
+import { escapeAttribute, escapeHtml } from "../render/escape";
 import type { DiagramTheme } from "../enhance/diagramEngine";
 import { prepareContent } from "../enhance/remoteContent";
+import { imageKind, imageReference } from "../enhance/resolveImages";
 import { saveText, type OutputChannel } from "./channel";
 import { drawLightDiagram, exportCopy, type LightDiagramDrawer } from "./exportCopy";
 import { sanitizeExportBody } from "./exportSanitize";
@@ -12,12 +13,16 @@ import { exportStylesheet, fetchDataUrl } from "./pageCss";
 export const HTML_MIME = "text/html";
 
 /**
- * The file's text. The title is escaped, and a "</style" inside the stylesheet is broken up so
- * the style element cannot end early; both are no-ops for ordinary names and sheets.
+ * The file's text, in the document's language when it is known, laid out for the width of the
+ * screen it is read on (a phone's too). The title and language are escaped, and a "</style"
+ * inside the stylesheet is broken up so the style element cannot end early; all no-ops for
+ * ordinary names and sheets.
  */
-export function htmlDocument(title: string, css: string, body: string): string {
+export function htmlDocument(title: string, css: string, body: string, lang = ""): string {
   return (
-    '<!doctype html><html><head><meta charset="utf-8"><title>' +
+    "<!doctype html><html" +
+    (lang ? ` lang="${escapeAttribute(lang)}"` : "") +
+    '><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>' +
     escapeHtml(title) +
     "</title><style>" +
     css.replace(/<\/style/gi, "<\\/style") +
@@ -31,12 +36,16 @@ export function htmlDocument(title: string, css: string, body: string): string {
 export interface HtmlExportInput {
   /** The open file's name; none for pasted text. */
   fileName: string | null;
+  /** The file's title (the document's own, else its file name) and the document's language. */
+  title: string;
+  documentLang: string;
   /** The render result's HTML, the body's source when there is no article (the source view). */
   html: string;
   /** The reading pane's article, enhanced: the body is its clean light copy. */
   article: HTMLElement | null;
   theme: DiagramTheme;
   allowRemoteImages: boolean;
+  /** Interface language, for the texts of the viewer's own that the copy may hold. */
   lang: string;
 }
 
@@ -66,6 +75,41 @@ function articleOf(input: HtmlExportInput): HTMLElement {
   return article;
 }
 
+// The last line of a blocked remote image's placeholder is the address it was written with.
+function placeholderAddress(placeholder: Element): string | null {
+  const ref = (placeholder.textContent ?? "").split("\n").at(-1)?.trim() ?? "";
+  return imageKind(ref) === "remote" ? ref : null;
+}
+
+/**
+ * Puts the document's own image elements back where the viewer shows a blocked remote image's
+ * placeholder: the viewer's notice is not the author's text, and whoever opens the file decides
+ * about remote images in their own browser. The images come from the render result, in order
+ * for each address, with their alt text and title.
+ */
+export function restoreRemoteImages(copy: HTMLElement, renderHtml: string): void {
+  const placeholders = Array.from(copy.querySelectorAll(".asset-placeholder"));
+  if (placeholders.length === 0) return;
+  const written = new DOMParser().parseFromString(renderHtml, "text/html");
+  const images = new Map<string, Element[]>();
+  for (const img of Array.from(written.querySelectorAll("img"))) {
+    const ref = imageReference(img);
+    if (imageKind(ref) === "remote") images.set(ref, [...(images.get(ref) ?? []), img]);
+  }
+  for (const placeholder of placeholders) {
+    const ref = placeholderAddress(placeholder);
+    const img = ref === null ? undefined : images.get(ref)?.shift();
+    if (!ref || !img) continue;
+    const restored = copy.ownerDocument.createElement("img");
+    restored.setAttribute("src", ref);
+    for (const name of ["alt", "title", "width", "height"]) {
+      const value = img.getAttribute(name);
+      if (value !== null) restored.setAttribute(name, value);
+    }
+    placeholder.replaceWith(restored);
+  }
+}
+
 /** The whole file's text for the input. */
 export async function htmlExportText(input: HtmlExportInput, facilities: HtmlFacilities): Promise<string> {
   const copy = await exportCopy(articleOf(input), {
@@ -74,10 +118,11 @@ export async function htmlExportText(input: HtmlExportInput, facilities: HtmlFac
     lang: input.lang,
     drawLight: facilities.drawLight,
   });
+  if (!input.allowRemoteImages) restoreRemoteImages(copy, input.html);
   const body = sanitizeExportBody(copy.innerHTML);
-  const title = input.fileName ?? UNNAMED_DOCUMENT;
+  const title = input.title || input.fileName || UNNAMED_DOCUMENT;
   const file = new DOMParser().parseFromString(htmlDocument(title, "", body), "text/html");
-  return htmlDocument(title, await facilities.stylesheet(file), body);
+  return htmlDocument(title, await facilities.stylesheet(file), body, input.documentLang);
 }
 
 /** Saves the HTML file under the base name; true when written or downloaded, false when cancelled. */

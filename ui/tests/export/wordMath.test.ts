@@ -33,12 +33,17 @@ describe("display formulas become Word equations", () => {
       kinds: ["m:d", "m:m", "m:mr"],
       values: { "m:begChr": ["("], "m:endChr": [")"], "m:mcJc": ["center", "center"] },
     },
+    // Plain brackets pair up as delimiters (LibreOffice shows a lone one as "¿"), scripts on the closer going on the pair.
+    { tex: "[\\varepsilon_1,\\dots,\\varepsilon_N]^\\top", kinds: ["m:sSup", "m:d", "m:sSub"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
+    { tex: "\\log(e^x+e^y)", kinds: ["m:func", "m:d"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
+    { tex: "[a, b) \\cup (c(d))", kinds: ["m:d"], values: { "m:begChr": ["[", "(", "("], "m:endChr": [")", ")", ")"] } },
+    { tex: "x) + (y", kinds: ["m:d"], values: { "m:begChr": ["", "("], "m:endChr": [")", ""] } },
     { tex: "\\begin{bmatrix}1\\\\2\\\\3\\end{bmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
     { tex: "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["|"], "m:endChr": ["|"] } },
     {
       tex: "f(x)=\\begin{cases}1&x>0\\\\0&\\text{otherwise}\\end{cases}",
       kinds: ["m:d", "m:m", "m:nor"],
-      values: { "m:begChr": ["{"], "m:endChr": [""], "m:mcJc": ["left", "left"] },
+      values: { "m:begChr": ["(", "{"], "m:endChr": [")", ""], "m:mcJc": ["left", "left"] },
     },
     { tex: "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", kinds: ["m:m"], values: { "m:mcJc": ["right", "left"] } },
     { tex: "\\left(\\frac{a}{b}\\right)+1", kinds: ["m:d", "m:f"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
