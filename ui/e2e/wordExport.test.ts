@@ -79,9 +79,15 @@ const FEATURES = [
 /** Exports `markdown` with the Word button and returns its main parts and the media names. */
 async function exportWord(
   markdown: string,
-): Promise<{ doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[] }> {
+): Promise<{ doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[]; workers: string[] }> {
   const v = await openExportPage(browser, inject("baseUrl"), {
     bridge: { files: { "/docs/features.md": markdown }, pending: { paths: ["/docs/features.md"] }, save: ["/out/features.docx"] },
+  });
+  // The page's workers: "+" when one starts, "-" when it ends.
+  const workers: string[] = [];
+  v.page.on("worker", (w) => {
+    workers.push(`+${w.url()}`);
+    w.on("close", () => workers.push(`-${w.url()}`));
   });
   try {
     await v.page.locator("#qx-content").waitFor();
@@ -99,6 +105,7 @@ async function exportWord(
       core: zipPart(path, "docProps/core.xml"),
       media: zipNames(path).filter((n) => n.startsWith("word/media/")),
       errors: [...v.errors],
+      workers,
     };
   } finally {
     await v.close();
@@ -122,8 +129,12 @@ const count = (xml: string, name: string) => xml.split(`<${name}>`).length - 1 +
 
 describe("Word export of a feature document", () => {
   it("writes equations, the quote's blocks, a fitted table and pictures only for the diagram and the broken formula", async () => {
-    const { doc, styles, rels, notes, core, media, errors } = await exportWord(FEATURES);
+    const { doc, styles, rels, notes, core, media, errors, workers } = await exportWord(FEATURES);
     expect(errors).toEqual([]);
+    // The diagram's picture was encoded in a worker, ended by the time the file was written.
+    const encoding = workers.filter((w) => w.includes("pictureWorker"));
+    expect(encoding.filter((w) => w.startsWith("+")).length).toBeGreaterThan(0);
+    expect(encoding.filter((w) => w.startsWith("-")).length).toBe(encoding.filter((w) => w.startsWith("+")).length);
     const paragraphs = elements(doc, "w:p");
 
     // Links, a note, a list, a Hebrew paragraph and the properties, as Word reads them.

@@ -4,7 +4,8 @@ import type { SaveBytes } from "../channel";
 import { snapshotElement, type Snapshot } from "../snapshot";
 import type { WordBlock } from "./blocks";
 import { batchedCapture, captureElementImage, isDisplayFormula } from "./capture";
-import { diagramPictures } from "./diagramPictures";
+import { DIAGRAM_SCALE, diagramPictures, drawDiagramPicture } from "./diagramPictures";
+import { workerEncoder } from "./pictureEncoder";
 import { convertBlock, isDiagram, pageTarget, wordContext, type WordConversionDeps } from "./convert";
 import { packWordDocument, wordDocument, type WordInfo } from "./document";
 import { isConvertibleFormula } from "./formula";
@@ -36,13 +37,15 @@ export function pictureCandidates(content: Element): Element[] {
 }
 
 /**
- * The conversion's page services: diagrams drawn from their SVG, all started at once (one that
- * cannot be drawn so is captured by html2canvas), formulas captured by html2canvas in batches,
- * and image loading.
+ * The conversion's page services: diagrams drawn from their SVG, all started at once and encoded
+ * in workers that end with the last of them (one that cannot be drawn so is captured by
+ * html2canvas), formulas captured by html2canvas in batches, and image loading.
  */
 export function pageConversionDeps(content: Element, snapshot: Snapshot = snapshotElement): WordConversionDeps {
   const candidates = pictureCandidates(content);
-  const diagrams = diagramPictures(candidates.filter(isDiagram));
+  const encoder = workerEncoder();
+  const diagrams = diagramPictures(candidates.filter(isDiagram), (block) => drawDiagramPicture(block, DIAGRAM_SCALE, encoder));
+  void Promise.allSettled(diagrams.values()).then(() => encoder.close());
   const batched = batchedCapture(candidates.filter((el) => !isDiagram(el)), snapshot);
   const capture = (el: Element) => {
     const drawn = diagrams.get(el);

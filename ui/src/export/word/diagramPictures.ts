@@ -1,6 +1,7 @@
 // Diagram pictures drawn straight from their SVG: each diagram once, at its own drawn size, the
 // images decoded side by side, instead of a page copy per batch drawn by html2canvas.
-import { captureTarget, finishCapture, svgCaptureSize, type ElementImage } from "./capture";
+import { captureTarget, svgCaptureSize, type ElementImage } from "./capture";
+import { pageEncoder, type PictureEncoder } from "./pictureEncoder";
 
 /** Diagram pictures are drawn at this scale: sharp in print, small enough to make quickly. */
 export const DIAGRAM_SCALE = 1.5;
@@ -23,11 +24,15 @@ export function svgImageAddress(svg: Element): { url: string; width: number; hei
 }
 
 /**
- * Draws a diagram's svg as an image onto a white canvas. Rejects when it has no usable view box,
- * does not decode, or the engine will not give the drawing back (a tainted canvas), so that the
- * caller can picture it another way.
+ * Draws a diagram's svg as an image onto a white canvas, encoded by `encoder`. Rejects when it
+ * has no usable view box, does not decode, or the engine will not give the drawing back (a
+ * tainted canvas), so that the caller can picture it another way.
  */
-export async function drawDiagramPicture(block: Element, scale: number = DIAGRAM_SCALE): Promise<ElementImage> {
+export async function drawDiagramPicture(
+  block: Element,
+  scale: number = DIAGRAM_SCALE,
+  encoder: PictureEncoder = pageEncoder,
+): Promise<ElementImage> {
   const svg = captureTarget(block);
   const image = svg.localName === "svg" ? svgImageAddress(svg) : null;
   if (!image) throw new Error("no drawable svg");
@@ -43,7 +48,7 @@ export async function drawDiagramPicture(block: Element, scale: number = DIAGRAM
   ctx.fillRect(0, 0, canvas.width, canvas.height);
   ctx.drawImage(img, PAD_X * scale, PAD_Y * scale, image.width * scale, image.height * scale);
   try {
-    return finishCapture(canvas, scale);
+    return await encoder.encode(canvas, scale);
   } finally {
     canvas.width = 0;
     canvas.height = 0;
