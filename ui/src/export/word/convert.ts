@@ -117,8 +117,8 @@ function paragraphIn(to: BlockTarget, options: Parameters<typeof framed>[1]): vo
   to.out.push(framedParagraph(to.frame, options));
 }
 
-/** The runs of an element's inline content in the frame's format (and `own` on top), with the conversion's refs. */
-export function runsIn(to: BlockTarget, node: Node, own: RunFormat = {}) {
+// The runs of an element's inline content in the frame's format (and `own` on top), with the conversion's refs.
+function runsIn(to: BlockTarget, node: Node, own: RunFormat = {}) {
   return inlineRuns(node, { ...to.frame.text, ...own }, to.ctx.refs);
 }
 
