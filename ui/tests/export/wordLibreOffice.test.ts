@@ -17,6 +17,7 @@ const FORMULAS = [
   "[a, b) \\cup (c(d))",
   "f(x)^2 + \\{y\\}",
   "\\left(\\frac{a}{b}\\right) + \\|v\\|",
+  "\\lim_{n \\to \\infty} \\left(1 + \\frac{1}{n}\\right)^n + \\log_2 x + \\sin^2 x",
 ];
 
 const folder = mkdtempSync(join(tmpdir(), "quex-word-lo-"));
@@ -46,6 +47,6 @@ describe("equations in LibreOffice", () => {
     expect(readFileSync(join(folder, "formulas.pdf")).length).toBeGreaterThan(0);
     expect(shown).not.toContain("¿");
     // Each formula is there, twice (inline and displayed): its letters, not an empty box.
-    for (const letter of ["ε", "log", "∪", "v"]) expect(shown.split(letter).length - 1, letter).toBeGreaterThanOrEqual(2);
+    for (const letter of ["ε", "log", "∪", "v", "lim", "sin"]) expect(shown.split(letter).length - 1, letter).toBeGreaterThanOrEqual(2);
   }, 150_000);
 });

@@ -149,6 +149,21 @@ describe("inline formulas become Word equations in the text", () => {
     expect(children.lastIndexOf("w:r")).toBeGreaterThan(children.indexOf("m:oMath"));
   });
 
+  it("a limit's scripts in running text are limits under and over it; a logarithm's base stays a subscript", async () => {
+    const cases: [tex: string, name: string, kind: string][] = [
+      ["\\lim_{n\\to\\infty} a_n", "lim", "m:limLow"],
+      ["\\max_i a_i", "max", "m:limLow"],
+      ["\\log_2 x", "log", "m:sSub"],
+      ["\\sin^2 x", "sin", "m:sSup"],
+    ];
+    for (const [tex, name, kind] of cases) {
+      const { body } = await convertHtml(`<p>${typeset(tex, false)}</p>`);
+      const fName = first(body[0], "m:fName");
+      expect(fName && Array.from(fName.children, (c) => c.tagName), tex).toEqual([kind]);
+      expect(fName && mathText(fName).startsWith(name), tex).toBe(true);
+    }
+  });
+
   it("keeps the visible text of a formula whose MathML is missing", async () => {
     const { body } = await convertHtml(`<p>Bad ${typeset("\\frac{", false)}</p>`);
     expect(first(body[0], "m:oMath")).toBeNull();

@@ -244,6 +244,26 @@ function bracketed(node: Element, ctx: Context): OmmlNode {
   return el("m:d", null, [el("m:dPr", null, props), arg("m:e", row(kids(node), ctx))]);
 }
 
+// Function names whose scripts are limits (KaTeX sets them as scripts in running text).
+const LIMIT_NAMES = new Set(["lim", "liminf", "limsup", "max", "min", "sup", "inf", "argmax", "argmin", "det", "gcd", "Pr"]);
+
+/**
+ * A function's name. A limit's (\lim_{n\to\infty} in running text) gets its scripts as limits
+ * below and above, as Word writes them: LibreOffice shows such a name with scripts as "¿".
+ * Others (\log_2, \sin^2) keep their scripts.
+ */
+function functionName(node: Element, ctx: Context): OmmlNode[] {
+  const scripts = SCRIPTS[tag(node)];
+  const [base, first, second] = kids(node);
+  const name = base ? text(base).replace(INVISIBLE, "").replace(/\s+/g, "") : "";
+  if (!scripts || scripts.limits !== "subSup" || !first || !LIMIT_NAMES.has(name)) return convert(node, ctx);
+  const limit = (kind: "m:limLow" | "m:limUpp", inner: OmmlNode[], lim: Element) => el(kind, null, [arg("m:e", inner), arg("m:lim", convert(lim, ctx))]);
+  const written = convert(base, ctx);
+  if (tag(node) === "msub") return [limit("m:limLow", written, first)];
+  if (tag(node) === "msup") return [limit("m:limUpp", written, first)];
+  return second ? [limit("m:limUpp", [limit("m:limLow", written, first)], second)] : convert(node, ctx);
+}
+
 /** A run of sibling elements, with function names and n-ary operators taking what follows them. */
 function row(written: Element[], ctx: Context): OmmlNode[] {
   const nodes = groupBrackets(written);
@@ -258,7 +278,7 @@ function row(written: Element[], ctx: Context): OmmlNode[] {
       out.push(nary(op, row(nodes.slice(i + 1, end), ctx), ctx));
       i = end - 1;
     } else if (endsWithApplication(node) && i + 1 < nodes.length && tag(node) !== "mo") {
-      out.push(el("m:func", null, [arg("m:fName", convert(node, ctx)), arg("m:e", convert(nodes[i + 1], ctx))]));
+      out.push(el("m:func", null, [arg("m:fName", functionName(node, ctx)), arg("m:e", convert(nodes[i + 1], ctx))]));
       i++;
     } else if (tag(node) === "mo" && i > 0 && text(node) === FUNCTION_APPLICATION && i + 1 < nodes.length) {
       const name = out.pop();
