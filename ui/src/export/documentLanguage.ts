@@ -41,13 +41,22 @@ function latinLanguage(text: string): string {
   return best;
 }
 
+// What is not prose in Markdown: code blocks and spans, addresses, tags. A Chinese document full
+// of code examples is still Chinese.
+const NOT_PROSE = [/^(`{3,}|~{3,})[^\n]*\n[\s\S]*?^\1[^\n]*$/gm, /`[^`\n]*`/g, /\b(?:https?|mailto|ftp):[^\s)>\]]*/gi, /<[^>\n]*>/g];
+
+/** The prose of a Markdown text, as far as a language guess needs it. */
+export function proseOf(markdown: string): string {
+  return NOT_PROSE.reduce((text, pattern) => text.replace(pattern, " "), markdown.slice(0, SAMPLE_LENGTH * 4));
+}
+
 /**
- * The language of `text`, as a BCP 47 tag: the script most of its letters are in, and for Latin
- * letters the language whose common words it has most of ("en" when none stands out). Kana among
- * Han characters is Japanese.
+ * The language of a Markdown text, as a BCP 47 tag: the script most of its prose's letters are
+ * in, and for Latin letters the language whose common words it has most of ("en" when none
+ * stands out). Kana among Han characters is Japanese.
  */
 export function guessLanguage(text: string): string {
-  const sample = text.slice(0, SAMPLE_LENGTH);
+  const sample = proseOf(text).slice(0, SAMPLE_LENGTH);
   let latin = 0;
   const counts = new Map<string, number>();
   for (const ch of sample) {
