@@ -7,6 +7,7 @@ import { exportBaseName } from "./names";
 import { documentInfo, type DocumentInfo } from "./documentInfo";
 import { exportCopy } from "./exportCopy";
 import type { PdfExport } from "./pdf/printToPdf";
+import { linkRemoteImages } from "./remotePlaceholders";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
@@ -148,13 +149,14 @@ export async function writePdfFile(src: ExportSource, article: HTMLElement, page
 
 /**
  * Writes the article as a Word file, from its export copy: diagrams the screen has not drawn yet
- * (far below the part read so far) are pictured drawn, not as their waiting boxes. False when
- * the dialog was cancelled. Rejects on any failure.
+ * (far below the part read so far) are pictured drawn, not as their waiting boxes, and blocked
+ * remote images are links to them. False when the dialog was cancelled. Rejects on any failure.
  */
 export async function writeWordFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const channel = channelOf(src, page);
   const save: SaveBytes = (name, bytes) => saveBytes(channel, name, bytes);
   const copy = await lightCopy(article, src, page);
+  if (!src.state.allowRemoteImages) linkRemoteImages(copy, src.state.renderResult?.html ?? "");
   return page.convertToDocx(copy, exportBaseName(fileNameOf(src)), save, documentInfo(src));
 }
 

@@ -2,12 +2,12 @@
 import { escapeAttribute, escapeHtml } from "../render/escape";
 import type { DiagramTheme } from "../enhance/diagramEngine";
 import { prepareContent } from "../enhance/remoteContent";
-import { imageKind, imageReference } from "../enhance/resolveImages";
 import { saveText, type OutputChannel } from "./channel";
 import { drawLightDiagram, exportCopy, type LightDiagramDrawer } from "./exportCopy";
 import { sanitizeExportBody } from "./exportSanitize";
 import { UNNAMED_DOCUMENT, exportBaseName } from "./names";
 import { exportStylesheet, fetchDataUrl } from "./pageCss";
+import { restoreRemoteImages } from "./remotePlaceholders";
 
 /** MIME type of the HTML file (used by the download fallback). */
 export const HTML_MIME = "text/html";
@@ -73,41 +73,6 @@ function articleOf(input: HtmlExportInput): HTMLElement {
   const article = scratch.createElement("article");
   article.append(prepareContent(input.html, { allowRemoteImages: input.allowRemoteImages, baseUrl: document.baseURI }, scratch));
   return article;
-}
-
-// The last line of a blocked remote image's placeholder is the address it was written with.
-function placeholderAddress(placeholder: Element): string | null {
-  const ref = (placeholder.textContent ?? "").split("\n").at(-1)?.trim() ?? "";
-  return imageKind(ref) === "remote" ? ref : null;
-}
-
-/**
- * Puts the document's own image elements back where the viewer shows a blocked remote image's
- * placeholder: the viewer's notice is not the author's text, and whoever opens the file decides
- * about remote images in their own browser. The images come from the render result, in order
- * for each address, with their alt text and title.
- */
-export function restoreRemoteImages(copy: HTMLElement, renderHtml: string): void {
-  const placeholders = Array.from(copy.querySelectorAll(".asset-placeholder"));
-  if (placeholders.length === 0) return;
-  const written = new DOMParser().parseFromString(renderHtml, "text/html");
-  const images = new Map<string, Element[]>();
-  for (const img of Array.from(written.querySelectorAll("img"))) {
-    const ref = imageReference(img);
-    if (imageKind(ref) === "remote") images.set(ref, [...(images.get(ref) ?? []), img]);
-  }
-  for (const placeholder of placeholders) {
-    const ref = placeholderAddress(placeholder);
-    const img = ref === null ? undefined : images.get(ref)?.shift();
-    if (!ref || !img) continue;
-    const restored = copy.ownerDocument.createElement("img");
-    restored.setAttribute("src", ref);
-    for (const name of ["alt", "title", "width", "height"]) {
-      const value = img.getAttribute(name);
-      if (value !== null) restored.setAttribute(name, value);
-    }
-    placeholder.replaceWith(restored);
-  }
 }
 
 /** The whole file's text for the input. */

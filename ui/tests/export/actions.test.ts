@@ -8,7 +8,7 @@ import {
   type ExportFacilities,
   type ExportSource,
 } from "../../src/export/actions";
-import { htmlDocument, restoreRemoteImages } from "../../src/export/html";
+import { htmlDocument } from "../../src/export/html";
 import { collectPageCss } from "../../src/export/pageCss";
 import { richCopyHtml } from "../../src/export/richCopy";
 import { printToPdf } from "../../src/export/pdf/printToPdf";
@@ -168,23 +168,6 @@ describe("htmlDocument", () => {
     expect(htmlDocument("t", "", "")).toContain("<html><head>");
   });
 
-  it("puts a blocked remote image back as the author wrote it, with its alt text; other placeholders stay", () => {
-    const copy = document.createElement("article");
-    copy.innerHTML =
-      '<p><div class="asset-placeholder">🔒 hint\nhttps://example.com/a.png</div></p>' +
-      '<div class="asset-placeholder">🔒 hint\nhttps://example.com/a.png</div>' +
-      '<div class="asset-placeholder">missing: pic.png\ntry this</div>';
-    restoreRemoteImages(
-      copy,
-      '<p><img src="https://example.com/a.png" alt="First &amp; one" title="T"></p><p><img src="https://example.com/a.png" alt="Second"></p>',
-    );
-    expect(Array.from(copy.querySelectorAll("img"), (i) => [i.getAttribute("src"), i.getAttribute("alt"), i.getAttribute("title")])).toEqual([
-      ["https://example.com/a.png", "First & one", "T"],
-      ["https://example.com/a.png", "Second", null],
-    ]);
-    expect(Array.from(copy.querySelectorAll(".asset-placeholder"), (d) => d.textContent)).toEqual(["missing: pic.png\ntry this"]);
-  });
-
   it("escapes the title and cannot be closed early by the stylesheet", () => {
     const text = htmlDocument("a<b>&c.md", 'p::after{content:"</style>"}', "");
     expect(text).toContain("<title>a&lt;b&gt;&amp;c.md</title>");
@@ -313,10 +296,17 @@ describe("exportPdf and exportWord", () => {
     expect(document.documentElement.classList.contains("qx-printing")).toBe(false);
   });
 
-  it("converts the Word file from the export copy, a diagram still waiting drawn, with the document's properties", async () => {
+  it("converts the Word file from the export copy, a waiting diagram drawn, a blocked image a link, with the document's properties", async () => {
     const h = harness({});
-    h.src.article!.innerHTML = '<h1 id="t">T</h1><div class="mermaid-block" data-mermaid="0" data-src="graph LR"><div class="mermaid-loading">…</div></div>';
-    h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: "Ann", lang: "de" } } };
+    h.src.article!.innerHTML =
+      '<h1 id="t">T</h1><div class="mermaid-block" data-mermaid="0" data-src="graph LR"><div class="mermaid-loading">…</div></div><p></p>';
+    // The placeholder stands where the enhancement replaced the image, inside its paragraph.
+    const placeholder = Object.assign(document.createElement("div"), { className: "asset-placeholder", textContent: "🔒 远程图片已屏蔽\nhttps://example.com/c.png" });
+    h.src.article!.querySelector("p")!.append(placeholder);
+    h.src.state.renderResult = {
+      html: '<p><img src="https://example.com/c.png" alt="A chart"></p>',
+      frontMatter: { data: { title: "A Study", author: "Ann", lang: "de" } },
+    };
     let converted: { html: string; live: boolean; info: unknown } | null = null;
     h.page.convertToDocx = async (content, baseName, save, info) => {
       converted = { html: content.innerHTML, live: content === h.src.article, info };
@@ -324,7 +314,9 @@ describe("exportPdf and exportWord", () => {
     };
     await exportWord(h.src, h.page);
     expect(converted).toEqual({
-      html: '<h1 id="t">T</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph LR</text></svg></div></div>',
+      html:
+        '<h1 id="t">T</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph LR</text></svg></div></div>' +
+        '<p><a href="https://example.com/c.png">A chart</a></p>',
       live: false,
       info: { title: "A Study", author: "Ann", lang: "de" },
     });
