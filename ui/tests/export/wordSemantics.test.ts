@@ -162,6 +162,8 @@ describe("right to left", () => {
       ["תא", true, true],
       ["Plain English.", false, false],
     ]);
+    // The Hebrew table runs from the right.
+    expect(all(w.body, "w:tbl").map((t) => first(t, "w:bidiVisual") !== null)).toEqual([true]);
   });
 });
 
@@ -179,6 +181,7 @@ describe("pictures and tables", () => {
       [false, true],
       [false, true],
     ]);
+    expect(first(w.body, "w:bidiVisual")).toBeNull();
     expect(rows.map((r) => all(r, "w:tc").map((c) => attr(c, "w:jc", "w:val")))).toEqual([
       ["left", "center", "right"],
       ["left", "center", "right"],

@@ -107,8 +107,8 @@ function cellParagraph(cell: Element, format: RunFormat, runs: CellRuns): Paragr
  * The table's rows: every `tr` inside it, each with every `th`/`td` inside that row (so a nested
  * table's rows and cells are listed too). Header cells are bold on a grey fill; the head's rows
  * repeat at the top of each page, and no row is split across pages. Cells keep their column's
- * alignment. Fixed column widths from the cells' text, filling the room in the frame, text
- * wrapping in its cell. None without rows.
+ * alignment; a right-to-left table runs from the right. Fixed column widths from the cells'
+ * text, filling the room in the frame, text wrapping in its cell. None without rows.
  */
 export function dataTable(table: Element, frame: BlockFrame = PAGE_FRAME, runs: CellRuns = inlineRuns): Table | null {
   const rowsOf = Array.from(table.querySelectorAll("tr"));
@@ -144,6 +144,8 @@ export function dataTable(table: Element, frame: BlockFrame = PAGE_FRAME, runs: 
     ...(frame.indent > 0 ? { indent: { size: frame.indent, type: WidthType.DXA } } : {}),
     columnWidths: widths,
     layout: TableLayoutType.FIXED,
+    // A right-to-left table's first column is on the right, as on screen.
+    visuallyRightToLeft: isRightToLeft(table) || undefined,
     borders: tableBorders(TABLE_BORDER, frame),
   });
 }
