@@ -13,6 +13,8 @@ build_pkgs=(build-essential cmake pkg-config libicu-dev nlohmann-json3-dev
 # benchmark a C parser's HTML of the same document.
 test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpdf libxml2-utils fonts-noto-cjk fonts-noto-color-emoji
            cmark-gfm)
+# LibreOffice (without its desktop parts) shows the Word export's equations as a reader would see them.
+test_pkgs+=(libreoffice-writer-nogui libreoffice-math-nogui)
 # The core's benchmarks.
 bench_pkgs=(libbenchmark-dev)
 

@@ -67,6 +67,28 @@ describe("export from the command line", () => {
     assert.match(xml, /Final paragraph of the feature document\./);
   });
 
+  it("pictures every diagram of a Word file drawn, those far below the first screen too", () => {
+    // Distinct diagrams: a picture of a diagram still waiting to be drawn would be the same box
+    // each time, and the package keeps one copy of identical pictures.
+    const count = 8;
+    const parts = ["# Diagrams", ""];
+    for (let i = 0; i < count; i++) {
+      parts.push("```mermaid", `graph TD`, `  A${i}[Step ${i}] --> B${i}[Next ${i}]`, ...Array.from({ length: i }, (_, k) => `  B${i} --> C${i}_${k}[Leaf ${k}]`), "```", "");
+      parts.push(...Array.from({ length: 30 }, (_, k) => `Line ${k} between the diagrams.\n`));
+    }
+    const input = profile.file("diagrams.md");
+    writeFileSync(input, parts.join("\n"));
+    const target = path.join(out, "diagrams.docx");
+    const started = Date.now();
+    const r = quex(profile, "--export", "docx", input, "-o", target);
+    assert.equal(r.status, 0, r.stderr);
+    console.info(`[e2e] ${count} diagrams to Word in ${Date.now() - started} ms`);
+    const xml = spawnSync("unzip", ["-p", target, "word/document.xml"], { encoding: "utf8" }).stdout;
+    const names = spawnSync("unzip", ["-Z1", target], { encoding: "utf8" }).stdout.split("\n");
+    assert.equal((xml.match(/<w:drawing>/g) ?? []).length, count);
+    assert.equal(names.filter((n) => n.startsWith("word/media/")).length, count);
+  });
+
   const failures = [
     { what: "a missing input", args: () => ["--export", "pdf", path.join(out, "missing.md")], status: 2, message: /cannot read .*missing\.md/ },
     { what: "a folder as input", args: () => ["--export", "pdf", out], status: 2, message: /not a regular file/ },

@@ -73,9 +73,10 @@ describe("exports in the real window", () => {
     return bytes;
   };
 
-  it("HTML: writes the standalone file, titled with the document's name", async () => {
+  it("HTML: writes the standalone file, titled with the document's name, in the document's language", async () => {
     const text = (await exportTo(BUTTONS.html)).toString("utf8");
-    assert.ok(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>'), text.slice(0, 120));
+    const head = '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">';
+    assert.ok(text.startsWith(`${head}<title>notes.md</title><style>`), text.slice(0, 200));
     assert.ok(text.endsWith("</article></body></html>"));
     assert.match(text, /<h1 id="exported-heading" dir="auto">Exported heading<\/h1>/);
     assert.match(text, /中文/);

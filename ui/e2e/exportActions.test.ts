@@ -336,7 +336,8 @@ describe("the HTML file", () => {
     await pressExport(v.page, "html");
     await expect.poll(() => writtenFiles(v.page).then((f) => f.length), { timeout: 60_000 }).toBe(1);
     const text = (await writtenFiles(v.page))[0].data;
-    expect(text.startsWith('<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>')).toBe(true);
+    const head = '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">';
+    expect(text.startsWith(`${head}<title>notes.md</title><style>`)).toBe(true);
     expect(text.endsWith("</article></body></html>")).toBe(true);
     const opening = '<body><article class="qx-content">';
     const body = text.slice(text.indexOf(opening) + opening.length, -"</article></body></html>".length);

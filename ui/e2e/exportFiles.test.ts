@@ -110,7 +110,9 @@ describe("Word", () => {
     for (const line of codeLines) expect(line.xml).toMatch(/w:ascii="Consolas"/);
 
     const indentOf = (t: string) => paras.find((p) => p.text.trim() === t)?.indent;
-    expect(["• level one", "• level two", "• level three"].map(indentOf)).toEqual(["360", "720", "1080"]);
+    expect(["level one", "level two", "level three"].map(indentOf)).toEqual(["720", "1080", "1440"]);
+    const levelOf = (t: string) => /<w:ilvl w:val="(\d)"\/>/.exec(paras.find((p) => p.text.trim() === t)?.xml ?? "")?.[1];
+    expect(["level one", "level two", "level three"].map(levelOf)).toEqual(["0", "1", "2"]);
 
     const extents = [...doc.matchAll(/<wp:extent cx="(\d+)" cy="(\d+)"\/>/g)].map((m) => [Number(m[1]) / 9525, Number(m[2]) / 9525]);
     expect(extents).toContainEqual([560, 280]);

@@ -20,7 +20,14 @@ afterAll(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
+// Long enough to scroll and to print on more than one page.
+const FILLER = Array.from({ length: 40 }, (_, i) => `Paragraph ${i + 1} of the tour, with enough words in it to fill a line or two of the page.`);
+
 const FEATURES = [
+  "---",
+  "title: The feature tour",
+  "---",
+  "",
   "# Feature tour",
   "",
   "Inline $e^{i\\pi} + 1 = 0$ and a display formula:",
@@ -43,6 +50,9 @@ const FEATURES = [
   "|---|---|",
   "| tables | wrapped |",
   "",
+  "![Remote chart of the tour](https://images.example.com/chart.png)",
+  "",
+  ...FILLER.flatMap((p) => [p, ""]),
 ].join("\n");
 
 /** Opens FEATURES in the dark theme, marks a search text, exports the HTML file and returns its text. */
@@ -70,7 +80,7 @@ async function exportFeatures(): Promise<{ text: string; errors: string[] }> {
 }
 
 describe("the HTML file of a feature document exported in the dark theme", () => {
-  it("opens offline from another folder with its diagram, formulas, fonts and image, and nothing of the viewer", async () => {
+  it("opens offline from another folder with its diagram, formulas, fonts and images, titled and in its language, scrolls and prints on several pages, with nothing of the viewer", async () => {
     const { text, errors } = await exportFeatures();
     expect(errors).toEqual([]);
     const path = join(folder, "elsewhere.html");
@@ -96,6 +106,24 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
     const page = await context.newPage();
     page.on("request", (r) => requests.push(r.url()));
     await page.goto(fileUrl);
+    // The document's own title and language, set out for the reader's screen width.
+    expect(await page.title()).toBe("The feature tour");
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
+    expect(await page.locator('meta[name="viewport"]').getAttribute("content")).toBe("width=device-width, initial-scale=1");
+    // The blocked remote image is the author's image again, not the viewer's notice.
+    expect(await page.evaluate(() => Array.from(document.querySelectorAll("img[src^='https:']"), (i) => [i.getAttribute("src"), i.getAttribute("alt")]))).toEqual([
+      ["https://images.example.com/chart.png", "Remote chart of the tour"],
+    ]);
+    expect(await page.locator(".asset-placeholder").count()).toBe(0);
+    // It scrolls as a page, and prints on several.
+    const scrolled = await page.evaluate(() => {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      return window.scrollY;
+    });
+    expect(scrolled).toBeGreaterThan(500);
+    const printed = (await page.pdf({ format: "A4" })).toString("latin1");
+    expect((printed.match(/\/Type\s*\/Page[^s]/g) ?? []).length).toBeGreaterThan(1);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.evaluate(() => document.fonts.ready.then(() => undefined));
     const facts = await page.evaluate(() => {
       const luminance = (colour: string) => {
@@ -129,13 +157,17 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
     expect(facts.katexMain).toBe(true);
     expect(facts.loadedFaces).toEqual(expect.arrayContaining(["KaTeX_Main", "KaTeX_Math"]));
     expect(facts.formulas).toBeGreaterThanOrEqual(2);
-    expect(facts.images).toEqual([{ src: "data:image/", width: 240 }]);
+    expect(facts.images).toEqual([
+      { src: "data:image/", width: 240 },
+      { src: "https://ima", width: 0 },
+    ]);
     expect(facts.scripts).toBe(0);
     expect(facts.controls).toBe(0);
     expect(facts.marks).toBe(0);
     expect(facts.themed).toBe(0);
     expect(facts.bodyBackground).toBe("rgb(255, 255, 255)");
     expect(facts.codeText).toBe("const feature = 42;");
-    expect(requests.filter((url) => url !== fileUrl && !url.startsWith("data:"))).toEqual([]);
+    // Only the remote image is asked for (and refused here): nothing else leaves the file.
+    expect(requests.filter((url) => url !== fileUrl && !url.startsWith("data:") && !url.startsWith("https://images.example.com/"))).toEqual([]);
   });
 });

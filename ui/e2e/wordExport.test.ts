@@ -21,7 +21,21 @@ afterAll(async () => {
 const TEXT_WIDTH = 11906 - 2 * 1247;
 
 const FEATURES = [
+  "---",
+  "title: Word features guide",
+  "author: Ada",
+  "---",
+  "",
   "# Word features",
+  "",
+  "See [the site](https://example.com/), [the table](#a-wide-table) and a note.[^1]",
+  "",
+  "1. first",
+  "   - inner",
+  "",
+  "שלום עולם, זו פסקה.",
+  "",
+  "## A wide table",
   "",
   "Euler's identity $e^{i\\pi}+1=0$ and a root $\\sqrt{x^2+y^2}$ inline.",
   "",
@@ -58,12 +72,22 @@ const FEATURES = [
   "  A --> B",
   "```",
   "",
+  "[^1]: The note's text.",
+  "",
 ].join("\n");
 
-/** Exports `markdown` with the Word button and returns document.xml, styles.xml and the media names. */
-async function exportWord(markdown: string): Promise<{ doc: string; styles: string; media: string[]; errors: string[] }> {
+/** Exports `markdown` with the Word button and returns its main parts and the media names. */
+async function exportWord(
+  markdown: string,
+): Promise<{ doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[]; workers: string[] }> {
   const v = await openExportPage(browser, inject("baseUrl"), {
     bridge: { files: { "/docs/features.md": markdown }, pending: { paths: ["/docs/features.md"] }, save: ["/out/features.docx"] },
+  });
+  // The page's workers: "+" when one starts, "-" when it ends.
+  const workers: string[] = [];
+  v.page.on("worker", (w) => {
+    workers.push(`+${w.url()}`);
+    w.on("close", () => workers.push(`-${w.url()}`));
   });
   try {
     await v.page.locator("#qx-content").waitFor();
@@ -76,8 +100,12 @@ async function exportWord(markdown: string): Promise<{ doc: string; styles: stri
     return {
       doc: zipPart(path, "word/document.xml"),
       styles: zipPart(path, "word/styles.xml"),
+      rels: zipPart(path, "word/_rels/document.xml.rels"),
+      notes: zipPart(path, "word/footnotes.xml"),
+      core: zipPart(path, "docProps/core.xml"),
       media: zipNames(path).filter((n) => n.startsWith("word/media/")),
       errors: [...v.errors],
+      workers,
     };
   } finally {
     await v.close();
@@ -101,9 +129,27 @@ const count = (xml: string, name: string) => xml.split(`<${name}>`).length - 1 +
 
 describe("Word export of a feature document", () => {
   it("writes equations, the quote's blocks, a fitted table and pictures only for the diagram and the broken formula", async () => {
-    const { doc, styles, media, errors } = await exportWord(FEATURES);
+    const { doc, styles, rels, notes, core, media, errors, workers } = await exportWord(FEATURES);
     expect(errors).toEqual([]);
+    // The diagram's picture was encoded in a worker, ended by the time the file was written.
+    const encoding = workers.filter((w) => w.includes("pictureWorker"));
+    expect(encoding.filter((w) => w.startsWith("+")).length).toBeGreaterThan(0);
+    expect(encoding.filter((w) => w.startsWith("-")).length).toBe(encoding.filter((w) => w.startsWith("+")).length);
     const paragraphs = elements(doc, "w:p");
+
+    // Links, a note, a list, a Hebrew paragraph and the properties, as Word reads them.
+    const links = elements(doc, "w:hyperlink");
+    expect(links.map((l) => texts(l, "w:t"))).toEqual(["the site", "the table"]);
+    expect(rels).toMatch(/Target="https:\/\/example\.com\/" TargetMode="External"/);
+    const anchor = attrOf(links[1], "w:hyperlink", "w:anchor");
+    expect(anchor).toBeTruthy();
+    expect(doc).toMatch(new RegExp(`<w:bookmarkStart [^>]*w:name="${anchor}"`));
+    expect(count(doc, "w:footnoteReference")).toBe(1);
+    expect(texts(notes, "w:t")).toContain("The note's text.");
+    const item = (t: string) => paragraphs.find((p) => texts(p, "w:t") === t) ?? "";
+    expect([attrOf(item("first"), "w:ilvl", "w:val"), attrOf(item("inner"), "w:ilvl", "w:val")]).toEqual(["0", "1"]);
+    expect(item("שלום עולם, זו פסקה.")).toContain("<w:bidi/>");
+    for (const fact of ["<dc:title>Word features guide</dc:title>", "<dc:creator>Ada</dc:creator>", "<dc:language>"]) expect(core).toContain(fact);
 
     // Inline formulas: equations inside the sentence's paragraph.
     const sentence = paragraphs.find((p) => texts(p, "w:t").startsWith("Euler's identity"));
@@ -127,7 +173,7 @@ describe("Word export of a feature document", () => {
     const byText = (t: string) => paragraphs.find((p) => texts(p, "w:t").trim() === t) ?? "";
     expect(attrOf(byText("Quoted heading"), "w:pStyle", "w:val")).toBe("Heading2");
     expect(
-      ["Quoted heading", "A quoted paragraph.", "• quoted item", "nested words"].map((t) => {
+      ["Quoted heading", "A quoted paragraph.", "quoted item", "nested words"].map((t) => {
         const p = byText(t);
         const border = elements(p, "w:pBdr")[0] ?? "";
         return [attrOf(p, "w:ind", "w:left"), attrOf(border, "w:left", "w:color")];
@@ -135,7 +181,7 @@ describe("Word export of a feature document", () => {
     ).toEqual([
       ["420", "0969DA"],
       ["420", "0969DA"],
-      ["780", "0969DA"],
+      ["1140", "0969DA"],
       ["840", "0969DA"],
     ]);
     const tables = elements(doc, "w:tbl");

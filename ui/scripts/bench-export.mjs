@@ -8,17 +8,25 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { mixedDocument, sectionsDocument } from "./bench/documents.mjs";
+import { diagramDocument, mixedDocument, sectionsDocument } from "./bench/documents.mjs";
 
 const QUEX = resolve(process.argv[2] ?? fileURLToPath(new URL("../../build/quex", import.meta.url)));
 const MB = 1024 * 1024;
 const SAMPLE_MS = 50;
 const RUN_LIMIT_MS = 10 * 60 * 1000;
 const BEFORE = "before: PDF 28 s (53 pages), Word 12 s — page-image PDF and captured Word of the old pipeline, in Chromium";
+// Measured here before diagram pictures were drawn from their SVG, on documents of flowcharts,
+// sequence diagrams and pies: until written, 6.8 s for 30 diagrams and 22.8 s for 111 with every
+// diagram drawn (html2canvas); 3.4 s and 4.4 s while most pictures were still the "drawing" box
+// of a diagram the screen had not reached.
+const BEFORE_DIAGRAMS = "before: Word of 30 diagrams 6.8 s, of 111 diagrams 22.8 s until written (html2canvas pictures)";
 
 const DOCUMENTS = [
   { name: "sections-60", about: "60 sections (code, tables, formulas, 20 diagrams)", text: sectionsDocument({ sections: 60, title: "Export benchmark", displayFormulas: true, diagramEvery: 3 }) },
   { name: "mixed-1mb", about: "1 MB mixed document", text: mixedDocument(MB) },
+  // Word only: its diagram pictures are what takes the time.
+  { name: "diagrams-30", about: "30 diagrams", text: diagramDocument(30, 0), formats: ["docx"] },
+  { name: "diagrams-111", about: "111 diagrams", text: diagramDocument(111, 0), formats: ["docx"] },
 ];
 const FORMATS = [
   { format: "pdf", label: "PDF" },
@@ -161,6 +169,7 @@ const xvfb = await startXvfb();
 env.DISPLAY = xvfb.display;
 console.log(`Command-line export of ${QUEX} under Xvfb ${xvfb.display}; memory sampled every ${SAMPLE_MS} ms (2 cores shared)`);
 console.log(BEFORE);
+console.log(BEFORE_DIAGRAMS);
 try {
   // One run first that is not reported, so the first figure does not carry cold file caches.
   const warm = join(folder, "warm.md");
@@ -171,7 +180,7 @@ try {
     const input = join(folder, `${doc.name}.md`);
     writeFileSync(input, doc.text);
     console.log(`${doc.about}: ${(Buffer.byteLength(doc.text) / 1024).toFixed(0)} KB of Markdown`);
-    for (const { format, label } of FORMATS) {
+    for (const { format, label } of FORMATS.filter((f) => !doc.formats || doc.formats.includes(f.format))) {
       const output = join(folder, `${doc.name}.${format}`);
       report(label, output, await runExport(env, format, input, output));
     }

@@ -4,10 +4,11 @@ import type { MarkdownFile, PdfPrinted, ShellClient } from "../shell";
 import { browserDownload, saveBytes, type Download, type OutputChannel, type SaveBytes } from "./channel";
 import { pageHtmlFacilities, saveHtmlFile, type HtmlFacilities } from "./html";
 import { exportBaseName } from "./names";
-import { documentInfo } from "./documentInfo";
+import { documentInfo, type DocumentInfo } from "./documentInfo";
 import { exportCopy } from "./exportCopy";
 import type { PdfExport } from "./pdf/printToPdf";
 import { documentLang } from "./pdf/lang";
+import { linkRemoteImages } from "./remotePlaceholders";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
 /** What an action reads from the viewer when its button is pressed. */
@@ -30,8 +31,8 @@ export interface ExportSource {
   target?: string | null;
 }
 
-/** A paginated or Word export of the content element under a base name. */
-export type ElementExport = (content: HTMLElement, baseName: string, save: SaveBytes) => Promise<boolean>;
+/** A paginated or Word export of the content element under a base name, with what the file says about the document. */
+export type ElementExport = (content: HTMLElement, baseName: string, save: SaveBytes, info: DocumentInfo) => Promise<boolean>;
 
 /** The page facilities the actions use; tests hand in stand-ins. */
 export interface ExportFacilities {
@@ -50,8 +51,8 @@ export const pageFacilities: ExportFacilities = {
   clipboard: () => (typeof navigator !== "undefined" && navigator.clipboard ? navigator.clipboard : null),
   html: pageHtmlFacilities,
   printToPdf: async (content, job) => (await import("./pdf/printToPdf")).printToPdf(content, job),
-  convertToDocx: async (content, baseName, save) =>
-    (await import("./word/convertToDocx")).convertToDocx(content, baseName, save),
+  convertToDocx: async (content, baseName, save, info) =>
+    (await import("./word/convertToDocx")).convertToDocx(content, baseName, save, info),
 };
 
 function channelOf(src: ExportSource, page: ExportFacilities): OutputChannel {
@@ -76,8 +77,11 @@ function reportExported(src: ExportSource): void {
 export async function writeHtmlFile(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const result = src.state.renderResult;
   if (!result) return false;
+  const info = documentInfo(src);
   const input = {
     fileName: fileNameOf(src),
+    title: info.title,
+    documentLang: info.lang,
     html: result.html,
     article: src.article,
     theme: src.state.theme ?? "light",
@@ -114,14 +118,19 @@ export async function copyAsRichText(src: ExportSource, page: ExportFacilities =
   }
 }
 
-/** The copy a PDF prints: the export copy, at the reader's font scale. */
-async function printCopy(content: HTMLElement, src: ExportSource, page: ExportFacilities): Promise<HTMLElement> {
-  const copy = await exportCopy(content, {
+/** The export copy of the content: every diagram drawn, in the light look. */
+function lightCopy(content: HTMLElement, src: ExportSource, page: ExportFacilities): Promise<HTMLElement> {
+  return exportCopy(content, {
     theme: src.state.theme ?? "light",
     allowRemoteImages: src.state.allowRemoteImages ?? false,
     lang: src.state.lang,
     drawLight: page.html.drawLight,
   });
+}
+
+/** The copy a PDF prints: the export copy, at the reader's font scale. */
+async function printCopy(content: HTMLElement, src: ExportSource, page: ExportFacilities): Promise<HTMLElement> {
+  const copy = await lightCopy(content, src, page);
   copy.style.fontSize = content.style.fontSize;
   return copy;
 }
@@ -139,10 +148,17 @@ export async function writePdfFile(src: ExportSource, article: HTMLElement, page
   return true;
 }
 
-/** Writes the article as a Word file; false when the dialog was cancelled. Rejects on any failure. */
-export function writeWordFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+/**
+ * Writes the article as a Word file, from its export copy: diagrams the screen has not drawn yet
+ * (far below the part read so far) are pictured drawn, not as their waiting boxes, and blocked
+ * remote images are links to them. False when the dialog was cancelled. Rejects on any failure.
+ */
+export async function writeWordFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
   const channel = channelOf(src, page);
-  return page.convertToDocx(article, exportBaseName(fileNameOf(src)), (name, bytes) => saveBytes(channel, name, bytes));
+  const save: SaveBytes = (name, bytes) => saveBytes(channel, name, bytes);
+  const copy = await lightCopy(article, src, page);
+  if (!src.state.allowRemoteImages) linkRemoteImages(copy, src.state.renderResult?.html ?? "");
+  return page.convertToDocx(copy, exportBaseName(fileNameOf(src)), save, documentInfo(src));
 }
 
 /**

@@ -1,5 +1,6 @@
 // What the exports say about the document: its title and author, from the front matter or the file.
 import type { ExportSource } from "./actions";
+import { guessLanguage, languageTag } from "./documentLanguage";
 import { UNNAMED_DOCUMENT } from "./names";
 
 function textOf(value: unknown): string {
@@ -11,10 +12,19 @@ function textOf(value: unknown): string {
   return "";
 }
 
-/** The title (front matter `title`, else the file name, else "document") and author (front matter `author`). */
-export function documentInfo(src: Pick<ExportSource, "state">): { title: string; author: string } {
+/** What the exports write about the document. */
+export interface DocumentInfo {
+  title: string;
+  author: string;
+  /** The document's language tag (front matter `lang` or `language`, else guessed from its text). */
+  lang: string;
+}
+
+/** The title (front matter `title`, else the file name, else "document"), author (front matter `author`) and language. */
+export function documentInfo(src: Pick<ExportSource, "state">): DocumentInfo {
   const data = src.state.renderResult?.frontMatter?.data;
   const record = typeof data === "object" && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : {};
   const title = textOf(record.title) || src.state.doc?.name || UNNAMED_DOCUMENT;
-  return { title, author: textOf(record.author ?? record.authors) };
+  const lang = languageTag(record.lang) ?? languageTag(record.language) ?? guessLanguage(src.state.doc?.content ?? src.state.pastedText ?? "");
+  return { title, author: textOf(record.author ?? record.authors), lang };
 }

@@ -1,5 +1,5 @@
 // The standalone HTML file: a clean light copy of the article under the rules it needs, fonts inside, no script.
-import { escapeHtml } from "../render";
+import { escapeAttribute, escapeHtml } from "../render/escape";
 import type { DiagramTheme } from "../enhance/diagramEngine";
 import { prepareContent } from "../enhance/remoteContent";
 import { saveText, type OutputChannel } from "./channel";
@@ -7,17 +7,22 @@ import { drawLightDiagram, exportCopy, type LightDiagramDrawer } from "./exportC
 import { sanitizeExportBody } from "./exportSanitize";
 import { UNNAMED_DOCUMENT, exportBaseName } from "./names";
 import { exportStylesheet, fetchDataUrl } from "./pageCss";
+import { restoreRemoteImages } from "./remotePlaceholders";
 
 /** MIME type of the HTML file (used by the download fallback). */
 export const HTML_MIME = "text/html";
 
 /**
- * The file's text. The title is escaped, and a "</style" inside the stylesheet is broken up so
- * the style element cannot end early; both are no-ops for ordinary names and sheets.
+ * The file's text, in the document's language when it is known, laid out for the width of the
+ * screen it is read on (a phone's too). The title and language are escaped, and a "</style"
+ * inside the stylesheet is broken up so the style element cannot end early; all no-ops for
+ * ordinary names and sheets.
  */
-export function htmlDocument(title: string, css: string, body: string): string {
+export function htmlDocument(title: string, css: string, body: string, lang = ""): string {
   return (
-    '<!doctype html><html><head><meta charset="utf-8"><title>' +
+    "<!doctype html><html" +
+    (lang ? ` lang="${escapeAttribute(lang)}"` : "") +
+    '><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>' +
     escapeHtml(title) +
     "</title><style>" +
     css.replace(/<\/style/gi, "<\\/style") +
@@ -31,12 +36,16 @@ export function htmlDocument(title: string, css: string, body: string): string {
 export interface HtmlExportInput {
   /** The open file's name; none for pasted text. */
   fileName: string | null;
+  /** The file's title (the document's own, else its file name) and the document's language. */
+  title: string;
+  documentLang: string;
   /** The render result's HTML, the body's source when there is no article (the source view). */
   html: string;
   /** The reading pane's article, enhanced: the body is its clean light copy. */
   article: HTMLElement | null;
   theme: DiagramTheme;
   allowRemoteImages: boolean;
+  /** Interface language, for the texts of the viewer's own that the copy may hold. */
   lang: string;
 }
 
@@ -74,10 +83,11 @@ export async function htmlExportText(input: HtmlExportInput, facilities: HtmlFac
     lang: input.lang,
     drawLight: facilities.drawLight,
   });
+  if (!input.allowRemoteImages) restoreRemoteImages(copy, input.html);
   const body = sanitizeExportBody(copy.innerHTML);
-  const title = input.fileName ?? UNNAMED_DOCUMENT;
+  const title = input.title || input.fileName || UNNAMED_DOCUMENT;
   const file = new DOMParser().parseFromString(htmlDocument(title, "", body), "text/html");
-  return htmlDocument(title, await facilities.stylesheet(file), body);
+  return htmlDocument(title, await facilities.stylesheet(file), body, input.documentLang);
 }
 
 /** Saves the HTML file under the base name; true when written or downloaded, false when cancelled. */

@@ -37,6 +37,7 @@ function harness(options: {
   dialog?: string | null;
   outcome?: Outcome;
   clipboardFails?: boolean;
+  frontMatter?: unknown;
 }): Harness {
   type Recorders = Pick<Harness, "statuses" | "calls" | "exports" | "clipboard">;
   // The save dialog answers every call alike; printing fails when the outcome says so.
@@ -58,7 +59,7 @@ function harness(options: {
     state: {
       doc,
       pastedText: options.pasted ?? null,
-      renderResult: options.html === null ? null : { html: options.html ?? "<h1>T</h1>" },
+      renderResult: options.html === null ? null : { html: options.html ?? "<h1>T</h1>", frontMatter: { data: options.frontMatter ?? null } },
       lang: "zh",
     },
     article: options.article === false ? null : article,
@@ -114,9 +115,24 @@ describe("exportHtml", () => {
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html", title: "导出为" }]);
     expect(h.calls[1]).toEqual([
       "write_text_file",
-      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>') },
+      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>', "en") },
     ]);
     expect(h.statuses).toEqual(["导出成功"]);
+  });
+
+  it("takes the title and language from the front matter, else the language from the text, never the interface's", async () => {
+    const cases: [frontMatter: unknown, content: string, title: string, lang: string][] = [
+      [{ title: "A guide", lang: "fr" }, "# T", "A guide", "fr"],
+      [{ language: "pt_BR" }, "# T", "notes.md", "pt-BR"],
+      [null, "# שלום\n\nזה מסמך בעברית.", "notes.md", "he"],
+      [null, "# Titre\n\nLe texte est dans la langue et les mots des gens.", "notes.md", "fr"],
+    ];
+    for (const [frontMatter, content, title, lang] of cases) {
+      const h = harness({ file: { name: "notes.md", content }, frontMatter });
+      await exportHtml(h.src, h.page);
+      const written = (h.calls[1][1] as { contents: string }).contents;
+      expect([/<title>([^<]*)</.exec(written)?.[1], /<html lang="([^"]*)"/.exec(written)?.[1]]).toEqual([title, lang]);
+    }
   });
 
   it("works without the article (source view) from the render result, drawing its diagrams, and names pasted text 'document'", async () => {
@@ -124,7 +140,7 @@ describe("exportHtml", () => {
     await exportHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html", title: "导出为" }]);
     const body = '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
-    expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body) }]);
+    expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body, "en") }]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
 
@@ -141,9 +157,15 @@ describe("exportHtml", () => {
 describe("htmlDocument", () => {
   it("puts the pieces in order with nothing between them", () => {
     expect(htmlDocument("notes.md", "p{}", "<p>x</p>")).toBe(
-      '<!doctype html><html><head><meta charset="utf-8"><title>notes.md</title><style>p{}</style></head>' +
+      '<!doctype html><html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">' +
+        "<title>notes.md</title><style>p{}</style></head>" +
         '<body><article class="qx-content"><p>x</p></article></body></html>',
     );
+  });
+
+  it("marks the language, escaped, only when it is known", () => {
+    expect(htmlDocument("t", "", "", 'he"x')).toContain('<html lang="he&quot;x"><head>');
+    expect(htmlDocument("t", "", "")).toContain("<html><head>");
   });
 
   it("escapes the title and cannot be closed early by the stylesheet", () => {
@@ -272,6 +294,33 @@ describe("exportPdf and exportWord", () => {
     expect(args.marks).toContainEqual({ text: "T", level: 1, at: 0 });
     expect(document.querySelector(".qx-print-root")).toBeNull();
     expect(document.documentElement.classList.contains("qx-printing")).toBe(false);
+  });
+
+  it("converts the Word file from the export copy, a waiting diagram drawn, a blocked image a link, with the document's properties", async () => {
+    const h = harness({});
+    h.src.article!.innerHTML =
+      '<h1 id="t">T</h1><div class="mermaid-block" data-mermaid="0" data-src="graph LR"><div class="mermaid-loading">…</div></div><p></p>';
+    // The placeholder stands where the enhancement replaced the image, inside its paragraph.
+    const placeholder = Object.assign(document.createElement("div"), { className: "asset-placeholder", textContent: "🔒 远程图片已屏蔽\nhttps://example.com/c.png" });
+    h.src.article!.querySelector("p")!.append(placeholder);
+    h.src.state.renderResult = {
+      html: '<p><img src="https://example.com/c.png" alt="A chart"></p>',
+      frontMatter: { data: { title: "A Study", author: "Ann", lang: "de" } },
+    };
+    let converted: { html: string; live: boolean; info: unknown } | null = null;
+    h.page.convertToDocx = async (content, baseName, save, info) => {
+      converted = { html: content.innerHTML, live: content === h.src.article, info };
+      return save(`${baseName}.docx`, new Uint8Array([1]));
+    };
+    await exportWord(h.src, h.page);
+    expect(converted).toEqual({
+      html:
+        '<h1 id="t">T</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph LR</text></svg></div></div>' +
+        '<p><a href="https://example.com/c.png">A chart</a></p>',
+      live: false,
+      info: { title: "A Study", author: "Ann", lang: "de" },
+    });
+    expect(h.src.article!.querySelector(".mermaid-loading")).not.toBeNull();
   });
 
   it("opens the print dialog outside the desktop shell", async () => {

@@ -2,6 +2,8 @@
 import { describe, expect, it } from "vitest";
 import { captureTarget, stackBoxes, svgCaptureSize } from "../../src/export/word/capture";
 import { dataUrlBytes, pictureSize, rasterType } from "../../src/export/word/picture";
+import { DIAGRAMS_IN_FLIGHT, diagramPictures, svgImageAddress } from "../../src/export/word/diagramPictures";
+import type { ElementImage } from "../../src/export/word/capture";
 
 describe("captureTarget", () => {
   const cases: { name: string; html: string; target: string }[] = [
@@ -107,5 +109,43 @@ describe("stackBoxes", () => {
 
   it("gives no drawing for no boxes", () => {
     expect(stackBoxes([], 1000)).toEqual([]);
+  });
+});
+
+describe("diagram pictures", () => {
+  it("an svg becomes a standalone image address at its view box size, held to 560 wide; none without a view box", () => {
+    const host = document.createElement("div");
+    host.innerHTML = '<svg class="mermaid" viewBox="0 0 1120 400" style="max-width: 1120px"><text>A &amp; B</text></svg><svg></svg>';
+    const [sized, bare] = Array.from(host.querySelectorAll("svg"));
+    const image = svgImageAddress(sized);
+    expect(image && { width: image.width, height: image.height }).toEqual({ width: 560, height: 200 });
+    const text = decodeURIComponent(image?.url.replace(/^data:image\/svg\+xml;charset=utf-8,/, "") ?? "");
+    expect(text).toMatch(/^<svg[^>]* width="560" height="200"/);
+    expect(text).toContain('xmlns="http://www.w3.org/2000/svg"');
+    expect(text).toContain("A &amp; B");
+    expect(text).not.toContain("max-width");
+    // The page's svg is not changed.
+    expect(sized.getAttribute("width")).toBeNull();
+    expect(svgImageAddress(bare)).toBeNull();
+  });
+
+  it("starts every picture at once, at most a few drawing at a time, each block with its own result", async () => {
+    const blocks = Array.from({ length: 10 }, (_, i) => Object.assign(document.createElement("div"), { id: `d${i}` }));
+    let drawing = 0;
+    let most = 0;
+    const draw = async (block: Element): Promise<ElementImage> => {
+      drawing++;
+      most = Math.max(most, drawing);
+      await new Promise((r) => setTimeout(r, 5));
+      drawing--;
+      if (block.id === "d3") throw new Error("tainted");
+      return { url: `data:${block.id}`, w: 1, h: 1 };
+    };
+    const pictures = diagramPictures(blocks, draw);
+    const results = await Promise.allSettled(blocks.map((b) => pictures.get(b)!));
+    expect(results.map((r) => (r.status === "fulfilled" ? r.value.url : String(r.reason)))).toEqual(
+      blocks.map((b) => (b.id === "d3" ? "Error: tainted" : `data:${b.id}`)),
+    );
+    expect(most).toBe(DIAGRAMS_IN_FLIGHT);
   });
 });

@@ -70,7 +70,7 @@ describe("block rules, in order", () => {
     },
     { name: "a quote", html: "<blockquote><p>Said.</p></blockquote>", blocks: ["p::Said."] },
     { name: "a rule", html: "<hr>", blocks: ["p::"] },
-    { name: "a list", html: "<ul><li>a</li><li>b</li></ul>", blocks: ["p::• a", "p::• b"] },
+    { name: "a list", html: "<ul><li>a</li><li>b</li></ul>", blocks: ["p:ListParagraph:a", "p:ListParagraph:b"] },
     {
       name: "a table and its spacer",
       html: "<table><thead><tr><th>H</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>",
@@ -250,7 +250,7 @@ describe("inline runs", () => {
     }
   });
 
-  it("code spans: Consolas on EFF1F3; links: 0969DA underlined, not a hyperlink", async () => {
+  it("code spans: Consolas on EFF1F3; links: 0969DA underlined", async () => {
     const code = await runOf("<code>x</code>", "x");
     expect(code && attr(code, "w:rFonts", "w:ascii")).toBe("Consolas");
     expect(code && attr(code, "w:shd", "w:fill")).toBe("EFF1F3");
@@ -258,8 +258,6 @@ describe("inline runs", () => {
     const link = await runOf('<a href="https://example.com">go</a>', "go");
     expect(link && attr(link, "w:color", "w:val")).toBe("0969DA");
     expect(link && attr(link, "w:u", "w:val")).toBe("single");
-    const { document } = await convertHtml('<p><a href="https://example.com">go</a></p>');
-    expect(all(document.documentElement, "w:hyperlink")).toHaveLength(0);
   });
 
   it("collapses white space without trimming, breaks lines at br, skips inputs and buttons", async () => {
@@ -349,7 +347,11 @@ describe("tables", () => {
       expect([b.getAttribute("w:val"), b.getAttribute("w:sz"), b.getAttribute("w:color")]).toEqual(["single", "4", "C8CED6"]);
     }
     expect(borders?.children.length).toBe(6);
-    expect(first(table, "w:jc")).toBeNull();
+    // The column's alignment, on its header cell; the others have none.
+    expect(rows.map((r) => all(r, "w:tc").map((c) => attr(c, "w:jc", "w:val")))).toEqual([
+      [null, "right"],
+      [null, null],
+    ]);
   });
 
   it("lists the rows and cells of a table nested in a cell as the outer table's too", async () => {
@@ -359,33 +361,6 @@ describe("tables", () => {
     const rows = all(body[0], "w:tr").filter((r) => r.parentElement === body[0]);
     expect(rows).toHaveLength(2);
     expect(rows.map((r) => Array.from(r.children).filter((c) => c.tagName === "w:tc").length)).toEqual([4, 2]);
-  });
-});
-
-describe("lists", () => {
-  it("indents 360, 720, 1080 by depth, with plain markers and 80 after", async () => {
-    const { body } = await convertHtml(
-      "<ol><li>one<ul><li>nested<ol><li>deep</li></ol></li></ul></li><li>two</li></ol>",
-    );
-    expect(body.map((p) => [text(p), attr(p, "w:ind", "w:left"), attr(p, "w:spacing", "w:after")])).toEqual([
-      ["1. one", "360", "80"],
-      ["• nested", "720", "80"],
-      ["1. deep", "1080", "80"],
-      ["2. two", "360", "80"],
-    ]);
-  });
-
-  it("numbers from 1 whatever the start attribute says", async () => {
-    const { body } = await convertHtml('<ol start="5"><li>five</li><li>six</li></ol>');
-    expect(body.map(text)).toEqual(["1. five", "2. six"]);
-  });
-
-  it("prefixes task items with [x] or [ ]", async () => {
-    const { body } = await convertHtml(
-      '<ul><li><input type="checkbox" disabled checked> done</li><li><input type="checkbox" disabled> open</li><li><p><input type="checkbox" checked> deeper box</p></li></ul>',
-    );
-    // Only a check box directly in the item counts; the white space after it stays.
-    expect(body.map(text)).toEqual(["• [x]  done", "• [ ]  open", "•  deeper box"]);
   });
 });
 

@@ -33,12 +33,17 @@ describe("display formulas become Word equations", () => {
       kinds: ["m:d", "m:m", "m:mr"],
       values: { "m:begChr": ["("], "m:endChr": [")"], "m:mcJc": ["center", "center"] },
     },
+    // Plain brackets pair up as delimiters (LibreOffice shows a lone one as "¿"), scripts on the closer going on the pair.
+    { tex: "[\\varepsilon_1,\\dots,\\varepsilon_N]^\\top", kinds: ["m:sSup", "m:d", "m:sSub"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
+    { tex: "\\log(e^x+e^y)", kinds: ["m:func", "m:d"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
+    { tex: "[a, b) \\cup (c(d))", kinds: ["m:d"], values: { "m:begChr": ["[", "(", "("], "m:endChr": [")", ")", ")"] } },
+    { tex: "x) + (y", kinds: ["m:d"], values: { "m:begChr": ["", "("], "m:endChr": [")", ""] } },
     { tex: "\\begin{bmatrix}1\\\\2\\\\3\\end{bmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
     { tex: "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["|"], "m:endChr": ["|"] } },
     {
       tex: "f(x)=\\begin{cases}1&x>0\\\\0&\\text{otherwise}\\end{cases}",
       kinds: ["m:d", "m:m", "m:nor"],
-      values: { "m:begChr": ["{"], "m:endChr": [""], "m:mcJc": ["left", "left"] },
+      values: { "m:begChr": ["(", "{"], "m:endChr": [")", ""], "m:mcJc": ["left", "left"] },
     },
     { tex: "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", kinds: ["m:m"], values: { "m:mcJc": ["right", "left"] } },
     { tex: "\\left(\\frac{a}{b}\\right)+1", kinds: ["m:d", "m:f"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
@@ -142,6 +147,21 @@ describe("inline formulas become Word equations in the text", () => {
     const children = Array.from(p.children).map((c) => c.tagName);
     expect(children.indexOf("m:oMath")).toBeGreaterThan(children.indexOf("w:r"));
     expect(children.lastIndexOf("w:r")).toBeGreaterThan(children.indexOf("m:oMath"));
+  });
+
+  it("a limit's scripts in running text are limits under and over it; a logarithm's base stays a subscript", async () => {
+    const cases: [tex: string, name: string, kind: string][] = [
+      ["\\lim_{n\\to\\infty} a_n", "lim", "m:limLow"],
+      ["\\max_i a_i", "max", "m:limLow"],
+      ["\\log_2 x", "log", "m:sSub"],
+      ["\\sin^2 x", "sin", "m:sSup"],
+    ];
+    for (const [tex, name, kind] of cases) {
+      const { body } = await convertHtml(`<p>${typeset(tex, false)}</p>`);
+      const fName = first(body[0], "m:fName");
+      expect(fName && Array.from(fName.children, (c) => c.tagName), tex).toEqual([kind]);
+      expect(fName && mathText(fName).startsWith(name), tex).toBe(true);
+    }
   });
 
   it("keeps the visible text of a formula whose MathML is missing", async () => {

@@ -24,9 +24,9 @@ describe("quotes keep their blocks", () => {
       blocks: [
         ["p:Heading2:Quoted", "420", RULE],
         ["p::Text.", "420", RULE],
-        ["p::• one", "780", RULE],
-        ["p::• two", "780", RULE],
-        ["p::• deep", "1140", RULE],
+        ["p:ListParagraph:one", "1140", RULE],
+        ["p:ListParagraph:two", "1140", RULE],
+        ["p:ListParagraph:deep", "1500", RULE],
         ["tbl:x = 1", "420", RULE],
         ["p::", "420", RULE],
       ],
@@ -53,7 +53,7 @@ describe("quotes keep their blocks", () => {
         ["p::Tip", null, RULE],
         ["p:Heading3:Sub", "240", null],
         ["p::Body.", "240", null],
-        ["p::1. first", "600", null],
+        ["p:ListParagraph:first", "960", null],
       ],
     },
     {

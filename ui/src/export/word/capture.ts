@@ -73,7 +73,8 @@ function boxSize(box: HTMLElement): { width: number; height: number } {
   return { width: Math.max(40, box.scrollWidth), height: Math.max(24, box.scrollHeight) };
 }
 
-function finishCapture(canvas: HTMLCanvasElement, scale: number): ElementImage {
+/** The picture of a finished drawing; fails with "blank capture" when nothing was drawn. */
+export function finishCapture(canvas: HTMLCanvasElement, scale: number): ElementImage {
   if (!hasInk(canvas)) throw new Error("blank capture");
   return { url: canvas.toDataURL("image/png"), w: canvas.width / scale, h: canvas.height / scale };
 }

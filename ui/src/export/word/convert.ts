@@ -1,13 +1,15 @@
 // One block of the content to Word: a table of rules, tried in order; the first that takes the
 // element writes it.
-import { BorderStyle, HeadingLevel } from "docx";
+import { BorderStyle, HeadingLevel, type IParagraphOptions } from "docx";
 import { codeBox, dataTable, spacerParagraph, type WordBlock } from "./blocks";
 import { imageParagraph, isDisplayFormula, type ElementImage } from "./capture";
 import { displayFormula } from "./formula";
 import { LEFT_RULE, PAGE_FRAME, calloutFrame, framed, framedParagraph, quoteFrame, type BlockFrame } from "./frame";
-import { inlineRuns, textRun } from "./inline";
+import { isRightToLeft } from "./direction";
+import { inlineRuns, textRun, type RunFormat } from "./inline";
 import { writeList } from "./lists";
 import { pictureParagraph, type PictureData } from "./picture";
+import { NO_REFS, isFootnoteSection, type WordRefs } from "./references";
 import { PARTS_WRAP_CLASS } from "../../enhance/tableParts";
 
 /** What the conversion needs from the page: pictures of formulas and diagrams, and image bytes. */
@@ -41,10 +43,10 @@ async function tryCapture(el: Element, deps: WordConversionDeps, frame: BlockFra
   }
 }
 
-// The picture of an image, or nothing when the image can't be had.
-async function pictureBlock(img: HTMLImageElement, deps: WordConversionDeps, out: WordBlock[], frame: BlockFrame): Promise<void> {
+// The picture of an image with its alt text, or nothing when the image can't be had.
+async function pictureBlock(img: HTMLImageElement, to: BlockTarget): Promise<void> {
   try {
-    out.push(pictureParagraph(await deps.loadPicture(img), frame));
+    to.out.push(pictureParagraph(await to.ctx.deps.loadPicture(img), to.frame, img.getAttribute("alt") ?? ""));
   } catch (e) {
     console.warn("[QUEX] Word export: leaving out an image", e);
   }
@@ -55,20 +57,22 @@ function isImage(el: Element): el is HTMLImageElement {
 }
 
 // A callout: a bold title with the quote rule, then the body block by block, indented.
-async function calloutBlocks(el: Element, out: WordBlock[], deps: WordConversionDeps, frame: BlockFrame): Promise<void> {
+async function calloutBlocks(el: Element, to: BlockTarget): Promise<void> {
   const title = el.querySelector(".callout-title");
   if (title) {
-    out.push(
-      framedParagraph(frame, {
-        children: [textRun(title.textContent ?? "", { bold: true })],
+    const rtl = isRightToLeft(title);
+    to.out.push(
+      framedParagraph(to.frame, {
+        children: [textRun(title.textContent ?? "", { bold: true, rtl: rtl || undefined })],
         border: LEFT_RULE,
         spacing: { before: 120, after: 40 },
+        bidirectional: rtl || undefined,
       }),
     );
   }
-  const body = calloutFrame(frame);
+  const body = { ...to, frame: calloutFrame(to.frame) };
   for (const child of Array.from(el.children)) {
-    if (child !== title) await convertBlock(child, out, deps, body);
+    if (child !== title) await convertBlock(child, body);
   }
 }
 
@@ -78,11 +82,24 @@ export function isDiagram(el: Element): boolean {
   return el.tagName === "DIV" && Array.from(el.children).some((c) => c.tagName.toLowerCase() === "svg");
 }
 
-/** Where one element's Word blocks go: the output, the page's services and the quotes' frame. */
-interface BlockTarget {
-  out: WordBlock[];
+/** What one conversion shares across its blocks: the page's services, link targets and notes, list count. */
+export interface WordContext {
   deps: WordConversionDeps;
+  refs: WordRefs;
+  /** Lists written so far: each new list is numbered on its own. */
+  lists: number;
+}
+
+/** A conversion's context without link targets or notes. */
+export function wordContext(deps: WordConversionDeps, refs: WordRefs = NO_REFS): WordContext {
+  return { deps, refs, lists: 0 };
+}
+
+/** Where one element's Word blocks go: the output, the quotes' frame, and the conversion's context. */
+export interface BlockTarget {
+  out: WordBlock[];
   frame: BlockFrame;
+  ctx: WordContext;
 }
 
 /**
@@ -100,8 +117,19 @@ function paragraphIn(to: BlockTarget, options: Parameters<typeof framed>[1]): vo
   to.out.push(framedParagraph(to.frame, options));
 }
 
+// The runs of an element's inline content in the frame's format (and `own` on top), with the conversion's refs.
+function runsIn(to: BlockTarget, node: Node, own: RunFormat = {}) {
+  return inlineRuns(node, { ...to.frame.text, ...own }, to.ctx.refs);
+}
+
+// A paragraph of an element's inline content, laid out right to left when its text reads so.
+function textParagraph(el: Element, to: BlockTarget, options: IParagraphOptions): void {
+  const rtl = isRightToLeft(el) || undefined;
+  paragraphIn(to, { ...options, children: runsIn(to, el, { rtl }), bidirectional: rtl });
+}
+
 async function pictured(el: Element, to: BlockTarget): Promise<boolean> {
-  const picture = await tryCapture(el, to.deps, to.frame);
+  const picture = await tryCapture(el, to.ctx.deps, to.frame);
   if (picture) to.out.push(picture);
   return picture !== null;
 }
@@ -111,6 +139,11 @@ const BLOCK_RULES: readonly BlockRule[] = [
     name: "buttons (copy buttons and any other) are left out",
     takes: (el) => hasClass(el, "code-copy", "tbl-copy") || el.tagName === "BUTTON",
     write: () => true,
+  },
+  {
+    name: "the footnotes section, when its notes went to Word as footnotes",
+    takes: isFootnoteSection,
+    write: (_el, to) => to.ctx.refs.notesAsFootnotes,
   },
   {
     name: "a display formula: a Word equation, else a picture",
@@ -126,7 +159,15 @@ const BLOCK_RULES: readonly BlockRule[] = [
   {
     name: "a heading",
     takes: (el) => HEADINGS.has(el.tagName),
-    write: (el, to) => paragraphIn(to, { children: inlineRuns(el), heading: HEADINGS.get(el.tagName), spacing: { before: 200, after: 100 } }),
+    write: (el, to) => {
+      const rtl = isRightToLeft(el) || undefined;
+      paragraphIn(to, {
+        children: inlineRuns(el, { rtl }, to.ctx.refs),
+        heading: HEADINGS.get(el.tagName),
+        spacing: { before: 200, after: 100 },
+        bidirectional: rtl,
+      });
+    },
   },
   {
     name: "a paragraph with images: its text first, then each image as a picture",
@@ -135,16 +176,14 @@ const BLOCK_RULES: readonly BlockRule[] = [
       const images = Array.from(el.querySelectorAll("img"));
       const text = el.cloneNode(true);
       if (text instanceof Element) for (const img of Array.from(text.querySelectorAll("img"))) img.remove();
-      if ((text.textContent ?? "").trim() !== "") {
-        paragraphIn(to, { children: inlineRuns(text, to.frame.text), spacing: { after: 60 } });
-      }
-      for (const img of images) await pictureBlock(img, to.deps, to.out, to.frame);
+      if (text instanceof Element && (text.textContent ?? "").trim() !== "") textParagraph(text, to, { spacing: { after: 60 } });
+      for (const img of images) await pictureBlock(img, to);
     },
   },
   {
     name: "a paragraph",
     takes: (el) => el.tagName === "P",
-    write: (el, to) => paragraphIn(to, { children: inlineRuns(el, to.frame.text), spacing: { after: 120 } }),
+    write: (el, to) => textParagraph(el, to, { spacing: { after: 120 } }),
   },
   {
     name: "code",
@@ -157,9 +196,9 @@ const BLOCK_RULES: readonly BlockRule[] = [
     name: "a quote: its blocks by these same rules, one quote level further in",
     takes: (el) => el.tagName === "BLOCKQUOTE",
     write: async (el, to) => {
-      const inner = quoteFrame(to.frame);
-      if (el.children.length === 0) return convertBlock(leafCopy(el), to.out, to.deps, inner);
-      for (const child of Array.from(el.children)) await convertBlock(child, to.out, to.deps, inner);
+      const inner = { ...to, frame: quoteFrame(to.frame) };
+      if (el.children.length === 0) return convertBlock(leafCopy(el), inner);
+      for (const child of Array.from(el.children)) await convertBlock(child, inner);
     },
   },
   {
@@ -171,41 +210,47 @@ const BLOCK_RULES: readonly BlockRule[] = [
   {
     name: "a list",
     takes: (el) => el.tagName === "UL" || el.tagName === "OL",
-    write: (el, to) => writeList(el, el.tagName === "OL", 0, to.out, to.frame),
+    write: (el, to) =>
+      writeList(el, 0, {
+        out: to.out,
+        frame: to.frame,
+        nextInstance: () => ++to.ctx.lists,
+        runs: (node, format) => inlineRuns(node, format, to.ctx.refs),
+        block: (child, frame) => convertBlock(child, { ...to, frame }),
+      }),
   },
   {
     name: "a table, or a long table's parts as one table",
     takes: (el) => el.tagName === "TABLE" || hasClass(el, PARTS_WRAP_CLASS),
     write: (el, to) => {
-      const table = dataTable(el, to.frame);
+      const table = dataTable(el, to.frame, (cell, format) => inlineRuns(cell, format, to.ctx.refs));
       if (table) to.out.push(table);
       to.out.push(spacerParagraph(to.frame));
     },
   },
-  { name: "an image: a picture", takes: isImage, write: (el, to) => pictureBlock(el as HTMLImageElement, to.deps, to.out, to.frame) },
-  { name: "a callout", takes: (el) => hasClass(el, "callout"), write: (el, to) => calloutBlocks(el, to.out, to.deps, to.frame) },
+  { name: "an image: a picture", takes: isImage, write: (el, to) => pictureBlock(el as HTMLImageElement, to) },
+  { name: "a callout", takes: (el) => hasClass(el, "callout"), write: calloutBlocks },
   {
     name: "a container: its child elements in order; loose text directly inside is not written",
     takes: (el) => el.children.length > 0,
     write: async (el, to) => {
-      for (const child of Array.from(el.children)) await convertBlock(child, to.out, to.deps, to.frame);
+      for (const child of Array.from(el.children)) await convertBlock(child, to);
     },
   },
   {
     name: "a leaf with text",
     takes: (el) => (el.textContent ?? "").trim() !== "",
-    write: (el, to) => paragraphIn(to, { children: inlineRuns(el, to.frame.text), spacing: { after: 120 } }),
+    write: (el, to) => textParagraph(el, to, { spacing: { after: 120 } }),
   },
 ];
 
-/** Appends the Word blocks of one content element to `out`, placed in the frame of the quotes around it. */
-export async function convertBlock(
-  el: Element,
-  out: WordBlock[],
-  deps: WordConversionDeps,
-  frame: BlockFrame = PAGE_FRAME,
-): Promise<void> {
-  const to: BlockTarget = { out, deps, frame };
+/** A target writing onto the page (no quote around) into `out`. */
+export function pageTarget(out: WordBlock[], ctx: WordContext): BlockTarget {
+  return { out, frame: PAGE_FRAME, ctx };
+}
+
+/** Appends the Word blocks of one content element to the target's output, placed in its frame. */
+export async function convertBlock(el: Element, to: BlockTarget): Promise<void> {
   for (const rule of BLOCK_RULES) {
     if (rule.takes(el) && (await rule.write(el, to)) !== false) return;
   }

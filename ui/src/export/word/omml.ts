@@ -173,8 +173,100 @@ function delimited(nodes: Element[], ctx: Context): OmmlNode {
   return el("m:d", null, [el("m:dPr", null, props), ...parts.map((part) => arg("m:e", row(part, ctx)))]);
 }
 
+// Plain brackets (not \left … \right) around part of a row. LibreOffice reads a lone bracket
+// character in an equation as its own grouping and shows "¿" where it finds the other half
+// missing, so each pair goes to Word as a delimiter object, as \left … \right would.
+const OPENERS = new Set("([{⟨⌊⌈");
+const CLOSERS = new Set(")]}⟩⌋⌉");
+const BRACKETS_OPEN = "data-omml-open";
+const BRACKETS_CLOSE = "data-omml-close";
+const MATHML_NS = "http://www.w3.org/1998/Math/MathML";
+
+const isPlainBracket = (node: Element | undefined, set: Set<string>): boolean =>
+  node !== undefined && tag(node) === "mo" && !isFence(node) && set.has(text(node));
+
+/** A closing bracket, alone or as the base of scripts (as "]^\top" is written). */
+function closerOf(node: Element): { close: Element; script: Element | null } | null {
+  if (isPlainBracket(node, CLOSERS)) return { close: node, script: null };
+  const base = node.firstElementChild;
+  return base && /^msub$|^msup$|^msubsup$/.test(tag(node)) && isPlainBracket(base, CLOSERS) ? { close: base, script: node } : null;
+}
+
+// A group standing for a bracket pair: its characters kept on it, its content copied (the
+// formula's own MathML is the live page's and is left as it is).
+function bracketGroup(doc: Document, open: string, close: string, inner: Element[]): Element {
+  const group = doc.createElementNS(MATHML_NS, "mrow");
+  group.setAttribute(BRACKETS_OPEN, open);
+  group.setAttribute(BRACKETS_CLOSE, close);
+  for (const node of inner) group.append(node.cloneNode(true));
+  return group;
+}
+
+// The scripts that stood on the closing bracket, put on the whole group.
+function rescripted(script: Element, group: Element): Element {
+  const copy = script.ownerDocument.createElementNS(MATHML_NS, tag(script));
+  copy.append(group, ...kids(script).slice(1).map((k) => k.cloneNode(true)));
+  return copy;
+}
+
+/**
+ * The row with each plain bracket pair and what it encloses as one group. Any opener pairs with
+ * the next closer ("[a, b)" too); a lone opener encloses the rest of the row, a lone closer all
+ * before it.
+ */
+function groupBrackets(nodes: Element[]): Element[] {
+  if (!nodes.some((n) => isPlainBracket(n, OPENERS) || closerOf(n))) return nodes;
+  const doc = nodes[0].ownerDocument;
+  const out: Element[] = [];
+  const openers: number[] = [];
+  for (const node of nodes) {
+    const closing = isPlainBracket(node, OPENERS) ? null : closerOf(node);
+    if (!closing) {
+      if (isPlainBracket(node, OPENERS)) openers.push(out.length);
+      out.push(node);
+      continue;
+    }
+    const at = openers.pop();
+    const open = at === undefined ? "" : text(out[at]);
+    const inner = out.splice(at ?? 0).slice(at === undefined ? 0 : 1);
+    const group = bracketGroup(doc, open, text(closing.close), inner);
+    out.push(closing.script ? rescripted(closing.script, group) : group);
+  }
+  for (let at = openers.pop(); at !== undefined; at = openers.pop()) {
+    const open = text(out[at]);
+    out.push(bracketGroup(doc, open, "", out.splice(at).slice(1)));
+  }
+  return out;
+}
+
+function bracketed(node: Element, ctx: Context): OmmlNode {
+  const props = [val("m:begChr", node.getAttribute(BRACKETS_OPEN) ?? ""), val("m:endChr", node.getAttribute(BRACKETS_CLOSE) ?? "")];
+  return el("m:d", null, [el("m:dPr", null, props), arg("m:e", row(kids(node), ctx))]);
+}
+
+// Function names whose scripts are limits (KaTeX sets them as scripts in running text).
+const LIMIT_NAMES = new Set(["lim", "liminf", "limsup", "max", "min", "sup", "inf", "argmax", "argmin", "det", "gcd", "Pr"]);
+
+/**
+ * A function's name. A limit's (\lim_{n\to\infty} in running text) gets its scripts as limits
+ * below and above, as Word writes them: LibreOffice shows such a name with scripts as "¿".
+ * Others (\log_2, \sin^2) keep their scripts.
+ */
+function functionName(node: Element, ctx: Context): OmmlNode[] {
+  const scripts = SCRIPTS[tag(node)];
+  const [base, first, second] = kids(node);
+  const name = base ? text(base).replace(INVISIBLE, "").replace(/\s+/g, "") : "";
+  if (!scripts || scripts.limits !== "subSup" || !first || !LIMIT_NAMES.has(name)) return convert(node, ctx);
+  const limit = (kind: "m:limLow" | "m:limUpp", inner: OmmlNode[], lim: Element) => el(kind, null, [arg("m:e", inner), arg("m:lim", convert(lim, ctx))]);
+  const written = convert(base, ctx);
+  if (tag(node) === "msub") return [limit("m:limLow", written, first)];
+  if (tag(node) === "msup") return [limit("m:limUpp", written, first)];
+  return second ? [limit("m:limUpp", [limit("m:limLow", written, first)], second)] : convert(node, ctx);
+}
+
 /** A run of sibling elements, with function names and n-ary operators taking what follows them. */
-function row(nodes: Element[], ctx: Context): OmmlNode[] {
+function row(written: Element[], ctx: Context): OmmlNode[] {
+  const nodes = groupBrackets(written);
   if (nodes.length > 1 && (isFence(nodes[0]) || isFence(nodes[nodes.length - 1]))) return [delimited(nodes, ctx)];
   const out: OmmlNode[] = [];
   for (let i = 0; i < nodes.length; i++) {
@@ -186,7 +278,7 @@ function row(nodes: Element[], ctx: Context): OmmlNode[] {
       out.push(nary(op, row(nodes.slice(i + 1, end), ctx), ctx));
       i = end - 1;
     } else if (endsWithApplication(node) && i + 1 < nodes.length && tag(node) !== "mo") {
-      out.push(el("m:func", null, [arg("m:fName", convert(node, ctx)), arg("m:e", convert(nodes[i + 1], ctx))]));
+      out.push(el("m:func", null, [arg("m:fName", functionName(node, ctx)), arg("m:e", convert(nodes[i + 1], ctx))]));
       i++;
     } else if (tag(node) === "mo" && i > 0 && text(node) === FUNCTION_APPLICATION && i + 1 < nodes.length) {
       const name = out.pop();
@@ -336,6 +428,7 @@ function convert(node: Element, ctx: Context): OmmlNode[] {
     case "mtd": {
       // An empty group ({} before a relation, as in aligned lines) keeps a zero-width mark:
       // LibreOffice otherwise shows the relation's missing left side as a placeholder.
+      if (name === "mrow" && node.hasAttribute(BRACKETS_OPEN)) return [bracketed(node, ctx)];
       if (name === "mrow" && node.childNodes.length === 0) return [run("\u200b", "p", ctx)];
       const color = node.getAttribute("mathcolor");
       const inner = color ? { ...ctx, color: cssColor(color) ?? ctx.color } : ctx;

@@ -1,6 +1,7 @@
 // Pictures: the image's bytes as a data URL, its shown size, and the centred paragraph holding it.
 import { AlignmentType, ImageRun, Paragraph } from "docx";
 import { framed, PAGE_FRAME, type BlockFrame } from "./frame";
+import { xmlText } from "./xmlText";
 
 /** Widest picture in the document, in CSS pixels; wider ones are scaled down. */
 export const MAX_PICTURE_WIDTH = 560;
@@ -110,8 +111,11 @@ export async function loadPicture(img: HTMLImageElement): Promise<PictureData> {
   return { bytes: await rasterise(url, size.width, size.height), type: "png", ...size };
 }
 
-/** A centred paragraph, 120 twips before and after, holding one picture, placed in the frame. */
-export function pictureParagraph(picture: PictureData, frame: BlockFrame = PAGE_FRAME): Paragraph {
+/**
+ * A centred paragraph, 120 twips before and after, holding one picture with its alt text (for
+ * screen readers and Word's own alt text), placed in the frame.
+ */
+export function pictureParagraph(picture: PictureData, frame: BlockFrame = PAGE_FRAME, alt = ""): Paragraph {
   return new Paragraph(framed(frame, {
     alignment: AlignmentType.CENTER,
     spacing: { before: 120, after: 120 },
@@ -120,6 +124,7 @@ export function pictureParagraph(picture: PictureData, frame: BlockFrame = PAGE_
         type: picture.type,
         data: picture.bytes,
         transformation: { width: picture.width, height: picture.height },
+        ...(alt.trim() ? { altText: { name: xmlText(alt.trim()).slice(0, 200), description: xmlText(alt.trim()) } } : {}),
       }),
     ],
   }));
