@@ -1,7 +1,7 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
-import { documentLang } from "./documentLang";
+import { documentLanguage } from "../render/language";
 import type { ViewProps, ViewerSession } from "./flows";
 import { followLink } from "./following";
 import { FrontMatterView } from "./FrontMatterView";
@@ -113,7 +113,7 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const { viewMode } = state;
   const text = displayedText(state);
   const frontMatter = state.renderResult?.frontMatter.data;
-  const lang = useMemo(() => documentLang(frontMatter, text) ?? undefined, [frontMatter, text]);
+  const lang = useMemo(() => documentLanguage(frontMatter, text) || undefined, [frontMatter, text]);
   const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">

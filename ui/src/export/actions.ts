@@ -7,7 +7,6 @@ import { exportBaseName } from "./names";
 import { documentInfo, type DocumentInfo } from "./documentInfo";
 import { exportCopy } from "./exportCopy";
 import type { PdfExport } from "./pdf/printToPdf";
-import { documentLang } from "./pdf/lang";
 import { linkRemoteImages } from "./remotePlaceholders";
 import { richCopyHtml, writeRichClipboard } from "./richCopy";
 
@@ -140,7 +139,7 @@ export async function writePdfFile(src: ExportSource, article: HTMLElement, page
   const printed = await page.printToPdf(article, {
     channel: { ...channelOf(src, page), shell: src.shell },
     fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
-    info: { ...documentInfo(src), lang: documentLang(src.state.renderResult?.frontMatter?.data, article.textContent ?? "") },
+    info: documentInfo(src),
     copy: (content) => printCopy(content, src, page),
   });
   if (!printed) return false;

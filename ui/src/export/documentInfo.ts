@@ -1,6 +1,6 @@
 // What the exports say about the document: its title and author, from the front matter or the file.
 import type { ExportSource } from "./actions";
-import { guessLanguage, languageTag } from "./documentLanguage";
+import { documentLanguage } from "../render/language";
 import { UNNAMED_DOCUMENT } from "./names";
 
 function textOf(value: unknown): string {
@@ -16,7 +16,7 @@ function textOf(value: unknown): string {
 export interface DocumentInfo {
   title: string;
   author: string;
-  /** The document's language tag (front matter `lang` or `language`, else guessed from its text). */
+  /** The document's language tag (front matter `lang` or `language`, else guessed from its text); "" when unknown. */
   lang: string;
 }
 
@@ -25,6 +25,6 @@ export function documentInfo(src: Pick<ExportSource, "state">): DocumentInfo {
   const data = src.state.renderResult?.frontMatter?.data;
   const record = typeof data === "object" && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : {};
   const title = textOf(record.title) || src.state.doc?.name || UNNAMED_DOCUMENT;
-  const lang = languageTag(record.lang) ?? languageTag(record.language) ?? guessLanguage(src.state.doc?.content ?? src.state.pastedText ?? "");
+  const lang = documentLanguage(data, src.state.doc?.content ?? src.state.pastedText ?? "");
   return { title, author: textOf(record.author ?? record.authors), lang };
 }

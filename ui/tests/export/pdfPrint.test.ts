@@ -5,7 +5,6 @@
 import { describe, expect, it } from "vitest";
 
 import { collectPdfContent } from "../../src/export/pdf/marks";
-import { documentLang } from "../../src/export/pdf/lang";
 import { KEEP_WITH_NEXT_CLASS, LONG_WORD_CLASS, keepHeadingsWithNext, letLongWordsBreak } from "../../src/export/pdf/printToPdf";
 
 function article(html: string): HTMLElement {
@@ -28,23 +27,6 @@ describe("collectPdfContent", () => {
     ]);
     expect(text).toBe("Intro 𠀀\none  two linkNextback");
   });
-});
-
-describe("documentLang", () => {
-  const cases: [string, unknown, string, string][] = [
-    ["front matter lang", { lang: "pt_BR" }, "text", "pt-BR"],
-    ["front matter language", { language: "fr" }, "texte", "fr"],
-    ["a malformed tag is not written", { lang: "en us!" }, "", ""],
-    ["Chinese ideographs", null, "这是中文文本 with a few words", "zh"],
-    ["kana among ideographs", null, "日本語の文書です漢字漢字漢字", "ja"],
-    ["Hebrew", null, "זהו טקסט בעברית API", "he"],
-    ["Arabic", null, "هذا نص باللغة العربية", "ar"],
-    ["Latin", null, "Plain English words", "en"],
-    ["no letters at all", null, "1234 — ✓", ""],
-  ];
-  for (const [name, frontMatter, text, lang] of cases) {
-    it(name, () => expect(documentLang(frontMatter, text)).toBe(lang));
-  }
 });
 
 describe("keepHeadingsWithNext", () => {

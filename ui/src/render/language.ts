@@ -1,5 +1,6 @@
-// The language a document is written in, for the exports' language marks: what its front matter
-// says, else a guess from the script of its letters (never the interface language).
+// The language a document is written in, for the article's fonts and the exports' language marks:
+// what its front matter says, else a guess from the script of its letters. Never the interface's
+// language: an English document read in the Chinese interface is English.
 
 // Scripts that name one language well enough for spelling and hyphenation.
 const SCRIPTS: readonly [lang: string, letters: RegExp][] = [
@@ -50,10 +51,15 @@ export function proseOf(markdown: string): string {
   return NOT_PROSE.reduce((text, pattern) => text.replace(pattern, " "), markdown.slice(0, SAMPLE_LENGTH * 4));
 }
 
+// An ideograph or syllable says about as much as a short word of letters: a Chinese README with
+// English names in it is Chinese.
+const SYLLABIC = new Set(["zh", "ja", "ko"]);
+const SYLLABIC_WEIGHT = 3;
+
 /**
  * The language of a Markdown text, as a BCP 47 tag: the script most of its prose's letters are
  * in, and for Latin letters the language whose common words it has most of ("en" when none
- * stands out). Kana among Han characters is Japanese.
+ * stands out). Kana among Han characters is Japanese. "" for a text without letters.
  */
 export function guessLanguage(text: string): string {
   const sample = proseOf(text).slice(0, SAMPLE_LENGTH);
@@ -66,7 +72,7 @@ export function guessLanguage(text: string): string {
       continue;
     }
     const hit = SCRIPTS.find(([, letters]) => letters.test(ch));
-    if (hit) counts.set(hit[0], (counts.get(hit[0]) ?? 0) + 1);
+    if (hit) counts.set(hit[0], (counts.get(hit[0]) ?? 0) + (SYLLABIC.has(hit[0]) ? SYLLABIC_WEIGHT : 1));
   }
   // Japanese text is mostly Han characters: any fair share of kana makes it Japanese.
   const kana = counts.get("ja") ?? 0;
@@ -74,6 +80,7 @@ export function guessLanguage(text: string): string {
   let best: string | null = null;
   let most = latin;
   for (const [lang, n] of counts) if (n > most) [best, most] = [lang, n];
+  if (best === null && latin === 0) return "";
   return best ?? latinLanguage(sample);
 }
 
@@ -82,4 +89,13 @@ export function languageTag(value: unknown): string | null {
   if (typeof value !== "string") return null;
   const tag = value.trim().replace(/_/g, "-");
   return LANG_TAG.test(tag) ? tag : null;
+}
+
+/**
+ * The language of a document: its front matter's `lang` (or `language`) when that is a tag, else
+ * the guess from its Markdown text; "" when neither tells.
+ */
+export function documentLanguage(frontMatterData: unknown, markdown: string): string {
+  const record = typeof frontMatterData === "object" && frontMatterData !== null && !Array.isArray(frontMatterData) ? (frontMatterData as Record<string, unknown>) : {};
+  return languageTag(record.lang) ?? languageTag(record.language) ?? guessLanguage(markdown);
 }
