@@ -70,6 +70,7 @@ bench: deps-bench build
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-speed.mjs
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-keys.mjs
+	cd e2e && node scripts/bench-readme.mjs
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
 	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-folder.mjs
 

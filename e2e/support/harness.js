@@ -238,6 +238,33 @@ export class QuexApp {
     );
   }
 
+  /**
+   * The window's content as PNG bytes. The web view paints without compositing, and WebDriver's
+   * screenshot waits for the next paint, which an idle page never makes: a pixel the eye cannot
+   * tell apart is repainted meanwhile.
+   */
+  async screenshot() {
+    await this.evaluate(() => {
+      const dot = document.createElement("div");
+      dot.id = "qx-test-repaint";
+      dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+      document.documentElement.append(dot);
+      let odd = false;
+      window.__qxRepaint = setInterval(() => {
+        odd = !odd;
+        dot.style.background = odd ? "rgba(0,0,0,0.004)" : "transparent";
+      }, 20);
+    });
+    try {
+      return Buffer.from(await this.driver.takeScreenshot(), "base64");
+    } finally {
+      await this.evaluate(() => {
+        clearInterval(window.__qxRepaint);
+        document.getElementById("qx-test-repaint")?.remove();
+      });
+    }
+  }
+
   /** The text of the page's status line, or null when the screen has none. */
   status() {
     return this.evaluate(() => document.querySelector("footer.statusbar > span")?.textContent ?? null);

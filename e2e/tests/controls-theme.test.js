@@ -70,7 +70,7 @@ describe("form controls in both themes, as the web view draws them", () => {
             return { left: r.left * scale, top: r.top * scale, right: r.right * scale, bottom: r.bottom * scale };
           });
         }, CONTROLS.map((c) => c.css));
-        const png = decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
+        const png = decodePng(await app.screenshot());
         failures = [];
         CONTROLS.forEach((control, i) => {
           if (!boxes[i]) return failures.push(`${control.name} is not on screen`);

@@ -25,7 +25,7 @@ const SHOTS = process.env.QUEX_E2E_SHOTS ?? null;
 async function shot(app, name) {
   if (!SHOTS) return;
   mkdirSync(SHOTS, { recursive: true });
-  writeFileSync(path.join(SHOTS, `${name}.png`), Buffer.from(await app.driver.takeScreenshot(), "base64"));
+  writeFileSync(path.join(SHOTS, `${name}.png`), await app.screenshot());
 }
 
 function figureSvg(n) {

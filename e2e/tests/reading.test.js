@@ -140,7 +140,7 @@ describe("the reader's place in the real window", () => {
 
   // Screenshots of the pane; kept in the folder QUEX_E2E_SHOTS names, when it is set.
   async function paneShot(name) {
-    const data = Buffer.from(await app.driver.takeScreenshot(), "base64");
+    const data = await app.screenshot();
     if (process.env.QUEX_E2E_SHOTS) writeFileSync(path.join(process.env.QUEX_E2E_SHOTS, `${name}.png`), data);
     const box = await app.evaluate(() => {
       const r = document.querySelector("main.content").getBoundingClientRect();

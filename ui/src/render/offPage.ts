@@ -14,7 +14,7 @@ export interface ToWorker {
 
 /** The worker's answers: a slice's unsanitized HTML with the diagram sources it added, the end, or "the page must do it". */
 export type FromWorker =
-  | { id: number; type: "slice"; html: string; rawHtml: boolean; diagrams: string[] }
+  | { id: number; type: "slice"; html: string; raw: [number, number][]; diagrams: string[] }
   | { id: number; type: "end"; outcome: ParseOutcome }
   | { id: number; type: "page" };
 

@@ -67,13 +67,14 @@ export function parseMarkdown(body: string, log: HeadingLog): string {
 }
 
 /**
- * A slice's HTML, and whether the document wrote raw HTML into it. Without raw HTML every piece of
- * markup comes from the viewer's own rules, which escape all text and hold every address to the
- * sanitizer's policy: such a slice needs no sanitizing.
+ * A slice's HTML, and where in it the document wrote raw HTML: `raw` holds the [start, end)
+ * offsets of the runs of whole top-level blocks that carry some, in order. Everything outside
+ * them comes from the viewer's own rules, which escape all text and hold every address to the
+ * sanitizer's policy: it needs no sanitizing.
  */
 export interface Slice {
   html: string;
-  rawHtml: boolean;
+  raw: [number, number][];
 }
 
 /** What `parseInSlices` gives between slices: a point where the caller may pause. */
@@ -94,11 +95,54 @@ export function* parseInSlices(
   const env: RenderEnv = { log };
   const tokens = md.parse(body, env);
   yield null;
-  for (const slice of blockSlices(tokens, sliceChars)) yield { html: md.renderer.render(slice, md.options, env), rawHtml: holdsRawHtml(slice) };
+  for (const slice of blockSlices(tokens, sliceChars)) {
+    let html = "";
+    const raw: [number, number][] = [];
+    for (const run of blockRuns(slice)) {
+      const start = html.length;
+      html += md.renderer.render(run.tokens, md.options, env);
+      if (run.raw && html.length > start) raw.push([start, html.length]);
+    }
+    yield { html, raw };
+  }
 }
 
-function holdsRawHtml(tokens: Token[]): boolean {
-  return tokens.some((t) => t.type === "html_block" || (t.type === "inline" && t.children?.some((c) => c.type === "html_inline") === true));
+const writesRawHtml = (t: Token): boolean =>
+  t.type === "html_block" || (t.type === "inline" && t.children?.some((c) => c.type === "html_inline") === true);
+
+// The slice's top-level blocks in runs that either all carry raw HTML or none does; a run with
+// raw HTML ends only where none of it is left open, so each run stands on its own.
+function* blockRuns(tokens: Token[]): Generator<{ tokens: Token[]; raw: boolean }, void, undefined> {
+  let start = 0;
+  let blockStart = 0;
+  let depth = 0;
+  let open = 0;
+  let runRaw = false;
+  let blockRaw = false;
+  for (let i = 0; i < tokens.length; i++) {
+    const token = tokens[i] as Token;
+    depth += token.nesting;
+    if (writesRawHtml(token)) {
+      blockRaw = true;
+      open = rawHtmlDepth(token, open);
+    }
+    if (depth !== 0 || open !== 0) continue;
+    // A block ends here: it starts a new run when its kind differs from the run's.
+    if (blockRaw !== runRaw && blockStart > start) {
+      yield { tokens: tokens.slice(start, blockStart), raw: runRaw };
+      start = blockStart;
+    }
+    runRaw = blockRaw;
+    blockRaw = false;
+    blockStart = i + 1;
+  }
+  // What follows the last ended block is a block left open (raw HTML never closed).
+  if (blockStart < tokens.length && blockRaw !== runRaw && blockStart > start) {
+    yield { tokens: tokens.slice(start, blockStart), raw: runRaw };
+    start = blockStart;
+    runRaw = blockRaw;
+  }
+  if (start < tokens.length) yield { tokens: tokens.slice(start), raw: runRaw || blockRaw };
 }
 
 // Top-level blocks grouped up to about `sliceChars` of text, cut only where no raw HTML is open.

@@ -20,12 +20,21 @@ export function assembleResult(parts: string[], parsed: ParsedDocument): RenderR
 }
 
 /**
- * A slice's HTML as it goes into the result. Raw HTML the document wrote is sanitized (with the
- * diagram sources the sanitizer stripped written back); what the viewer's rules alone wrote is
- * safe as it is, and sanitizing it was most of a render's time (its formulas above all).
+ * A slice's HTML as it goes into the result. The runs of blocks holding raw HTML the document
+ * wrote are sanitized (with the diagram sources the sanitizer stripped written back); what the
+ * viewer's rules alone wrote is safe as it is, and sanitizing it was most of a render's time
+ * (its formulas above all, and a README's code around a few tags).
  */
-export function finishSlice({ html, rawHtml }: Slice): string {
-  return rawHtml ? restoreDiagramSources(sanitizeHtml(html)) : html;
+export function finishSlice({ html, raw }: Slice): string {
+  if (raw.length === 0) return html;
+  const out: string[] = [];
+  let done = 0;
+  for (const [start, end] of raw) {
+    out.push(html.slice(done, start), restoreDiagramSources(sanitizeHtml(html.slice(start, end))));
+    done = end;
+  }
+  out.push(html.slice(done));
+  return out.join("");
 }
 
 /**

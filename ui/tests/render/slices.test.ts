@@ -47,11 +47,37 @@ describe("parseInSlices", () => {
     const items = [...parseInSlices(text, newLog(), Infinity)];
     const firstSlice = items.findIndex((s) => s !== null);
     expect(firstSlice).toBeGreaterThan(0);
-    expect(items.slice(firstSlice)).toEqual([{ html: parseMarkdown(text, newLog()), rawHtml: false }]);
+    expect(items.slice(firstSlice)).toEqual([{ html: parseMarkdown(text, newLog()), raw: [] }]);
   });
 
   it("gives one slice for the empty text", () => {
-    expect([...parseInSlices("", newLog(), 1)].filter((s) => s !== null)).toEqual([{ html: "", rawHtml: false }]);
+    expect([...parseInSlices("", newLog(), 1)].filter((s) => s !== null)).toEqual([{ html: "", raw: [] }]);
+  });
+});
+
+describe("the runs of raw HTML in a slice", () => {
+  const rawOf = (text: string): string[] =>
+    [...parseInSlices(text, newLog(), Infinity)].flatMap((s) => (s === null ? [] : s.raw.map(([a, b]) => s.html.slice(a, b))));
+
+  it.each([
+    ["only the blocks that carry tags", "# T\n\n<p align=center><b>x</b></p>\n\n```js\nlet a = '<div>';\n```\n\ntext<br>more\n\nplain\n", ["<p align=center><b>x</b></p>\n", "<p>text<br>more</p>\n"]],
+    ["one run over Markdown inside an open tag", "a\n\n<details>\n<summary>S</summary>\n\n- x\n\n</details>\n\nb\n", ["<details>\n<summary>S</summary>\n<ul>\n<li>x</li>\n</ul>\n</details>\n"]],
+    ["none in code or escaped text", "`<b>` and \\<i>\n\n    <div>\n", []],
+    ["the rest of the slice after a tag never closed", "a\n\n<div>\n\nb\n\nc\n", ["<div>\n<p>b</p>\n<p>c</p>\n"]],
+  ])("%s", (_name, text, runs) => {
+    expect(rawOf(text)).toEqual(runs);
+  });
+
+  it("are sanitized alone and the rest left as written", () => {
+    const text = "<img src=x onerror=alert(1)>\n\n```html\n<script>x</script>\n```\n\n<a href=\"javascript:x\">l</a> *e*\n";
+    const root = document.createElement("div");
+    return renderMarkdown(text).then((r) => {
+      root.innerHTML = r.html;
+      expect(root.querySelector("img")?.hasAttribute("onerror")).toBe(false);
+      expect(root.querySelector("a")?.hasAttribute("href")).toBe(false);
+      expect(root.querySelector("code")?.textContent).toBe("<script>x</script>");
+      expect(root.querySelector("em")?.textContent).toBe("e");
+    });
   });
 });
 

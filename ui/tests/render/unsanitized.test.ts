@@ -13,6 +13,18 @@ import { footnoteDocument, formulaDocument, mixedDocument } from "../../scripts/
 const slicesOf = (text: string): Slice[] =>
   [...parseInSlices(text, { headings: [], slugCounts: new Map() }, 2048)].filter((s): s is Slice => s !== null);
 
+// The pieces of a slice outside its raw runs: whole top-level blocks the viewer's rules wrote.
+function ownPieces({ html, raw }: Slice): string[] {
+  const pieces: string[] = [];
+  let done = 0;
+  for (const [start, end] of raw) {
+    pieces.push(html.slice(done, start));
+    done = end;
+  }
+  pieces.push(html.slice(done));
+  return pieces.filter((p) => p !== "");
+}
+
 // The HTML as the page's parser reads it, written out again: two texts the parser reads alike
 // are the same content. The formulas' MathML is left out: the sanitizer unwraps its
 // <semantics> and its <annotation> of the TeX source, which are inert (see the test of them).
@@ -29,9 +41,8 @@ const sanitized = (html: string): string => restoreDiagramSources(sanitizeHtml(h
 // Every slice without raw HTML that the sanitizer would change: where the two first differ.
 function changedBySanitizer(text: string): string[] {
   const changed: string[] = [];
-  for (const slice of slicesOf(text)) {
-    if (slice.rawHtml) continue;
-    const [ours, theirs] = [asRead(slice.html), asRead(sanitized(slice.html))];
+  for (const piece of slicesOf(text).flatMap(ownPieces)) {
+    const [ours, theirs] = [asRead(piece), asRead(sanitized(piece))];
     if (ours === theirs) continue;
     let at = 0;
     while (ours[at] === theirs[at]) at++;
@@ -80,7 +91,7 @@ describe("HTML written by the viewer's rules alone", () => {
 
   it("lets formulas write only inert MathML: MathML elements, presentation attributes, TeX text", () => {
     const root = document.createElement("div");
-    root.innerHTML = slicesOf(formulaDocument(60_000) + hostile).map((s) => (s.rawHtml ? "" : s.html)).join("");
+    root.innerHTML = slicesOf(formulaDocument(60_000) + hostile).flatMap(ownPieces).join("");
     const found = new Set<string>();
     for (const el of Array.from(root.querySelectorAll(".katex-mathml *"))) {
       if (el.namespaceURI !== "http://www.w3.org/1998/Math/MathML") found.add(`${el.namespaceURI} ${el.localName}`);
@@ -91,7 +102,7 @@ describe("HTML written by the viewer's rules alone", () => {
 
   it("leaves no slice holding raw HTML unmarked, across the suites and the hostile corpus", () => {
     const texts = [...commonMarkExamples(), ...gfmExamples()].map((e) => e.markdown).concat(hostile.split(/^%%%%\n/m));
-    const unmarked = texts.filter((text) => slicesOf(text).some((s) => !s.rawHtml && RAW_TAG.test(s.html.replace(/<[^>]*>/g, (tag) => (OWN_TAG.test(tag) ? "" : tag)))));
+    const unmarked = texts.filter((text) => slicesOf(text).flatMap(ownPieces).some((piece) => RAW_TAG.test(piece.replace(/<[^>]*>/g, (tag) => (OWN_TAG.test(tag) ? "" : tag)))));
     expect(unmarked).toEqual([]);
   });
 });
