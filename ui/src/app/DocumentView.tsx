@@ -1,7 +1,8 @@
 // The document view: top bar, side bar, reading pane, overlays and status bar.
 import { useLayoutEffect, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
-import type { ViewProps, ViewerSession } from "./flows";
+import { imageBoxesOf, type ViewProps, type ViewerSession } from "./flows";
+import { applyImageBoxes } from "../enhance/imageBoxes";
 import { followLink } from "./following";
 import { translate } from "../i18n";
 import {
@@ -36,12 +37,14 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     // A long document's beginning, until its whole render is in; not where the reader is taken
     // further down (Back, a link to a heading), which the whole insertion does.
     if (!article || renderResult || ahead === null || viewer.place.arrivesSomewhere(documentKey)) return;
-    showFirstScreen(article, viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang));
+    const first = viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang);
+    applyImageBoxes(first, imageBoxesOf(viewer, path, boundary));
+    showFirstScreen(article, first);
     const pane = article.closest("main");
     if (pane) pane.scrollTop = 0;
     viewer.place.letGo();
     reportFirstPaint(viewer, path, article, false);
-  }, [viewer, article, renderResult, ahead, documentKey, path, allowRemoteImages, lang]);
+  }, [viewer, article, renderResult, ahead, documentKey, path, boundary, allowRemoteImages, lang]);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const services = viewer.deps.services;
@@ -52,11 +55,16 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
       return;
     }
     settled.current = null;
+    const boxes = imageBoxesOf(viewer, path, boundary);
     const inserted = insertArticle(article, {
       html: renderResult.html,
       parts: renderResult.parts,
       searchText,
-      prepare: (html) => services.prepareContent(html, allowRemoteImages, lang),
+      prepare: (html) => {
+        const content = services.prepareContent(html, allowRemoteImages, lang);
+        applyImageBoxes(content, boxes);
+        return content;
+      },
       enhance: (el, isCurrent) =>
         services.enhanceContent(el, path, {
           allowRemoteImages,
@@ -108,6 +116,8 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const [article, setArticle] = useState<HTMLElement | null>(null);
   useArticleInsertion(viewer, state, article);
   const { viewMode } = state;
+  // The source view opens at the reader's place, before it is painted.
+  useLayoutEffect(() => viewer.place.viewShown(viewMode), [viewer, viewMode]);
   const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">
