@@ -126,11 +126,16 @@ TEST_F(ReadImageBox, ReadsTheFirstBytesAndFurtherOnlyWhenTheSizeLiesThere) {
   dir.write("docs/late.jpg", jpeg(321, 123, segments));
   dir.write("docs/shape.svg", svg("viewBox='0 0 2 1'"));
   dir.write("docs/notes.txt", std::string(100'000, 'x'));
+  dir.write("docs/long-prolog.svg", svg("width='12' height='34'", "<!--" + std::string(100'000, '-') + "-->"));
+  // Not markup from its start: not read on for a root further in (nor drawn as an SVG).
+  dir.write("docs/junk.svg", std::string(100'000, 'x') + svg("width='5' height='5'"));
   const std::pair<const char*, std::optional<ImageBox>> cases[] = {
       {"wide.png", ImageBox{800, 400}},
       {"late.jpg", ImageBox{321, 123}},
       {"shape.svg", ImageBox{2, 1, true}},
       {"notes.txt", std::nullopt},
+      {"long-prolog.svg", ImageBox{12, 34}},
+      {"junk.svg", std::nullopt},
   };
   for (const auto& [name, want] : cases) {
     SCOPED_TRACE(name);

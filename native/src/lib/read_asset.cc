@@ -78,6 +78,12 @@ std::optional<std::string> image_refusal_text(std::string_view bytes, const std:
   return std::nullopt;
 }
 
+// Only a JPEG (metadata segments before its frame) or markup (a long prolog before the root)
+// may declare its size past the first bytes; any other file is not read further for it.
+bool size_may_lie_further(std::string_view head) {
+  return head.starts_with("\xFF\xD8\xFF") || head.find('<') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string mime_for_extension(const std::string& extension) {
@@ -169,7 +175,7 @@ Result<AssetBox> read_image_box(const std::string& md_path, const std::string& r
   FileRead read = read_regular_file_head(found.value(), kBoxHeadBytes);
   if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
   AssetBox out{image_box(read.bytes)};
-  if (out.box || read.bytes.size() < kBoxHeadBytes) return out;
+  if (out.box || read.bytes.size() < kBoxHeadBytes || !size_may_lie_further(read.bytes)) return out;
   read = read_regular_file(found.value(), kImageLimits.max_bytes);
   if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
   if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};

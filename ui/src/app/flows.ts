@@ -206,11 +206,12 @@ async function measureImages(viewer: ViewerSession, html: string): Promise<void>
   if (refs.length === 0) return;
   const key = imageBoxKey(doc.path, boundary);
   const args = (relPath: string) => (boundary === null ? { mdPath: doc.path, relPath } : { mdPath: doc.path, relPath, folderRoot: boundary });
-  const reading = readImageBoxes(refs, (ref) => viewer.deps.shell.invoke("read_image_box", args(ref)));
-  const boxes = await Promise.race([reading, new Promise<null>((resolve) => setTimeout(() => resolve(null), IMAGE_BOX_WAIT_MS))]);
-  if (boxes === null) return;
-  const before = viewer.imageBoxes?.key === key ? viewer.imageBoxes.boxes : [];
-  viewer.imageBoxes = { key, boxes: new Map([...before, ...boxes]) };
+  const reading = readImageBoxes(refs, (ref) => viewer.deps.shell.invoke("read_image_box", args(ref))).then((boxes) => {
+    // Boxes read too late for this insertion still serve the next (a reload, Back).
+    const before = viewer.imageBoxes?.key === key ? viewer.imageBoxes.boxes : [];
+    viewer.imageBoxes = { key, boxes: new Map([...before, ...boxes]) };
+  });
+  await Promise.race([reading, new Promise<void>((resolve) => setTimeout(resolve, IMAGE_BOX_WAIT_MS))]);
 }
 
 // After the next frame is painted (at once where nothing paints).
