@@ -2,8 +2,10 @@
 // the command that reads it from the first bytes of a document's image.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image_box.hh"
 #include "read_asset.hh"
@@ -49,15 +51,26 @@ struct Case {
   std::optional<ImageBox> box;
 };
 
+void expect_box(const std::optional<ImageBox>& got, const std::optional<ImageBox>& want) {
+  ASSERT_EQ(got.has_value(), want.has_value());
+  if (!got) return;
+  EXPECT_NEAR(got->width, want->width, 1e-6);
+  EXPECT_NEAR(got->height, want->height, 1e-6);
+  EXPECT_EQ(got->ratio_only, want->ratio_only);
+}
+
+// Each case gives its box; every beginning of its bytes (a file cut short) gives that box or
+// none, never another one, and is read within its bounds (the sanitizer build checks).
 void expect_boxes(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->name);
-    const std::optional<ImageBox> got = image_box(c->bytes);
-    ASSERT_EQ(got.has_value(), c->box.has_value());
-    if (!got) continue;
-    EXPECT_NEAR(got->width, c->box->width, 1e-6);
-    EXPECT_NEAR(got->height, c->box->height, 1e-6);
-    EXPECT_EQ(got->ratio_only, c->box->ratio_only);
+    expect_box(image_box(c->bytes), c->box);
+    for (size_t n = 0; n < c->bytes.size(); ++n) {
+      // A copy of exactly n bytes, so that a read past them is a read past the allocation.
+      const std::vector<char> copy(c->bytes.begin(), c->bytes.begin() + static_cast<std::ptrdiff_t>(n));
+      const std::optional<ImageBox> cut = image_box(std::string_view(copy.data(), n));
+      if (cut) expect_box(cut, c->box);
+    }
   }
 }
 
