@@ -24,35 +24,41 @@ function findWords(source: string, text: string, from: number): number {
   return at < 0 ? -1 : from + at;
 }
 
+/** A block of the article with where its words begin in the source, and whether they were found there. */
+interface Placed {
+  block: Element;
+  offset: number;
+  found: boolean;
+}
+
 /**
- * The source offset of each block of `article`, in document order: the blocks are looked for one
- * after another, each after the one before, so that a word repeated earlier is not taken. A block
- * whose words are not found (a picture, a rule) takes the offset of the block before it.
+ * The blocks of `article` with their source offsets, in document order, up to the first for
+ * which `enough` says so: the blocks are looked for one after another, each after the one before,
+ * so that a word repeated earlier is not taken. A block whose words are not found (a picture, a
+ * rule) takes the offset of the block before it.
  */
-export function blockOffsets(article: Element, source: string): { blocks: Element[]; offsets: number[]; found: boolean[] } {
-  const blocks = articleBlocks(article);
-  const offsets: number[] = [];
-  const found: boolean[] = [];
+function placeBlocks(article: Element, source: string, enough: (placed: Placed) => boolean): Placed[] {
+  const out: Placed[] = [];
   let at = 0;
   let any = false;
-  for (const block of blocks) {
+  for (const block of articleBlocks(article)) {
     // Past the block found before, so that a heading and the paragraph repeating its words differ.
     const where = findWords(source, blockText(block), any ? at + 1 : 0);
     if (where >= 0) {
       at = where;
       any = true;
     }
-    offsets.push(at);
-    found.push(where >= 0);
+    const placed = { block, offset: at, found: where >= 0 };
+    out.push(placed);
+    if (enough(placed)) break;
   }
-  return { blocks, offsets, found };
+  return out;
 }
 
-/** The source offset where `block` of `article` begins, as `blockOffsets` finds it; null when it is not a block of it. */
+/** The source offset where `block` of `article` begins, as far as its words tell; null when it is not a block of it. */
 export function sourceOffsetOf(article: Element, block: Element, source: string): number | null {
-  const { blocks, offsets } = blockOffsets(article, source);
-  const i = blocks.indexOf(block);
-  return i < 0 ? null : offsets[i];
+  const last = placeBlocks(article, source, (p) => p.block === block).at(-1);
+  return last?.block === block ? last.offset : null;
 }
 
 /**
@@ -60,14 +66,14 @@ export function sourceOffsetOf(article: Element, block: Element, source: string)
  * of several found at the same place); the first block when none is; null without blocks.
  */
 export function blockAtOffset(article: Element, source: string, offset: number): Element | null {
-  const { blocks, offsets, found } = blockOffsets(article, source);
-  let pick: Element | null = blocks[0] ?? null;
+  const placed = placeBlocks(article, source, (p) => p.offset > offset);
+  let pick: Element | null = placed[0]?.block ?? null;
   let pickedAt = -1;
-  for (const [i, at] of offsets.entries()) {
-    if (at > offset) break;
-    if (found[i] && at > pickedAt) {
-      pick = blocks[i];
-      pickedAt = at;
+  for (const p of placed) {
+    if (p.offset > offset) break;
+    if (p.found && p.offset > pickedAt) {
+      pick = p.block;
+      pickedAt = p.offset;
     }
   }
   return pick;
