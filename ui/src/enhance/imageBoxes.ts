@@ -1,7 +1,10 @@
-// Local images laid out at their real size before they load: the boxes their headers declare,
-// read through the host ahead of the insertion, are put on the images, so nothing below moves
-// when they arrive.
+// Images laid out at their real size before they load: the boxes their headers declare, read
+// through the host ahead of the insertion (data: images from their own first bytes), are put on
+// the images, so nothing below moves when they arrive.
 import type { ImageBox } from "../shell";
+import { rasterSize } from "./imageLimits";
+import { inlineImageHead } from "./inlineImages";
+import { HELD_SRC_ATTR } from "./remoteContent";
 import { imageKind, imageReference } from "./resolveImages";
 
 /** Reads the box of one image reference of the document; null when its bytes do not tell. */
@@ -90,11 +93,27 @@ export function fitImageBox(img: HTMLImageElement, box: ImageBox): void {
   img.setAttribute("height", shown(box.height));
 }
 
-/** Puts the known boxes on the local images of `root` (prepared content, references held back). */
+// Bytes of a data: image read for its header: the size of a PNG, GIF or WebP lies in its first
+// few dozen, a JPEG's after its metadata.
+const INLINE_HEAD_BYTES = 64 * 1024;
+
+/** The box a raster image written as a data: address declares in its header; null when it does not tell. */
+export function inlineImageBox(address: string): ImageBox | null {
+  const head = inlineImageHead(address, INLINE_HEAD_BYTES);
+  const size = head === null ? null : rasterSize(head);
+  return size && size.width > 0 && size.height > 0 ? { width: size.width, height: size.height, ratio_only: false } : null;
+}
+
+/**
+ * Puts the known boxes on the local images of `root` (prepared content, references held back),
+ * and on the raster images written into the document as data: addresses their own.
+ */
 export function applyImageBoxes(root: ParentNode, boxes: ImageBoxMap): void {
-  if (boxes.size === 0) return;
   for (const img of Array.from(root.querySelectorAll("img"))) {
-    const box = boxes.get(imageReference(img));
-    if (box !== undefined) fitImageBox(img, box);
+    const ref = imageReference(img);
+    // An inline image held back is one the limits refuse: its placeholder takes its place.
+    const inline = imageKind(ref) === "inline";
+    const box = inline ? (img.hasAttribute(HELD_SRC_ATTR) ? null : inlineImageBox(ref)) : boxes.get(ref);
+    if (box) fitImageBox(img, box);
   }
 }

@@ -1,7 +1,7 @@
 // Local images given their real box before they load: references found in rendered HTML, boxes
 // read a few at a time, and the box each image takes with or without the author's size.
 import { describe, expect, it } from "vitest";
-import { applyImageBoxes, BOX_READS_IN_FLIGHT, fitImageBox, localImageRefs, readImageBoxes } from "../../src/enhance/imageBoxes";
+import { applyImageBoxes, BOX_READS_IN_FLIGHT, fitImageBox, inlineImageBox, localImageRefs, readImageBoxes } from "../../src/enhance/imageBoxes";
 import { HELD_SRC_ATTR } from "../../src/enhance/remoteContent";
 import type { ImageBox } from "../../src/shell";
 
@@ -63,5 +63,31 @@ describe("fitImageBox", () => {
     holder.innerHTML = `<img ${HELD_SRC_ATTR}="a.png"><img ${HELD_SRC_ATTR}="b.png"><img src="https://x/y.png">`;
     applyImageBoxes(holder, new Map([["a.png", box(30, 20)]]));
     expect(Array.from(holder.querySelectorAll("img"), (i) => i.getAttribute("width"))).toEqual(["30", null, null]);
+  });
+});
+
+describe("inline images", () => {
+  // A PNG header of 800 × 400 and a little of its data, as a data: address.
+  const pngHead = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x03\x20\0\0\x01\x90\x08\x06\0\0\0" + "x".repeat(100);
+  const base64 = `data:image/png;base64,${btoa(pngHead)}`;
+  const spaced = `data:image/png;base64,${btoa(pngHead).replace(/(.{10})/g, "$1 \n")}`;
+  const escaped = `data:image/png,${Array.from(pngHead, (c) => `%${c.charCodeAt(0).toString(16).padStart(2, "0")}`).join("")}`;
+  const cases: [string, string, ImageBox | null][] = [
+    ["base64", base64, box(800, 400)],
+    ["base64 with white space in it", spaced, box(800, 400)],
+    ["percent-escaped bytes", escaped, box(800, 400)],
+    ["a long image: only its beginning is decoded", `${base64}${"A".repeat(3_000_000)}`, box(800, 400)],
+    ["not a raster image", "data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg'/>", null],
+    ["not base64", "data:image/png;base64,*&^%", null],
+  ];
+  for (const [name, address, want] of cases) {
+    it(`reads the box of ${name}`, () => expect(inlineImageBox(address)).toEqual(want));
+  }
+
+  it("puts it on an inline image that loads, not on one held back to be refused", () => {
+    const holder = document.createElement("div");
+    holder.innerHTML = `<img src="${base64}"><img ${HELD_SRC_ATTR}="${base64}">`;
+    applyImageBoxes(holder, new Map());
+    expect(Array.from(holder.querySelectorAll("img"), (i) => i.getAttribute("width"))).toEqual(["800", null]);
   });
 });
