@@ -1,6 +1,6 @@
 // Jumps that land and hold in the real window, on documents with many pictures of known sizes,
 // diagrams and long text: an outline click right after the open, a "#" link, a link to a heading
-// of another document and Back, each measured once everything near the screen has loaded; the
+// of another document, Back and Forward, each measured once everything on the screen has loaded; the
 // first screen laid out at its settled size; and the place kept across the view modes.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -191,7 +191,7 @@ describe("jumps in the real window", () => {
     await assertLanded("Section 20");
   });
 
-  it("lands a link to a heading of another document, and Back returns to the place left", async () => {
+  it("lands a link to a heading of another document; Back returns to the place left, Forward to the heading", async () => {
     await app.evaluate(() => {
       document.querySelector("main.content").scrollTop = 0;
     });
@@ -215,6 +215,14 @@ describe("jumps in the real window", () => {
     await waitSettled("the document to settle after Back");
     const backAt = await app.evaluate(headingOffset, left);
     assert.ok(Math.abs(backAt - leftAt) <= LANDS_PX, `back at ${backAt} px, left at ${leftAt} px`);
+
+    await app.driver.findElement({ css: ".topbar .nav button:last-child" }).click();
+    await app.waitUntilSettled({ marker: "The target opens", timeout: LONG_MS });
+    await waitSettled("the other document to settle after Forward");
+    await assertLanded("Target");
+    await app.driver.findElement({ css: ".topbar .nav button:first-child" }).click();
+    await app.waitUntilSettled({ marker: "To section 20", timeout: LONG_MS });
+    await waitSettled("the document to settle after Back again");
   });
 
   it("keeps the paragraph at the top across Read, Source, Split and Read again", async () => {
