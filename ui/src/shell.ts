@@ -16,6 +16,16 @@ export interface AssetData {
   data_url: string;
 }
 
+/**
+ * The box `read_image_box` reads from an image's header, in CSS pixels; with `ratio_only` only
+ * its proportion is known (the image is then as wide as the column).
+ */
+export interface ImageBox {
+  width: number;
+  height: number;
+  ratio_only: boolean;
+}
+
 /** One filter of the native open dialog. */
 export interface FileFilter {
   name: string;
@@ -110,6 +120,8 @@ export interface Commands {
   read_markdown: { args: { path: string }; result: MarkdownFile };
   /** `folderRoot`: the open folder, for a document opened within it; its images may then lie anywhere in it. */
   read_asset: { args: { mdPath: string; relPath: string; folderRoot?: string }; result: AssetData };
+  /** As `read_asset`, but only the box the header declares; null when the bytes do not tell. */
+  read_image_box: { args: { mdPath: string; relPath: string; folderRoot?: string }; result: ImageBox | null };
   watch_file: { args: { path: string }; result: null };
   open_external: { args: { url: string }; result: null };
   take_pending_open: { args: Record<string, never>; result: string[] };
@@ -219,6 +231,18 @@ export function checkMarkdownFile(v: unknown): MarkdownFile {
 function checkAssetData(v: unknown): AssetData {
   if (isRecord(v) && typeof v.data_url === "string") return { data_url: v.data_url };
   throw new BridgeShapeError("read_asset: unexpected result");
+}
+
+function checkImageBox(v: unknown): ImageBox | null {
+  if (v === null) return null;
+  if (isRecord(v) && isPositive(v.width) && isPositive(v.height) && typeof v.ratio_only === "boolean") {
+    return { width: v.width, height: v.height, ratio_only: v.ratio_only };
+  }
+  throw new BridgeShapeError("read_image_box: unexpected result");
+}
+
+function isPositive(v: unknown): v is number {
+  return typeof v === "number" && Number.isFinite(v) && v > 0;
 }
 
 function checkNull(name: string) {
@@ -342,6 +366,7 @@ function checkFolderListing(v: unknown): FolderListing {
 const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } = {
   read_markdown: checkMarkdownFile,
   read_asset: checkAssetData,
+  read_image_box: checkImageBox,
   watch_file: checkNull("watch_file"),
   open_external: checkNull("open_external"),
   take_pending_open: checkPathList,

@@ -36,6 +36,14 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
   return Json(nullptr);
 }
 
+// The open folder widens a document's boundary only when the page says the document was opened
+// within it, and only the folder the host itself listed: a followed link that opened some other
+// folder since never widens what an earlier document may read.
+std::string asset_boundary(const HostContext& h, const std::string& folder_root) {
+  const bool within = !folder_root.empty() && !h.folder_root.empty() && path_from_page(folder_root) == h.folder_root;
+  return within ? h.folder_root : std::string();
+}
+
 const Command kCommands[] = {
     {"read_markdown", {"path"},
      [](HostContext& h, Args& a) {
@@ -53,13 +61,14 @@ const Command kCommands[] = {
      [](HostContext& h, Args& a) { return null_or_error(open_external(a[0], h.open_url)); }},
     {"take_pending_open", {},
      [](HostContext& h, Args&) { return Result<Json>(take_pending_open(h.pending)); }},
-    // The open folder widens a document's boundary only when the page says the document was
-    // opened within it, and only the folder the host itself listed: a followed link that opened
-    // some other folder since never widens what an earlier document may read.
     {"read_asset", {"mdPath", "relPath"},
      [](HostContext& h, Args& a) {
-       const bool within = !a[2].empty() && !h.folder_root.empty() && path_from_page(a[2]) == h.folder_root;
-       return as_json(read_asset(path_from_page(a[0]), a[1], within ? h.folder_root : std::string()));
+       return as_json(read_asset(path_from_page(a[0]), a[1], asset_boundary(h, a[2])));
+     },
+     {"folderRoot"}},
+    {"read_image_box", {"mdPath", "relPath"},
+     [](HostContext& h, Args& a) {
+       return as_json(read_image_box(path_from_page(a[0]), a[1], asset_boundary(h, a[2])));
      },
      {"folderRoot"}},
     // The href is document text, not a path the host gave the page: no path_from_page. As for

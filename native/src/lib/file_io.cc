@@ -1,4 +1,4 @@
-// Whole-file reads that never block on FIFOs or devices.
+// Reads of regular files, whole or their first bytes, that never block on FIFOs or devices.
 #include "file_io.hh"
 
 #include <fcntl.h>
@@ -66,6 +66,38 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes) {
         return r;
       }
     }
+  }
+  r.bytes.resize(have);
+  return r;
+}
+
+FileRead read_regular_file_head(const std::string& path, size_t max_bytes) {
+  FileRead r;
+  Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) {
+    r.error = errno;
+    return r;
+  }
+  if (fstat(f.fd, &r.meta) != 0) {
+    r.meta_error = errno;
+    return r;
+  }
+  if (!S_ISREG(r.meta.st_mode)) {
+    r.error = S_ISDIR(r.meta.st_mode) ? EISDIR : EINVAL;
+    return r;
+  }
+  r.bytes.resize(max_bytes);
+  size_t have = 0;
+  while (have < max_bytes) {
+    const ssize_t n = read(f.fd, r.bytes.data() + have, max_bytes - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno;
+      r.bytes.clear();
+      return r;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
   }
   r.bytes.resize(have);
   return r;

@@ -1,4 +1,4 @@
-// Whole-file reads of regular files, with errno on failure.
+// Reads of regular files, whole or their first bytes, with errno on failure.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,5 +22,9 @@ struct FileRead {
 /// larger than `max_bytes` fails with EFBIG: by its size before reading, or, if it grows
 /// meanwhile, once one byte past the bound has been read.
 FileRead read_regular_file(const std::string& path, size_t max_bytes = SIZE_MAX);
+
+/// Reads the first `max_bytes` of a regular file (all of a shorter one), failing as
+/// `read_regular_file` does for anything else; a longer file is no error.
+FileRead read_regular_file_head(const std::string& path, size_t max_bytes);
 
 }  // namespace quex

@@ -11,6 +11,7 @@
 
 #include "base64.hh"
 #include "file_io.hh"
+#include "image_box.hh"
 #include "image_refusal.hh"
 #include "path_text.hh"
 
@@ -22,6 +23,7 @@ constexpr const char* kTraversal = "非法路径(路径穿越被阻止)";
 constexpr const char* kOutside = "资源不在当前文档目录范围内";
 constexpr const char* kFileTooLarge = "图片文件过大: ";
 constexpr ImageLimits kImageLimits{};
+constexpr size_t kBoxHeadBytes = 64 * 1024;
 
 // Lexical normalisation: "." skipped, ".." removes the last name and may not climb past the root.
 Result<std::vector<std::string>> normalise(const std::vector<std::string>& parts) {
@@ -76,6 +78,12 @@ std::optional<std::string> image_refusal_text(std::string_view bytes, const std:
   return std::nullopt;
 }
 
+// Only a JPEG (metadata segments before its frame) or markup (a long prolog before the root)
+// may declare its size past the first bytes; any other file is not read further for it.
+bool size_may_lie_further(std::string_view head) {
+  return head.starts_with("\xFF\xD8\xFF") || head.find('<') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string mime_for_extension(const std::string& extension) {
@@ -96,8 +104,11 @@ std::string mime_for_extension(const std::string& extension) {
   return "application/octet-stream";
 }
 
-Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
-                             const std::string& folder_root) {
+namespace {
+
+// The file `rel_path` names for document `md_path`, contained as `read_asset` describes.
+Result<std::string> asset_file(const std::string& md_path, const std::string& rel_path,
+                               const std::string& folder_root) {
   // The base folder, always absolute.
   std::optional<std::string> parent = parent_path(md_path);
   if (!parent) return Failure{kNoFolder};
@@ -130,14 +141,21 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   }
   const auto& target = normal.value();
   if (!starts_with(target, boundary)) return Failure{kOutside};
+  return join_components(target);
+}
 
+}  // namespace
+
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
+                             const std::string& folder_root) {
+  const Result<std::string> found = asset_file(md_path, rel_path, folder_root);
+  if (!found.ok()) return Failure{found.error()};
+  const std::string& file = found.value();
   // Read, typed by its extension, encoded.
-  const std::string file = join_components(target);
   FileRead read = read_regular_file(file, kImageLimits.max_bytes);
   if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
   if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
-  const std::string mime =
-      mime_for_extension(target.empty() ? "" : extension_of(target.back()));
+  const std::string mime = mime_for_extension(extension_of(file.substr(file.rfind('/') + 1)));
   if (auto refused = image_refusal_text(read.bytes, mime, rel_path)) return Failure{std::move(*refused)};
   AssetData asset;
   asset.data_url.reserve(5 + mime.size() + 8 + (read.bytes.size() + 2) / 3 * 4);
@@ -146,6 +164,31 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   asset.data_url += ";base64,";
   append_base64(asset.data_url, read.bytes);
   return asset;
+}
+
+Result<AssetBox> read_image_box(const std::string& md_path, const std::string& rel_path,
+                               const std::string& folder_root) {
+  const Result<std::string> found = asset_file(md_path, rel_path, folder_root);
+  if (!found.ok()) return Failure{found.error()};
+  // Sizes sit in the first bytes of nearly every image; only one with a long preamble (a JPEG's
+  // large metadata, an SVG's long comment) is read whole, within the bound read_asset keeps.
+  FileRead read = read_regular_file_head(found.value(), kBoxHeadBytes);
+  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  AssetBox out{image_box(read.bytes)};
+  if (out.box || read.bytes.size() < kBoxHeadBytes || !size_may_lie_further(read.bytes)) return out;
+  read = read_regular_file(found.value(), kImageLimits.max_bytes);
+  if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
+  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  return AssetBox{image_box(read.bytes)};
+}
+
+Json to_json(AssetBox asset) {
+  if (!asset.box) return Json(nullptr);
+  Json out = Json::object();
+  out["width"] = asset.box->width;
+  out["height"] = asset.box->height;
+  out["ratio_only"] = asset.box->ratio_only;
+  return out;
 }
 
 Json to_json(AssetData asset) {

@@ -1,8 +1,11 @@
-// The `read_asset` command: a local image of the document as a data URL.
+// The `read_asset` and `read_image_box` commands: a local image of the document as a data URL,
+// and the box it declares.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "image_box.hh"
 #include "json_text.hh"
 #include "result.hh"
 #include "text.hh"
@@ -26,9 +29,21 @@ struct AssetData {
 Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
                              const std::string& folder_root = {});
 
+/// The box of an image, before its data is read: nothing when its bytes do not tell.
+struct AssetBox {
+  std::optional<ImageBox> box;
+};
+
+/// The box `rel_path`'s image declares in its header (see `image_box`), the file found and
+/// contained exactly as by `read_asset`, with the same texts for a refused or missing one. Only
+/// the first bytes are read, unless the size lies further in.
+Result<AssetBox> read_image_box(const std::string& md_path, const std::string& rel_path,
+                                const std::string& folder_root = {});
+
 /// The MIME type for a file extension (any case); "application/octet-stream" when unknown.
 std::string mime_for_extension(const std::string& extension);
 
 Json to_json(AssetData asset);
+Json to_json(AssetBox asset);
 
 }  // namespace quex

@@ -2,7 +2,8 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { closeLightbox, openLightbox } from "./controls";
 import { documentLanguage } from "../render/language";
-import type { ViewProps, ViewerSession } from "./flows";
+import { imageBoxesOf, type ViewProps, type ViewerSession } from "./flows";
+import { applyImageBoxes } from "../enhance/imageBoxes";
 import { followLink } from "./following";
 import { FrontMatterView } from "./FrontMatterView";
 import { Lightbox } from "./Lightbox";
@@ -39,12 +40,14 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     // A long document's beginning, until its whole render is in; not where the reader is taken
     // further down (Back, a link to a heading), which the whole insertion does.
     if (!article || renderResult || ahead === null || viewer.place.arrivesSomewhere(documentKey)) return;
-    showFirstScreen(article, viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang));
+    const first = viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang);
+    applyImageBoxes(first, imageBoxesOf(viewer, path, boundary));
+    showFirstScreen(article, first);
     const pane = article.closest("main");
     if (pane) pane.scrollTop = 0;
     viewer.place.letGo();
     reportFirstPaint(viewer, path, article, false);
-  }, [viewer, article, renderResult, ahead, documentKey, path, allowRemoteImages, lang]);
+  }, [viewer, article, renderResult, ahead, documentKey, path, boundary, allowRemoteImages, lang]);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const services = viewer.deps.services;
@@ -55,11 +58,16 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
       return;
     }
     settled.current = null;
+    const boxes = imageBoxesOf(viewer, path, boundary);
     const inserted = insertArticle(article, {
       html: renderResult.html,
       parts: renderResult.parts,
       searchText,
-      prepare: (html) => services.prepareContent(html, allowRemoteImages, lang),
+      prepare: (html) => {
+        const content = services.prepareContent(html, allowRemoteImages, lang);
+        applyImageBoxes(content, boxes);
+        return content;
+      },
       enhance: (el, isCurrent) =>
         services.enhanceContent(el, path, {
           allowRemoteImages,
@@ -114,6 +122,8 @@ export function DocumentView({ viewer, state }: ViewProps) {
   const text = displayedText(state);
   const frontMatter = state.renderResult?.frontMatter.data;
   const lang = useMemo(() => documentLanguage(frontMatter, text) || undefined, [frontMatter, text]);
+  // The source view opens at the reader's place, before it is painted.
+  useLayoutEffect(() => viewer.place.viewShown(viewMode), [viewer, viewMode]);
   const follow = (href: string, newWindow: boolean) => void followLink(viewer, href, newWindow);
   return (
     <div className="app">

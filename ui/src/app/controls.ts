@@ -1,8 +1,8 @@
 // What the controls, the scroll listener and the lightbox do to the viewer state.
 import type { Lang } from "../i18n";
 import type { ViewerSession } from "./flows";
-import { isProgressPane, paneProgress, readingPane, scrollTargetOf, scrollToId } from "./scroll";
-import { fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
+import { isProgressPane, paneProgress, readingPane, scrollTargetOf } from "./scroll";
+import { displayedText, fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
 function setFontScale(viewer: ViewerSession, next: (scale: number) => number): void {
@@ -31,11 +31,13 @@ export function toggleTheme(viewer: ViewerSession): void {
 
 /** Moves the view mode on: rendered → source → split → rendered. */
 export function cycleViewMode(viewer: ViewerSession): void {
-  viewer.store.set((s) => ({ viewMode: nextViewMode(s.viewMode) }));
+  setViewMode(viewer, nextViewMode(viewer.store.get().viewMode));
 }
 
-/** The view selector. */
+/** The view selector. The reader's place goes along to the new view. */
 export function setViewMode(viewer: ViewerSession, viewMode: ViewMode): void {
+  const state = viewer.store.get();
+  viewer.place.beforeViewChange(state.viewMode, viewMode, displayedText(state));
   viewer.store.set({ viewMode });
 }
 
@@ -84,8 +86,7 @@ export const JUMP_HOLD_MS = 1500;
  */
 export function jumpToHeading(viewer: ViewerSession, id: string): void {
   const top = scrollTargetOf(id);
-  viewer.place.letGo();
-  if (!scrollToId(id, true)) return;
+  if (!viewer.place.jumpTo(id, true)) return;
   viewer.headingJump = top === null ? null : { id, top, until: performance.now() + JUMP_HOLD_MS };
   viewer.store.set({ activeHeadingId: id });
 }

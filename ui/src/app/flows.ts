@@ -10,6 +10,7 @@ import { folderForDocument } from "./folderPaths";
 import { addRecent, READING_START, type ViewerState } from "./state";
 import type { ViewerServices } from "./services";
 import type { ReadingPlaces } from "./readingPlaces";
+import { localImageRefs, readImageBoxes, type ImageBoxMap } from "../enhance/imageBoxes";
 import type { Store } from "./store";
 
 /** What the flows need from outside; the page passes the real ones, tests their fakes. */
@@ -50,6 +51,8 @@ export interface ViewerSession {
   readonly readingPlaces?: ReadingPlaces;
   /** Where the article's headings sit, for the active outline entry. */
   readonly headings: HeadingIndex;
+  /** The boxes of the shown document's local images, read before its content goes in. */
+  imageBoxes?: { key: string; boxes: ImageBoxMap } | null;
   /** The document opened last, until its first screen is painted, and when its text arrived. */
   firstPaint?: { path: string; since: number } | null;
 }
@@ -171,6 +174,7 @@ export async function renderText(viewer: ViewerSession, text: string): Promise<v
     if (viewer.store.get().renderResult === null) {
       const html = viewer.deps.renderFirstScreen?.(text) ?? null;
       if (html !== null) {
+        await measureImages(viewer, html);
         viewer.store.set({ firstScreen: { text, html } });
         await afterPaint();
       }
@@ -181,6 +185,7 @@ export async function renderText(viewer: ViewerSession, text: string): Promise<v
     result = plainTextResult(text, { kind: "error", message: errorText(e) });
   }
   const elapsed = performance.now() - started;
+  await measureImages(viewer, result.html);
   if (viewer.pendingOpen) await viewer.pendingOpen;
   if (result.fallback) {
     const status = fallbackStatus(viewer.store.get(), result.fallback);
@@ -194,6 +199,37 @@ export async function renderText(viewer: ViewerSession, text: string): Promise<v
     diagnostics: result.diagnostics,
     status: notice === null ? done : message("statusPair", { first: notice, second: done }),
   });
+}
+
+/** How long a render waits for its images' boxes at most; an image not sized by then loads as it comes. */
+export const IMAGE_BOX_WAIT_MS = 500;
+
+// Which document and boundary a set of image boxes belongs to.
+function imageBoxKey(path: string, boundary: string | null): string {
+  return `${boundary ?? ""}\n${path}`;
+}
+
+/** The image boxes read for document `path` opened within `boundary`; empty when none were. */
+export function imageBoxesOf(viewer: ViewerSession, path: string, boundary: string | null): ImageBoxMap {
+  const known = viewer.imageBoxes;
+  return known && known.key === imageBoxKey(path, boundary) ? known.boxes : new Map();
+}
+
+// Reads the boxes of the local images `html` names for the document shown, so that its content
+// goes in with every image at its real size. Boxes already read for it stay (a first screen's).
+async function measureImages(viewer: ViewerSession, html: string): Promise<void> {
+  const { doc, boundary, pastedText } = viewer.store.get();
+  if (doc === null || pastedText !== null) return;
+  const refs = localImageRefs(html);
+  if (refs.length === 0) return;
+  const key = imageBoxKey(doc.path, boundary);
+  const args = (relPath: string) => (boundary === null ? { mdPath: doc.path, relPath } : { mdPath: doc.path, relPath, folderRoot: boundary });
+  const reading = readImageBoxes(refs, (ref) => viewer.deps.shell.invoke("read_image_box", args(ref))).then((boxes) => {
+    // Boxes read too late for this insertion still serve the next (a reload, Back).
+    const before = viewer.imageBoxes?.key === key ? viewer.imageBoxes.boxes : [];
+    viewer.imageBoxes = { key, boxes: new Map([...before, ...boxes]) };
+  });
+  await Promise.race([reading, new Promise<void>((resolve) => setTimeout(resolve, IMAGE_BOX_WAIT_MS))]);
 }
 
 // After the next frame is painted (at once where nothing paints).

@@ -6,7 +6,6 @@ import { openFile, showingVisit, type ViewerSession } from "./flows";
 import { isInside } from "./folderPaths";
 import { openFolder, showFolder } from "./folders";
 import type { Visit } from "./history";
-import { scrollToId } from "./scroll";
 
 /** The browser facilities a followed link uses; tests pass their own. */
 export interface FollowServices {
@@ -18,7 +17,8 @@ const pageFollowServices: FollowServices = {
 };
 
 /**
- * Follows a link without a scheme (or with `file:`) from the shown document: a Markdown file
+ * Follows a link without a scheme (or with `file:`) from the shown document ("#" and an id: a
+ * jump to that element of the content shown): a Markdown file
  * opens here (or, with `newWindow`, in a second window), scrolled to the fragment's heading; a
  * folder opens its README or index, or else shows its file list (a folder outside the open one
  * becomes the folder of documents only once the reader confirms, and a system folder never does);
@@ -32,6 +32,11 @@ export async function followLink(
   services: FollowServices = pageFollowServices,
 ): Promise<void> {
   const { store, deps } = viewer;
+  // A link into the content shown (pasted text too): only the jump.
+  if (href.startsWith("#")) {
+    viewer.place.jumpTo(href.slice(1), true);
+    return;
+  }
   const shown = store.get();
   if (!shown.doc || shown.pastedText !== null) {
     store.set({ status: message("linkNeedsFile") });
@@ -84,7 +89,7 @@ async function showFolderList(viewer: ViewerSession, target: LinkTarget, service
 async function showDocument(viewer: ViewerSession, path: string, fragment: string, newWindow: boolean): Promise<void> {
   if (!newWindow && viewer.store.get().doc?.path === path) {
     // A link into the document already shown: only the scroll, as a "#" link does.
-    if (fragment !== "") scrollToId(fragment, true);
+    if (fragment !== "") viewer.place.jumpTo(fragment, true);
     return;
   }
   if (!newWindow) {

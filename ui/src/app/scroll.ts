@@ -10,6 +10,8 @@ import {
   type ReadingPlace,
 } from "./place";
 import { showPartOf } from "../enhance/tableParts";
+import { blockAtOffset, scrollSourceTo, sourceOffsetAtTop, sourceOffsetOf } from "./sourcePlace";
+import type { ViewMode } from "./state";
 
 /** The headings that can mark the reading position (levels 5 and 6 never do). */
 export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3,.qx-content h4";
@@ -79,6 +81,16 @@ export const SCROLL_REST_MS = 120;
 export interface Arrival {
   place?: ReadingPlace | null;
   heading?: string;
+  /** A place of the source text: the block found there goes `px` below the pane's top. */
+  source?: { text: string; offset: number; px: number };
+}
+
+/** The place a switch to the source view carried over, and the source line it put at the top. */
+interface SourceCarry {
+  offset: number;
+  px: number;
+  place: ReadingPlace | null;
+  shownTop: number | null;
 }
 
 /**
@@ -106,6 +118,12 @@ export class PlaceKeeper {
   private restTimer: ReturnType<typeof setTimeout> | undefined;
   /** Where the next showing of another document starts, set before it is opened. */
   private arrival: { documentKey: string; to: Arrival } | null = null;
+  /** The element a smooth jump is on its way to: held at the top once the scroll comes to rest. */
+  private jump: Element | null = null;
+  /** The place a switch to the source view carries over, until the view goes back. */
+  private carry: SourceCarry | null = null;
+  /** The place a switch between the rendered and the split view keeps, until the new view is shown. */
+  private acrossLayout: ReadingPlace | null = null;
 
   /**
    * Says where document `documentKey` starts when it is next put into the article in place of
@@ -151,6 +169,10 @@ export class PlaceKeeper {
         const heading = arrival.heading;
         return () => this.goToHeading(heading);
       }
+      if (arrival?.source) {
+        const source = arrival.source;
+        return () => this.goToSource(source);
+      }
       return () => this.scheduleRest();
     }
     const place = this.currentPlace();
@@ -177,24 +199,104 @@ export class PlaceKeeper {
   }
 
   /**
-   * Lets the place go for a scroll about to start (an outline jump): holding it would stop the
-   * smooth scroll. The block then first visible is held once scrolling has stopped.
+   * Lets the place go for a scroll about to start: holding it would stop a smooth scroll. The
+   * block then first visible is held once scrolling has stopped.
    */
   letGo(): void {
     this.drop();
     this.scheduleRest();
   }
 
-  // Puts the first element of the article with `id` at the pane's top, less its scroll margin.
-  private goToHeading(id: string): void {
-    const { article, pane } = this;
-    if (!article || !pane) return;
-    const el = Array.from(article.querySelectorAll("[id]")).find((e) => e.id === id);
-    if (el) {
-      pane.scrollTop += el.getBoundingClientRect().top - paneTop(pane) - scrollMarginTop(el);
-      this.lastTop = pane.scrollTop;
+  /**
+   * Jumps to the element of the article with `id` (an outline entry, a "#" link): scrolls it to
+   * the pane's top, less its scroll margin, smoothly or at once, and holds it there while blocks
+   * above it settle (a diagram drawn, an image grown), until the reader scrolls. False when the
+   * article has no such element.
+   */
+  jumpTo(id: string, smooth: boolean, doc: Document = document): boolean {
+    const el = doc.getElementById(id);
+    const article = el?.closest<HTMLElement>(".qx-content");
+    if (!el || !article) return false;
+    this.watch(article);
+    this.drop();
+    clearTimeout(this.restTimer);
+    if (!smooth) {
+      this.holdAtTop(el);
+      return true;
     }
+    // Held only where the scroll ends: holding it on the way would stop the scroll.
+    this.jump = el;
+    el.scrollIntoView({ block: "start", behavior: "smooth" });
     this.scheduleRest();
+    return true;
+  }
+
+  /**
+   * Called before the view changes from `from` to `to`, with the source text shown. Rendered and
+   * split views share the article, whose place `viewShown` puts back in the new layout. Towards the
+   * source view, the place on the screen is noted and its block's line is found in `source`, for
+   * `viewShown`; back from it, the article starts at that place again, or, once the reader has
+   * scrolled the source, at the block of the line now at the top.
+   */
+  beforeViewChange(from: ViewMode, to: ViewMode, source: string, doc: Document = document): void {
+    const key = this.shown;
+    const pane = doc.querySelector(".content");
+    if (from === to || key === null || !pane) return;
+    if (from === "source") {
+      const pre = pane.querySelector("pre.source");
+      const top = pre ? sourceOffsetAtTop(pane, pre) : null;
+      const carry = this.carry;
+      this.carry = null;
+      if (carry && carry.shownTop === top) this.arrival = { documentKey: key, to: { place: carry.place } };
+      else if (top !== null) this.arrival = { documentKey: key, to: { source: { text: source, offset: top, px: 0 } } };
+      return;
+    }
+    if (to !== "source") {
+      // The web view drops the pane's scroll offset when the panes are laid out anew.
+      this.acrossLayout = this.snapshot();
+      return;
+    }
+    const place = this.snapshot();
+    const anchor = place?.target?.element;
+    const offset = anchor && this.article ? sourceOffsetOf(this.article, anchor, source) : null;
+    this.carry = offset === null ? null : { offset, px: Math.max(0, place?.target?.offset ?? 0), place, shownTop: null };
+    this.arrival = { documentKey: key, to: { place } };
+  }
+
+  /** Called once the view shows `mode`: the article keeps its place, the source view opens at the place carried over. */
+  viewShown(mode: ViewMode, doc: Document = document): void {
+    const { carry, acrossLayout } = this;
+    this.acrossLayout = null;
+    if (acrossLayout && mode !== "source") this.keep(acrossLayout, true);
+    const pane = doc.querySelector(".content");
+    const pre = pane?.querySelector("pre.source");
+    if (mode !== "source" || !carry || !pane || !pre) return;
+    scrollSourceTo(pane, pre, carry.offset, carry.px);
+    carry.shownTop = sourceOffsetAtTop(pane, pre);
+  }
+
+  // Holds the block found at a place of the source text at its offset from the pane's top.
+  private goToSource(source: NonNullable<Arrival["source"]>): void {
+    const el = this.article && blockAtOffset(this.article, source.text, source.offset);
+    if (el) this.holdAtTop(el, source.px);
+    else this.scheduleRest();
+  }
+
+  // Holds the element `offset` px below the pane's top (its scroll margin unless said) and puts it there now.
+  private holdAtTop(el: Element, offset = scrollMarginTop(el)): void {
+    this.jump = null;
+    this.target = { element: el, offset, height: null };
+    this.place = null;
+    this.correct();
+    el.ownerDocument.defaultView?.requestAnimationFrame(() => this.correct());
+  }
+
+  // Holds the first element of the article with `id` at the pane's top, less its scroll margin.
+  private goToHeading(id: string): void {
+    const { article } = this;
+    const el = article && Array.from(article.querySelectorAll("[id]")).find((e) => e.id === id);
+    if (el) this.holdAtTop(el);
+    else this.scheduleRest();
   }
 
   private drop(): void {
@@ -246,9 +348,14 @@ export class PlaceKeeper {
   // The reader has stopped scrolling: holds the block now first visible where it is. At the very
   // top nothing is held, so that the top of the document stays in view.
   private rest(): void {
-    const { article, pane } = this;
+    const { article, pane, jump } = this;
     this.drop();
     if (!article || !pane || !article.isConnected) return;
+    if (jump?.isConnected && article.contains(jump)) {
+      this.holdAtTop(jump);
+      return;
+    }
+    this.jump = null;
     this.lastTop = pane.scrollTop;
     if (pane.scrollTop <= 0) return;
     const element = firstVisibleBlock(article, paneTop(pane));
@@ -291,6 +398,13 @@ export class PlaceKeeper {
     };
     pane.addEventListener("scroll", onScroll, { passive: true });
     cleanups.push(() => pane.removeEventListener("scroll", onScroll));
+    // The reader's own scrolling during a smooth jump takes over from it.
+    const cancelJump = () => {
+      this.jump = null;
+    };
+    const inputs = ["wheel", "mousedown", "touchstart", "keydown"] as const;
+    for (const type of inputs) pane.addEventListener(type, cancelJump, { passive: true });
+    cleanups.push(() => inputs.forEach((type) => pane.removeEventListener(type, cancelJump)));
     cleanups.push(() => clearTimeout(this.restTimer));
     this.detach = () => cleanups.forEach((c) => c());
   }

@@ -1,7 +1,7 @@
 // Enhancement step 1: draws the diagram placeholders near the screen with the engine, one after
 // another, aside; the others as they come near.
 import { guardDiagramSource } from "./diagramGuard";
-import { diagramSource } from "../render/diagrams";
+import { diagramSource, rememberDiagramHeight, rememberedDiagramHeight } from "../render/diagrams";
 import type { RunContext } from "./enhanceTypes";
 import { farthestFirst, nearestToScreen } from "./nearScreen";
 import { isRemoteAddress, prepareContent } from "./remoteContent";
@@ -105,22 +105,38 @@ export const FIRST_NEAR_MS = 1000;
 // Each drawing brings its nodes and its own style sheet, which every restyling of the page goes through.
 export const KEEP_DRAWINGS = 50;
 
-// One diagram placeholder of the run: its element, its source and its place in document order.
+// One diagram placeholder of the run: its element, its source, its place in document order, and
+// what its drawn height is remembered by.
 interface Target {
-  el: Element;
+  el: HTMLElement;
   source: string;
   index: number;
+  heightKey: string;
 }
 
 // The placeholders of one container with a source to draw.
-function targetsOf(container: HTMLElement): Target[] {
+function targetsOf(container: HTMLElement, theme: string): Target[] {
   const targets: Target[] = [];
-  for (const [index, el] of Array.from(container.querySelectorAll("[data-mermaid]")).entries()) {
+  const look = `${theme}|${container.clientWidth}|`;
+  for (const [index, el] of Array.from(container.querySelectorAll<HTMLElement>("[data-mermaid]")).entries()) {
     const at = diagramIndex(el);
     const source = at === null ? null : diagramSource(at);
-    if (source !== null && source !== "") targets.push({ el, source, index });
+    if (source !== null && source !== "") targets.push({ el, source, index, heightKey: look + source });
   }
   return targets;
+}
+
+// A placeholder drawn before at this look and width keeps its drawing's box until it is drawn.
+function holdDrawnHeight(target: Target): void {
+  const height = rememberedDiagramHeight(target.heightKey);
+  if (height === null) return;
+  target.el.style.boxSizing = "border-box";
+  target.el.style.minHeight = `${height}px`;
+}
+
+function releaseDrawnHeight(target: Target): void {
+  target.el.style.removeProperty("box-sizing");
+  target.el.style.removeProperty("min-height");
 }
 
 // One run's drawing: what is near the screen, what is drawn, and the batch waiting to go in.
@@ -153,6 +169,7 @@ class DiagramRun {
     this.doc = container.ownerDocument;
     this.drawSettings = { ...ctx, isCurrent: () => this.live() };
     this.byElement = new Map(targets.map((t) => [t.el, t]));
+    targets.forEach(holdDrawnHeight);
     this.stop = ctx.watchNear(
       targets.map((t) => t.el),
       (near, far) => this.moved(near, far),
@@ -242,8 +259,20 @@ class DiagramRun {
   private putIn(): void {
     // Before the batch goes in, while the layout is still clean: the sizes are read in one go.
     this.giveUpFarthest();
-    for (const [target, content] of this.batch) target.el.replaceChildren(content);
+    const went = this.batch.map(([target]) => target);
+    for (const [target, content] of this.batch) {
+      target.el.replaceChildren(content);
+      releaseDrawnHeight(target);
+    }
     this.batch = [];
+    // Read with the next frame's layout, which lays the drawings out anyway.
+    const view = this.doc.defaultView;
+    view?.requestAnimationFrame(() => {
+      for (const target of went) {
+        const height = target.el.isConnected ? target.el.getBoundingClientRect().height : 0;
+        if (height > 0) rememberDiagramHeight(target.heightKey, height);
+      }
+    });
   }
 
   private giveUpFarthest(): void {
@@ -274,7 +303,7 @@ class DiagramRun {
  * is then left alone), true otherwise.
  */
 export function drawDiagrams(container: HTMLElement, ctx: RunContext): Promise<boolean> {
-  const targets = targetsOf(container);
+  const targets = targetsOf(container, ctx.theme);
   if (targets.length === 0) return Promise.resolve(ctx.isCurrent());
   return new DiagramRun(container, targets, ctx).settled;
 }

@@ -185,6 +185,23 @@ export function inlineImageRefusal(address: string): InlineRefusal | null {
   return refusalOf(image, { pixels: IMAGE_LIMITS.maxPixels, elements: IMAGE_LIMITS.maxSvgElements }, 0);
 }
 
+/**
+ * About the first `count` bytes of the image at a data: address, one character each, decoded as
+ * `inlineImageRefusal` decodes the whole: enough for a header without decoding a large image.
+ * Null for any other address, or one whose beginning does not decode.
+ */
+export function inlineImageHead(address: string, count: number): string | null {
+  const url = dataAddress(address);
+  const comma = url === null ? -1 : url.indexOf(",");
+  if (url === null || comma < 0) return null;
+  const base64 = /; *base64$/i.test(url.slice(5, comma).trim());
+  // Three characters a byte at most (a percent escape); an escape cut at the end is left out.
+  const body = percentDecoded(url.slice(comma + 1, comma + 1 + count * 3).replace(/#.*$/s, "").replace(/%[0-9a-f]?$/i, ""));
+  if (!base64) return body.slice(0, count);
+  const letters = body.replace(/[\t\n\f\r ]+/g, "");
+  return base64Decoded(letters.slice(0, letters.length - (letters.length % 4)));
+}
+
 const SHOWN_ADDRESS_CHARS = 48;
 
 /** What the reader is told in place of a refused inline image: the reason and the address's beginning. */

@@ -106,7 +106,7 @@ export interface LinkServices {
   alert(text: string): void;
   openExternal(url: string): Promise<unknown>;
   elementById(id: string): Element | null;
-  /** Follows a link to a local path; `newWindow` for a middle click or Ctrl+click. */
+  /** Follows a link to a local path, or ("#" and an id) into the content shown; `newWindow` for a middle click or Ctrl+click. */
   followLocal(href: string, newWindow: boolean): void;
 }
 
@@ -123,8 +123,8 @@ export function pageLinkServices(shell: Pick<ShellClient, "invoke">, followLocal
 
 /**
  * The content element's click handler: external links open in the system browser after a
- * confirmation, "#" links scroll, links to local paths go to the viewer, links of any other
- * scheme are refused with a notice. Clicks outside links are left alone.
+ * confirmation, "#" links to an element of the content and links to local paths go to the
+ * viewer, links of any other scheme are refused with a notice. Clicks outside links are left alone.
  */
 export function handleContentClick(
   event: MouseEvent,
@@ -144,7 +144,8 @@ export function handleContentClick(
       services.openExternal(action.url).catch((e: unknown) => services.alert(sayError(words, errorText(e))));
       return;
     case "anchor":
-      services.elementById(action.id)?.scrollIntoView({ behavior: "smooth" });
+      // The viewer jumps, so that the heading stays put while the content above it settles.
+      if (services.elementById(action.id) !== null) services.followLocal(`#${action.id}`, false);
       return;
     case "local":
       services.followLocal(action.href, event.button === 1 || event.ctrlKey || event.metaKey);

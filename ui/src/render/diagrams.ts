@@ -1,4 +1,5 @@
-// The diagram store: Mermaid sources of the latest render, looked up by placeholder index.
+// The diagram store: Mermaid sources of the latest render, looked up by placeholder index, and the
+// heights diagrams were last drawn at.
 
 // One of the two pieces of module state the design names: it must outlive the render so that the
 // enhancement of the HTML on screen can read it.
@@ -38,4 +39,22 @@ export function withOwnDiagrams<T>(work: () => T): T {
     diagramSources.length = 0;
     diagramSources.push(...saved);
   }
+}
+
+// The height each diagram was last drawn at, by its look, width and source: a placeholder shown
+// again (Back, a reload, a theme switch and back) keeps the box of its drawing until it is drawn
+// anew, so nothing below it moves. Part of the same store; the oldest go first.
+const drawnHeights = new Map<string, number>();
+const DRAWN_HEIGHTS_KEPT = 1000;
+
+/** Notes the height the diagram known by `key` was drawn at. */
+export function rememberDiagramHeight(key: string, height: number): void {
+  drawnHeights.delete(key);
+  drawnHeights.set(key, height);
+  if (drawnHeights.size > DRAWN_HEIGHTS_KEPT) drawnHeights.delete(drawnHeights.keys().next().value as string);
+}
+
+/** The height the diagram known by `key` was last drawn at, or null. */
+export function rememberedDiagramHeight(key: string): number | null {
+  return drawnHeights.get(key) ?? null;
 }

@@ -69,6 +69,8 @@ describe("the outline's active entry", () => {
     layout.scrollTo(700);
     scrolled(viewer, layout);
     expect(viewer.store.get().activeHeadingId).toBe("s5");
+    // The reader's wheel stops the jump where it is.
+    layout.pane.dispatchEvent(new Event("wheel"));
     vi.advanceTimersByTime(JUMP_HOLD_MS + 1);
     scrolled(viewer, layout);
     expect(viewer.store.get().activeHeadingId).toBe("s2");

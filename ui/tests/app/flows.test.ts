@@ -12,6 +12,7 @@ import {
   startPaste,
   cancelPaste,
   MARKDOWN_FILTER,
+  imageBoxesOf,
 } from "../../src/app/flows";
 import { trackScroll } from "../../src/app/controls";
 import type { ViewerSession } from "../../src/app/flows";
@@ -62,6 +63,27 @@ describe("openFile", () => {
     expect(statuses[0]).toMatch(/^已打开 a\.md（UTF-8，0\.0 KB）$/);
     expect(statuses[1]).toMatch(/^渲染完成 \d+ms · 4 字$/);
     expect(statuses).toHaveLength(2);
+  });
+
+  it("reads the boxes of the document's local images before its render is shown", async () => {
+    const box = { width: 800, height: 400, ratio_only: false };
+    const bridge = filesBridge(
+      { "/d/a.md": '<img src="a.png"><img src="b.png"><img src="https://x/c.png"><img src="a.png">' },
+      { read_image_box: (args) => (args.relPath === "a.png" ? box : Promise.reject("资源不存在: b.png")) },
+    );
+    const viewer = makeViewer(bridge);
+    let boxesWhenShown: unknown = null;
+    viewer.store.subscribe((s, prev) => {
+      if (s.renderResult !== prev.renderResult && s.renderResult) boxesWhenShown = [...imageBoxesOf(viewer, "/d/a.md", null)];
+    });
+    await openFile(viewer, "/d/a.md");
+    await settle();
+    expect(bridge.callsOf("read_image_box")).toEqual([
+      { mdPath: "/d/a.md", relPath: "a.png" },
+      { mdPath: "/d/a.md", relPath: "b.png" },
+    ]);
+    expect(boxesWhenShown).toEqual([["a.png", box]]);
+    expect(imageBoxesOf(viewer, "/d/other.md", null).size).toBe(0);
   });
 
   it("watches the requested path even when the host reports another one", async () => {

@@ -86,14 +86,16 @@ describe("followLink", () => {
   it("only scrolls for a link into the document already shown", async () => {
     const { viewer, bridge } = setup({ "a.md#end": target("markdown", "/d/a.md", { fragment: "end" }) });
     await openFile(viewer, "/d/a.md");
-    const end = document.body.appendChild(document.createElement("h2"));
+    const article = document.body.appendChild(document.createElement("article"));
+    article.className = "qx-content";
+    const end = article.appendChild(document.createElement("h2"));
     end.id = "end";
     const scrolled: unknown[] = [];
     end.scrollIntoView = (options) => void scrolled.push(options);
     await followLink(viewer, "a.md#end", false);
     expect(scrolled).toEqual([{ block: "start", behavior: "smooth" }]);
     expect(bridge.callsOf("read_markdown")).toHaveLength(1);
-    end.remove();
+    article.remove();
   });
 
   it("asks the host with the shown document's path and the link as written", async () => {

@@ -235,6 +235,62 @@ describe("PlaceKeeper", () => {
     expect(keeper.holding).toBe(false);
   });
 
+  describe("a jump to a heading holds it at the top while the content above it settles", () => {
+    // A diagram above the heading, drawn (taller) after the jump set off.
+    const html = `${doc(1, 5)}<div class="mermaid-block" data-h="30"></div>${doc(6, 10)}<h2 id="x" data-h="40">Target</h2>${doc(11, 30)}`;
+    const grow = (layout: ReturnType<typeof fakeLayout>, h: number) =>
+      layout.article.querySelector(".mermaid-block")?.setAttribute("data-h", String(h));
+    const setUp = () => {
+      vi.useFakeTimers();
+      document.head.innerHTML = "<style>.qx-content [id] { scroll-margin-top: 64px }</style>";
+      const layout = fakeLayout("");
+      // The smooth scroll arrives where the heading was when it set off.
+      Element.prototype.scrollIntoView = function (this: Element) {
+        const top = layout.topOf(this) - 64;
+        setTimeout(() => {
+          layout.scrollTo(layout.pane.scrollTop + top);
+          layout.pane.dispatchEvent(new Event("scroll"));
+        }, 50);
+      };
+      return { layout, keeper: new PlaceKeeper() };
+    };
+    afterEach(() => Reflect.deleteProperty(Element.prototype, "scrollIntoView"));
+
+    it("an outline entry or a '#' link: smoothly, then held where the scroll ends", () => {
+      const { layout, keeper } = setUp();
+      insert(keeper, layout.article, html);
+      expect(keeper.jumpTo("x", true)).toBe(true);
+      grow(layout, 430);
+      vi.advanceTimersByTime(50 + SCROLL_REST_MS);
+      expect(layout.topOf("#x")).toBe(64);
+      grow(layout, 830);
+      vi.advanceTimersByTime(20);
+      expect(layout.topOf("#x")).toBe(64);
+      expect(keeper.jumpTo("nowhere", true)).toBe(false);
+    });
+
+    it("the reader's wheel during the scroll leaves it where the reader took over", () => {
+      const { layout, keeper } = setUp();
+      insert(keeper, layout.article, html);
+      keeper.jumpTo("x", true);
+      grow(layout, 430);
+      layout.pane.dispatchEvent(new Event("wheel"));
+      vi.advanceTimersByTime(50 + SCROLL_REST_MS);
+      expect(layout.topOf("#x")).toBe(64 + 400);
+    });
+
+    it("a link to a heading of another document: at once, and held", () => {
+      const { layout, keeper } = setUp();
+      insert(keeper, layout.article, doc(1, 20));
+      keeper.arriveAt("/b.md", { heading: "x" });
+      insert(keeper, layout.article, html, "/b.md");
+      expect(layout.topOf("#x")).toBe(64);
+      grow(layout, 430);
+      vi.advanceTimersByTime(SCROLL_REST_MS + 20);
+      expect(layout.topOf("#x")).toBe(64);
+    });
+  });
+
   it("keeps the same block first through a reflow, with the same share of it above the top", async () => {
     const layout = fakeLayout(doc(1, 20));
     const keeper = new PlaceKeeper();

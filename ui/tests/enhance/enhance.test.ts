@@ -306,6 +306,30 @@ describe("drawDiagrams", () => {
   });
 });
 
+describe("drawDiagrams: the box of a diagram drawn before", () => {
+  it("keeps the height it was drawn at, in the same look, until it is drawn again", async () => {
+    const markdown = "```mermaid\nheights A\n```\n\n```mermaid\nheights B\n```\n";
+    const draw = async (theme: "light" | "dark") => {
+      const article = await insert(markdown);
+      const { services } = fakeServices();
+      const run = drawDiagrams(article, runContext(services, { theme }));
+      const before = Array.from(article.querySelectorAll<HTMLElement>(".mermaid-block"), (el) => el.style.minHeight);
+      await run;
+      // Drawn A is 240 px high, B 90 px; jsdom lays nothing out.
+      for (const el of article.querySelectorAll<HTMLElement>(".mermaid-block")) {
+        el.getBoundingClientRect = () => DOMRect.fromRect({ width: 600, height: el.textContent?.includes("heights A") ? 240 : 90 });
+      }
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const after = Array.from(article.querySelectorAll<HTMLElement>(".mermaid-block"), (el) => el.style.minHeight);
+      article.remove();
+      return { before, after };
+    };
+    expect(await draw("light")).toEqual({ before: ["", ""], after: ["", ""] });
+    expect(await draw("light")).toEqual({ before: ["240px", "90px"], after: ["", ""] });
+    expect((await draw("dark")).before).toEqual(["", ""]);
+  });
+});
+
 describe("drawDiagrams near the screen", () => {
   const MARKDOWN = ["A", "B", "C", "D", "E"].map((source) => `\`\`\`mermaid\n${source}\n\`\`\`\n`).join("\n");
 

@@ -109,11 +109,11 @@ describe("handleContentClick", () => {
     expect(log.at(-1)).toBe("alert 打开链接失败: 不支持的协议");
   });
 
-  it("scrolls to an in-page target and ignores a missing one", () => {
+  it("hands an in-page target to the viewer's jump and ignores a missing one", () => {
     const { log, services } = fakeServices(true);
     click('<a href="#intro">i</a>', "a", services);
     click('<a href="#nowhere">n</a>', "a", services);
-    expect(log).toEqual(['scroll {"behavior":"smooth"}']);
+    expect(log).toEqual(["follow #intro"]);
   });
 
   it("hands links to local paths to the viewer, in a new window on a Ctrl+click, and refuses other schemes", () => {
