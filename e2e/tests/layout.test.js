@@ -505,7 +505,7 @@ describe("layout and keyboard reading in the real window", () => {
         // A search's hit count (three digits here) sits inside the search box: still one row.
         await app.evaluate(typeSearch, "e");
         await app.waitForPage(
-          () => Number.parseInt(document.querySelector(".topbar .actions > .hits")?.textContent ?? "", 10) >= 100,
+          () => Number.parseInt(document.querySelector(".topbar .actions > .hits")?.getAttribute("data-count") ?? "", 10) >= 100,
           [],
           { what: "a three-digit hit count" },
         );

@@ -64,10 +64,9 @@ describe("language list", () => {
 });
 
 describe("text table completeness", () => {
-  it("has distinct keys starting with title and ending with hk_close", () => {
+  it("has distinct keys starting with title", () => {
     expect(new Set(TEXT_KEYS).size).toBe(TEXT_KEYS.length);
     expect(TEXT_KEYS[0]).toBe("title");
-    expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });
 
   for (const { code } of LANGUAGES) {

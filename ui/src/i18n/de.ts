@@ -149,4 +149,11 @@ export const de: TextTable = {
   hk_view: "Ansicht",
   hk_font: "Schriftgröße",
   hk_close: "Schließen",
+  // search
+  hitOf: "{k} von {n}",
+  matchCase: "Groß-/Kleinschreibung beachten",
+  wholeWord: "Nur ganze Wörter",
+  prevHit: "Vorheriger Treffer (Umschalt+Eingabe)",
+  nextHit: "Nächster Treffer (Eingabe)",
+  moreResults: "{n} weitere zeigen",
 };

@@ -149,4 +149,11 @@ export const en: TextTable = {
   hk_view: "View",
   hk_font: "Font size",
   hk_close: "Close",
+  // search
+  hitOf: "{k} of {n}",
+  matchCase: "Match case",
+  wholeWord: "Whole words only",
+  prevHit: "Previous hit (Shift+Enter)",
+  nextHit: "Next hit (Enter)",
+  moreResults: "Show {n} more",
 };

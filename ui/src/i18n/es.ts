@@ -149,4 +149,11 @@ export const es: TextTable = {
   hk_view: "Vista",
   hk_font: "Tamaño de letra",
   hk_close: "Cerrar",
+  // search
+  hitOf: "{k} de {n}",
+  matchCase: "Distinguir mayúsculas y minúsculas",
+  wholeWord: "Solo palabras completas",
+  prevHit: "Coincidencia anterior (Mayús+Intro)",
+  nextHit: "Coincidencia siguiente (Intro)",
+  moreResults: "Mostrar {n} más",
 };

@@ -149,4 +149,11 @@ export const fr: TextTable = {
   hk_view: "Affichage",
   hk_font: "Taille du texte",
   hk_close: "Fermer",
+  // search
+  hitOf: "{k} sur {n}",
+  matchCase: "Respecter la casse",
+  wholeWord: "Mots entiers uniquement",
+  prevHit: "Occurrence précédente (Maj+Entrée)",
+  nextHit: "Occurrence suivante (Entrée)",
+  moreResults: "Afficher {n} de plus",
 };

@@ -146,4 +146,11 @@ export const ja: TextTable = {
   hk_view: "表示",
   hk_font: "文字サイズ",
   hk_close: "閉じる",
+  // search
+  hitOf: "{k}/{n} 件",
+  matchCase: "大文字と小文字を区別",
+  wholeWord: "単語単位で検索",
+  prevHit: "前の一致（Shift+Enter）",
+  nextHit: "次の一致（Enter）",
+  moreResults: "さらに {n} 件を表示",
 };

@@ -145,6 +145,13 @@ export const TEXT_KEYS = [
   "hk_view",
   "hk_font",
   "hk_close",
+  // search
+  "hitOf",
+  "matchCase",
+  "wholeWord",
+  "prevHit",
+  "nextHit",
+  "moreResults",
 ] as const;
 
 /** A key of the text table. */
@@ -208,6 +215,9 @@ export interface TemplateValues {
   hostNotFolder: { detail: string };
   hostReadFolder: { detail: string };
   hostImageTooLarge: { detail: string };
+  // search
+  hitOf: { k: number; n: number };
+  moreResults: { n: number };
 }
 
 /** A key whose entry is a template. */
@@ -259,6 +269,9 @@ export const TEMPLATE_KEYS = [
   "hostNotFolder",
   "hostReadFolder",
   "hostImageTooLarge",
+  // search
+  "hitOf",
+  "moreResults",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

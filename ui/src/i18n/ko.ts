@@ -146,4 +146,11 @@ export const ko: TextTable = {
   hk_view: "보기",
   hk_font: "글자 크기",
   hk_close: "닫기",
+  // search
+  hitOf: "{k}/{n}개",
+  matchCase: "대/소문자 구분",
+  wholeWord: "단어 단위로",
+  prevHit: "이전 항목 (Shift+Enter)",
+  nextHit: "다음 항목 (Enter)",
+  moreResults: "{n}개 더 보기",
 };

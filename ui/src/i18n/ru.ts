@@ -151,4 +151,11 @@ export const ru: TextTable = {
   hk_view: "Вид",
   hk_font: "Размер шрифта",
   hk_close: "Закрыть",
+  // search
+  hitOf: "{k} из {n}",
+  matchCase: "Учитывать регистр",
+  wholeWord: "Только слова целиком",
+  prevHit: "Предыдущее совпадение (Shift+Enter)",
+  nextHit: "Следующее совпадение (Enter)",
+  moreResults: "Показать ещё {n}",
 };

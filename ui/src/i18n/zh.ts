@@ -147,4 +147,11 @@ export const zh: TextTable = {
   hk_view: "视图",
   hk_font: "字号",
   hk_close: "关闭",
+  // search
+  hitOf: "{k}/{n} 处",
+  matchCase: "区分大小写",
+  wholeWord: "全字匹配",
+  prevHit: "上一处（Shift+Enter）",
+  nextHit: "下一处（Enter）",
+  moreResults: "再显示 {n} 条",
 };

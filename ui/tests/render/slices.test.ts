@@ -39,7 +39,7 @@ describe("parseInSlices", () => {
     expect(slices.length).toBeGreaterThan(3);
     const inside = slices.find((s) => s.includes("<div>"));
     expect(inside).toContain("</div>");
-    expect(inside).toContain("<p>in</p>");
+    expect(inside).toContain('<p data-line="7">in</p>');
   });
 
   it("offers a pause point once the text is read, before the first slice", () => {
