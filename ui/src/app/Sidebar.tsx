@@ -1,5 +1,5 @@
 // The document view's side bar: the search and its results, the outline, the front matter and the diagnostics, and in folder mode the file tree.
-import { memo, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { formatFrontMatterData, hasFrontMatterData, type HeadingEntry } from "../render";
 import { setSearchCase, setSearchWord, setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
 import { hitContext, hitMarks, type HitContext } from "../enhance/search";
@@ -87,13 +87,32 @@ const OutlineEntry = memo(function OutlineEntry({ viewer, heading: h, active }: 
 export const RESULTS_PAGE = 200;
 
 // One result: where it is in the source, and the hit in its rendered text; it leads to that very hit.
-const ResultEntry = memo(function ResultEntry({ viewer, lang, k, hit }: { viewer: ViewerSession; lang: Lang; k: number; hit: HitContext }) {
+const ResultEntry = memo(function ResultEntry({
+  viewer,
+  lang,
+  k,
+  hit,
+  current,
+}: {
+  viewer: ViewerSession;
+  lang: Lang;
+  k: number;
+  hit: HitContext;
+  current: boolean;
+}) {
   const snippet = `${hit.before}${hit.hit}${hit.after}`;
+  const button = useRef<HTMLButtonElement>(null);
+  // The list follows the steps through the hits.
+  useEffect(() => {
+    if (current) button.current?.scrollIntoView({ block: "nearest" });
+  }, [current]);
   return (
     <li>
       <button
+        ref={button}
         type="button"
-        className="link result"
+        className={current ? "link result current" : "link result"}
+        aria-current={current}
         title={hit.line === null ? snippet : say(lang, message("searchLine", { n: hit.line, text: snippet }))}
         onClick={() => goToHit(viewer, k)}
       >
@@ -123,7 +142,7 @@ function SearchResults({ viewer, state }: ViewProps) {
     <>
       <ol className="results">
         {hits.map((hit, k) => (
-          <ResultEntry key={k} viewer={viewer} lang={lang} k={k} hit={hit} />
+          <ResultEntry key={k} viewer={viewer} lang={lang} k={k} hit={hit} current={k === state.hitIndex} />
         ))}
       </ol>
       {more > 0 && (

@@ -77,7 +77,12 @@ export function TopBar({ viewer, state }: ViewProps) {
         {/* The count sits inside the end of the search box, so the bar keeps its one row while a
             search is typed; "…" while the marks are still being placed. */}
         {state.searchText !== "" && (
-          <span className="meta hits" role="status" data-count={state.hitCount ?? undefined}>
+          <span
+            className="meta hits"
+            role="status"
+            title={state.hitCount === null ? undefined : `${state.hitCount} ${t("hits")}`}
+            data-count={state.hitCount ?? undefined}
+          >
             {hitCounter(state)}
           </span>
         )}

@@ -61,13 +61,15 @@ function inView(mark: Element, scroller: Element): boolean {
 
 /**
  * Called once the marks of `pane` are all in place: counts them, and makes current the first hit
- * at or below the top of the reader's view (the reader is not moved).
+ * at or below the top of the reader's view (the reader is not moved). Content shown again for the
+ * same search (a theme switch, a reload) keeps its current hit.
  */
 export function hitsPlaced(viewer: ViewerSession, pane: HTMLElement): void {
   const s = viewer.store.get();
   if (searchedPane(s.viewMode, pane.ownerDocument) !== pane) return;
   const marks = hitMarks(pane);
-  const index = firstHitFrom(marks, scrollerOf(pane).getBoundingClientRect().top);
+  const again = s.hitCount === marks.length && s.hitIndex >= 0 && s.hitIndex < marks.length;
+  const index = again ? s.hitIndex : firstHitFrom(marks, scrollerOf(pane).getBoundingClientRect().top);
   markCurrentHit(index, pane);
   viewer.store.set((now) => ({ hitCount: marks.length, hitIndex: index, hitSerial: now.hitSerial + 1 }));
 }

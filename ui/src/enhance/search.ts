@@ -1,7 +1,7 @@
 // In-document search: what the search text finds, hit marks in a pane, the current hit, the
 // results' rendered text and scrolling to a mark.
 import { LINE_ATTR } from "../render/rules/sourceLines";
-import { PARTS_WRAP_CLASS } from "./tableParts";
+import { PARTS_WRAP_CLASS, showPartOf } from "./tableParts";
 
 /** The selector of the highlight marks. */
 export const HIT_SELECTOR = "mark.hit";
@@ -354,6 +354,8 @@ export function scrollToHit(k: number, root: ParentNode = document): void {
   // Parts of a long table are laid out only once near the screen, and then take their real
   // height: a smooth scroll through them would aim at a place that moves on the way.
   const inParts = mark.closest(`.${PARTS_WRAP_CLASS}`) !== null;
+  // A part still waiting to be shown has no place to scroll to.
+  showPartOf(mark);
   const view = mark.ownerDocument.defaultView?.innerHeight ?? 0;
   const box = mark.getBoundingClientRect();
   const far = box.bottom < -SMOOTH_VIEWS * view || box.top > (SMOOTH_VIEWS + 1) * view;
@@ -400,28 +402,29 @@ function lastTextIn(el: Element): Node | null {
   return node;
 }
 
-// The line breaks in the text of `block` before `mark` (looked for only so far back).
-function breaksBefore(mark: Element, block: Element): number {
+// The line breaks in the text of `block` before `mark`; null when that is too far to look.
+function breaksBefore(mark: Element, block: Element): number | null {
   const walker = mark.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
   walker.currentNode = mark;
   let breaks = 0;
   let seen = 0;
-  for (let node = walker.previousNode(); node !== null && seen < LINE_SCAN_LIMIT; node = walker.previousNode()) {
+  for (let node = walker.previousNode(); node !== null; node = walker.previousNode()) {
     const data = (node as Text).data;
     seen += data.length;
+    if (seen > LINE_SCAN_LIMIT) return null;
     for (let at = data.indexOf("\n"); at >= 0; at = data.indexOf("\n", at + 1)) breaks++;
   }
   return breaks;
 }
 
 // The source line of a hit: its block's line, and in a paragraph or code its own line within it
-// (their rendered text keeps the source's line breaks).
+// (their rendered text keeps the source's line breaks; far into a long block, the block's line).
 function lineOf(mark: Element): number | null {
   const block = mark.closest(`[${LINE_ATTR}]`);
   const start = Number(block?.getAttribute(LINE_ATTR));
   if (!block || !Number.isInteger(start) || start < 1) return null;
   const within = mark.closest("pre") ?? (block.localName === "p" ? block : null);
-  return within && block.contains(within) ? start + breaksBefore(mark, within) : start;
+  return start + ((within && block.contains(within) && breaksBefore(mark, within)) || 0);
 }
 
 /** What the list shows of `mark`, a hit mark in the article or the source view. */

@@ -11,6 +11,8 @@ import { message } from "../../src/i18n";
 import { highlightHits } from "../../src/enhance/search";
 
 Reflect.set(globalThis, "IS_REACT_ACT_ENVIRONMENT", true);
+// jsdom lays nothing out, and has no scrolling into view.
+Element.prototype.scrollIntoView ??= () => {};
 
 let container: HTMLDivElement;
 let root: Root;
