@@ -50,7 +50,7 @@ export function searchedPane(viewMode: ViewMode, doc: Document = document): HTML
 
 // The element that scrolls `pane`: the reading pane, or the source half of the split view.
 function scrollerOf(pane: Element): Element {
-  return pane.closest("main.content, .source-view.pane") ?? pane;
+  return pane.closest(`main.content, ${SOURCE_VIEW_SELECTOR}.pane`) ?? pane;
 }
 
 function inView(mark: Element, scroller: Element): boolean {
