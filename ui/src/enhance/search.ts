@@ -74,22 +74,30 @@ function folded(own: string, needle: Needle): { text: string; ownAt: (i: number)
   return { text, ownAt: (i) => from[i]! };
 }
 
+/** The characters just outside a text: what a word at its ends may go on with. */
+interface Edges {
+  before?: string | undefined;
+  after?: string | undefined;
+}
+
 /** Whether the occurrence [start, end) of `s` stands as a whole word (or the word test is off). */
-function standsAlone(s: string, start: number, end: number, needle: Needle): boolean {
+function standsAlone(s: string, start: number, end: number, needle: Needle, edges: Edges): boolean {
   if (!needle.wholeWord) return true;
-  const opens = isWordChar(charAt(s, start)) && isWordChar(charBefore(s, start));
-  const closes = isWordChar(charBefore(s, end)) && isWordChar(charAt(s, end));
+  const outsideBefore = start === 0 ? edges.before : charBefore(s, start);
+  const outsideAfter = end === s.length ? edges.after : charAt(s, end);
+  const opens = isWordChar(charAt(s, start)) && isWordChar(outsideBefore);
+  const closes = isWordChar(charBefore(s, end)) && isWordChar(outsideAfter);
   return !opens && !closes;
 }
 
-function rangesOf(own: string, needle: Needle): [number, number][] {
+function rangesOf(own: string, needle: Needle, edges: Edges = {}): [number, number][] {
   const { text, ownAt } = folded(own, needle);
   const found: [number, number][] = [];
   const size = needle.folded.length;
   for (let p = text.indexOf(needle.folded); p >= 0; ) {
     const start = ownAt(p);
     const end = ownAt(p + size);
-    if (standsAlone(own, start, end, needle)) {
+    if (standsAlone(own, start, end, needle, edges)) {
       found.push([start, end]);
       p = text.indexOf(needle.folded, p + size);
     } else {
@@ -141,11 +149,23 @@ function textNodesWith(container: Node, needle: Needle): Text[] {
   return found;
 }
 
-// Marks the occurrences in one text node (a word's edge is looked for within the node only);
-// gives the number of marks.
+// The characters next to a text node in the text of its block: a word may go on in the next
+// element ("foo<b>bar</b>" is one word).
+function edgesOf(node: Text): Edges {
+  const scope = node.parentElement?.closest(CONTEXT_BLOCK) ?? node.parentNode;
+  if (scope === null) return {};
+  const walker = node.ownerDocument.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
+  walker.currentNode = node;
+  const previous = walker.previousNode() as Text | null;
+  walker.currentNode = node;
+  const next = walker.nextNode() as Text | null;
+  return { before: previous ? charBefore(previous.data, previous.data.length) : undefined, after: next ? charAt(next.data, 0) : undefined };
+}
+
+// Marks the occurrences in one text node; gives the number of marks.
 function markOccurrences(node: Text, needle: Needle): number {
   const own = node.data;
-  const ranges = rangesOf(own, needle);
+  const ranges = rangesOf(own, needle, needle.wholeWord ? edgesOf(node) : {});
   if (ranges.length === 0) return 0;
   const doc = node.ownerDocument;
   const parts = doc.createDocumentFragment();

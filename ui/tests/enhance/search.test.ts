@@ -81,6 +81,14 @@ describe("highlightHits", () => {
     expect(marks(el)).toEqual(["Cat", "cat", "CAT"]);
   });
 
+  it("takes a word on across elements of its block, not across blocks", () => {
+    const el = article("<p>cat<b>fish</b> <i>cat</i> fish<em>cat</em></p><p>cat</p><p>fish</p>");
+    highlightHits(el, q("cat", false, true));
+    expect(marks(el)).toEqual(["cat", "cat"]);
+    highlightHits(el, q("fish", false, true));
+    expect(marks(el)).toEqual(["fish"]);
+  });
+
   it("replaces the marks of an earlier text and unwraps marks written into the document", () => {
     const el = article('<p>one <mark class="hit">two</mark> three</p>');
     highlightHits(el, "three");
