@@ -1,5 +1,5 @@
-// The source view's content: the text as numbered lines, grouped in parts that skip layout away
-// from the screen, and finding a line's element.
+// The source view's content: the text as numbered lines, grouped in parts so that a line's
+// element is found at once.
 import { escapeHtml } from "../render/escape";
 import { LINE_ATTR } from "../render/rules/sourceLines";
 
@@ -25,12 +25,12 @@ export function sourceLines(text: string): string[] {
  * carrying its 1-based number (the style sheet shows it); its text content is `text` itself.
  */
 export function sourceViewHtml(text: string): string {
-  const lines = sourceLines(text);
+  const lines = sourceLines(escapeHtml(text));
   const parts: string[] = [];
   for (let from = 0; from < lines.length; from += SOURCE_PART_LINES) {
     let html = `<span class="${SOURCE_PART_CLASS}">`;
     const to = Math.min(from + SOURCE_PART_LINES, lines.length);
-    for (let i = from; i < to; i++) html += `<span class="${SOURCE_LINE_CLASS}" ${LINE_ATTR}="${i + 1}">${escapeHtml(lines[i]!)}</span>`;
+    for (let i = from; i < to; i++) html += `<span class="${SOURCE_LINE_CLASS}" ${LINE_ATTR}="${i + 1}">${lines[i]}</span>`;
     parts.push(`${html}</span>`);
   }
   return parts.join("");
