@@ -258,9 +258,22 @@ describe("source and split views", () => {
 
   it("keeps both panes on the same lines as either scrolls, and a click shows the counterpart", async () => {
     const v = await openDocument(browser, inject("baseUrl"), DOC);
+    // Read down to section 20 first: the source pane opens where the rendered one is.
+    await v.page.evaluate(() => {
+      const h = [...document.querySelectorAll(".qx-content h2")].find((e) => e.textContent === "Section 20")!;
+      const pane = document.querySelector("main.content")!;
+      pane.scrollTop += h.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+    });
     await setMode(v.page, "split");
     const source = v.page.locator("pre.source-view.pane");
     await source.waitFor();
+    // The first rendered block at the top of the reading pane, and its line.
+    const renderedTopLine = () =>
+      v.page.evaluate(() => {
+        const top = document.querySelector("main.content")!.getBoundingClientRect().top;
+        const block = [...document.querySelectorAll(".qx-content > [data-line]")].find((b) => b.getBoundingClientRect().bottom > top + 1);
+        return Number(block?.getAttribute("data-line"));
+      });
     // The line at the top of the source pane.
     const sourceTopLine = () =>
       source.evaluate((el) => {
@@ -273,6 +286,9 @@ describe("source and split views", () => {
         const h = [...document.querySelectorAll(".qx-content h2")].find((e) => e.textContent === t)!;
         return h.getBoundingClientRect().top - document.querySelector("main.content")!.getBoundingClientRect().top;
       }, text);
+
+    await expect.poll(async () => Math.abs((await sourceTopLine()) - (await renderedTopLine()))).toBeLessThanOrEqual(2);
+    expect(await renderedTopLine()).toBeGreaterThan(1);
 
     await v.page.evaluate(() => {
       const h = [...document.querySelectorAll(".qx-content h2")].find((e) => e.textContent === "Section 30")!;

@@ -101,6 +101,9 @@ export function follow(from: SyncedPane, to: SyncedPane): number | null {
   return ts.scrollTop;
 }
 
+// How many frames a pane brought along is looked at again at most.
+const FOLLOW_LOOKS = 4;
+
 /** The class that shows a pane's counterpart of what was clicked in the other, for a moment. */
 export const COUNTERPART_CLASS = "counterpart";
 const COUNTERPART_MS = 1500;
@@ -147,15 +150,23 @@ export function keepPanesTogether(reading: HTMLElement, article: () => Element |
   // The offset each pane was brought to: its own scroll event then is no reader's.
   const brought = new Map<HTMLElement, number>();
   let frame = 0;
+  // Brings `to` along, then looks again for a few frames: blocks that come near the screen may
+  // only then take their real height, and the line moves.
+  const bringAlong = (from: SyncedPane, to: SyncedPane, looks = FOLLOW_LOOKS) => {
+    cancelAnimationFrame(frame);
+    frame = requestAnimationFrame(() => {
+      const before = to.scroller.scrollTop;
+      const at = follow(from, to);
+      if (at === null) return;
+      brought.set(to.scroller, at);
+      if (looks > 1 && Math.abs(at - before) >= 1) bringAlong(from, to, looks - 1);
+    });
+  };
   const onScroll = (from: SyncedPane, to: SyncedPane) => () => {
     const mark = brought.get(from.scroller);
     if (mark !== undefined && Math.abs(mark - from.scroller.scrollTop) < 1) return;
     brought.delete(from.scroller);
-    cancelAnimationFrame(frame);
-    frame = requestAnimationFrame(() => {
-      const at = follow(from, to);
-      if (at !== null) brought.set(to.scroller, at);
-    });
+    bringAlong(from, to);
   };
   const fromRendered = onScroll(rendered, text);
   const fromSource = onScroll(text, rendered);
@@ -172,6 +183,8 @@ export function keepPanesTogether(reading: HTMLElement, article: () => Element |
     const at = showCounterpart(blockOfLine(el, line), reading);
     if (at !== null) brought.set(reading, at);
   };
+  // The source starts where the rendered pane is.
+  bringAlong(rendered, text);
   reading.addEventListener("scroll", fromRendered, { passive: true });
   source.addEventListener("scroll", fromSource, { passive: true });
   reading.addEventListener("click", onRenderedClick);
