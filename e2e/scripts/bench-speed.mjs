@@ -349,8 +349,8 @@ function typeSearch(text) {
         requestAnimationFrame(tick);
         return;
       }
-      const counter = document.querySelector(".hits")?.textContent ?? "";
-      const hits = Number.parseInt(counter, 10);
+      // The counter reads "k of N"; N is also its data-count once the marks are counted.
+      const hits = Number.parseInt(document.querySelector(".hits")?.getAttribute("data-count") ?? "", 10);
       resolve({ ms: performance.now() - t0, hits: Number.isNaN(hits) ? null : hits, marks: document.querySelectorAll("mark.hit").length });
     };
     setTimeout(() => requestAnimationFrame(tick), 0);

@@ -421,20 +421,26 @@ describe("layout and keyboard reading in the real window", () => {
       });
     });
 
-    it("in split mode scrolls the rendered pane unless the reader focused the source pane", async () => {
+    it("in split mode scrolls the rendered pane unless the reader focused the source pane, and the other follows", async () => {
       await setMode(app, "split");
       await app.evaluate(() => document.activeElement?.blur());
+      // A page step of a pane, as the reading keys take it.
+      const page = (p) => Math.max(p.height - 40, p.height * 0.8);
+      const renderedStart = await paneScroll(app);
       await press(app, Key.PAGE_DOWN);
       await waitFor(async () => (await paneScroll(app)).top > 0, { what: "the rendered pane to scroll" });
-      assert.equal((await paneScroll(app, "pre.source.pane")).top, 0, "the source pane stays");
+      assert.ok(Math.abs((await paneScroll(app)).top - Math.min(page(renderedStart), renderedStart.most)) <= 1, "the key moved the rendered pane a page");
+      await waitFor(async () => (await paneScroll(app, "pre.source.pane")).top > 0, { what: "the source pane to follow" });
       await app.driver.findElement({ css: "pre.source.pane" }).click();
-      assert.equal(await active(app), "pre.source.pane");
+      assert.equal(await active(app), "pre.source.source-view.pane");
       // A click gives the focus without the keyboard's ring.
       assert.equal(await app.evaluate(() => document.activeElement.matches(":focus-visible")), false);
+      const sourceStart = await paneScroll(app, "pre.source.pane");
       const rendered = (await paneScroll(app)).top;
       await press(app, Key.PAGE_DOWN);
-      await waitFor(async () => (await paneScroll(app, "pre.source.pane")).top > 0, { what: "the source pane to scroll" });
-      assert.equal((await paneScroll(app)).top, rendered, "the rendered pane stays");
+      const moved = Math.min(sourceStart.top + page(sourceStart), sourceStart.most);
+      await waitFor(async () => Math.abs((await paneScroll(app, "pre.source.pane")).top - moved) <= 1, { what: "the source pane to scroll a page" });
+      await waitFor(async () => (await paneScroll(app)).top !== rendered, { what: "the rendered pane to follow" });
       await app.evaluate(() => {
         document.querySelector("main.content").scrollTop = 0;
         document.querySelector("pre.source.pane").scrollTop = 0;
@@ -507,7 +513,7 @@ describe("layout and keyboard reading in the real window", () => {
         // A search's hit count (three digits here) sits inside the search box: still one row.
         await app.evaluate(typeSearch, "e");
         await app.waitForPage(
-          () => Number.parseInt(document.querySelector(".topbar .actions > .hits")?.textContent ?? "", 10) >= 100,
+          () => Number.parseInt(document.querySelector(".topbar .actions > .hits")?.getAttribute("data-count") ?? "", 10) >= 100,
           [],
           { what: "a three-digit hit count" },
         );

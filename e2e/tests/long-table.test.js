@@ -95,7 +95,7 @@ describe("a table of 3,000 rows in the real window", () => {
     await app.driver.findElement({ css: "input.search" }).sendKeys(needle);
     await app.waitForPage((text) => document.querySelector("#qx-content mark.hit")?.textContent === text, [needle], { what: "the hit mark" });
     await app.waitUntilSettled({ what: "the marks" });
-    await app.driver.findElement({ css: ".sidebar .diags button.link" }).click();
+    await app.driver.findElement({ css: ".sidebar .results button.result" }).click();
     const shown = await app.waitForPage(
       () => {
         const pane = document.querySelector("main.content").getBoundingClientRect();

@@ -94,7 +94,7 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   texts.push(...(await shownTexts(p)));
 
   await p.locator("input.search").fill("walk");
-  await p.locator(".sidebar ul.diags button.link").first().waitFor();
+  await p.locator(".sidebar .results button.result").first().waitFor();
   texts.push(...(await shownTexts(p)));
   await p.locator("input.search").fill("");
 

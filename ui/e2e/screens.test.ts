@@ -150,11 +150,11 @@ describe("document view", () => {
     await view.selectOption("source");
     expect(await p.locator(".body").getAttribute("class")).toBe("body mode-source");
     expect(await p.locator(".qx-content").count()).toBe(0);
-    expect(await parts(".content > *")).toEqual(["pre.source"]);
+    expect(await parts(".content > *")).toEqual(["pre.source source-view"]);
     expect(await p.locator("pre.source").evaluate((el) => el.textContent)).toBe(SAMPLE);
     // Split: the reading pane and the source pane side by side, each scrolling on its own.
     await view.selectOption("split");
-    expect(await parts(".body > *")).toEqual(["main.content", "pre.source pane", "aside.sidebar no-print"]);
+    expect(await parts(".body > *")).toEqual(["main.content", "pre.source source-view pane", "aside.sidebar no-print"]);
     expect(await parts(".content > *")).toEqual(["div.front-matter no-print", "article.qx-content"]);
     expect(await p.locator("pre.source.pane").evaluate((el) => el.textContent)).toBe(SAMPLE);
     const halves = await p.evaluate(() => {
@@ -227,29 +227,23 @@ describe("document view", () => {
     await v.close();
   });
 
-  it("counts hits only while the search box is not empty", async () => {
+  it("counts hits only while the search box is not empty, inside the end of the box", async () => {
     const v = await openSample();
     const p = v.page;
-    const counter = p.locator(".actions > span.meta");
+    const counter = p.locator(".actions > span.hits");
     expect(await counter.count()).toBe(0);
     await p.locator("input.search").fill("   ");
-    // The number shows inside the end of the search box; the whole text is its tooltip and name.
-    expect(await counter.evaluate((el) => el.textContent)).toBe("0 处命中");
-    expect(await counter.getAttribute("title")).toBe("0 处命中");
-    const shown = await counter.evaluate((el) => {
+    expect(await counter.evaluate((el) => el.textContent)).toBe("0/0 处");
+    await p.locator("input.search").fill("Filler");
+    // "Filler", "More filler", "Closing filler": one mark each, case aside.
+    await expect.poll(() => counter.evaluate((el) => el.textContent)).toBe("1/120 处");
+    expect(await p.locator(".qx-content mark.hit").count()).toBe(120);
+    const inside = await counter.evaluate((el) => {
       const box = el.getBoundingClientRect();
       const search = document.querySelector("input.search")?.getBoundingClientRect();
-      const word = el.querySelector(".hits-word")?.getBoundingClientRect();
-      return {
-        inside: !!search && box.left >= search.left && box.right <= search.right + 0.5 && box.top >= search.top && box.bottom <= search.bottom,
-        word: word ? Math.round(word.width * word.height) : null,
-      };
+      return !!search && box.left >= search.left && box.right <= search.right + 0.5 && box.top >= search.top && box.bottom <= search.bottom;
     });
-    expect(shown).toEqual({ inside: true, word: 1 });
-    expect((await counter.innerText()).split("\n")[0]).toBe("0");
-    await p.locator("input.search").fill("Filler");
-    // "Filler", "More filler", "Closing filler": 120 lines, case aside.
-    await expect.poll(() => counter.evaluate((el) => el.textContent)).toBe("120 处命中");
+    expect(inside).toBe(true);
     await p.locator("input.search").fill("");
     expect(await counter.count()).toBe(0);
     await v.close();

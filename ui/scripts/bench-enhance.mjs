@@ -57,23 +57,20 @@ function awaitRun(path) {
 // each the median of three rounds.
 function timeParts(needle) {
   const article = document.querySelector("#qx-content");
-  const content = window.__benchContent;
   const rounds = [];
   for (let i = 0; i < 3; i++) {
-    const t0 = performance.now();
-    QuexSearch.findHitLines(needle, { content });
     const t1 = performance.now();
-    QuexSearch.highlightHits(article, needle);
+    QuexSearch.highlightHits(article, QuexSearch.plainQuery(needle));
     const t2 = performance.now();
     void article.getBoundingClientRect().height;
     const t3 = performance.now();
     QuexSearch.clearHits(article);
     const t4 = performance.now();
     void article.getBoundingClientRect().height;
-    rounds.push({ hitLines: t1 - t0, highlight: t2 - t1, layout: t3 - t2, clear: t4 - t3 });
+    rounds.push({ highlight: t2 - t1, layout: t3 - t2, clear: t4 - t3 });
   }
   const mid = (key) => rounds.map((r) => r[key]).sort((a, b) => a - b)[1];
-  return { hitLines: mid("hitLines"), highlight: mid("highlight"), layout: mid("layout"), clear: mid("clear") };
+  return { highlight: mid("highlight"), layout: mid("layout"), clear: mid("clear") };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -124,7 +121,7 @@ try {
     for (const needle of ["s", "section 12"]) {
       const parts = await page.evaluate(timeParts, needle);
       console.log(
-        `  parts for "${needle}": findHitLines ${fmt(parts.hitLines)}, highlightHits ${fmt(parts.highlight)}, the layout it causes ${fmt(parts.layout)}, clearHits ${fmt(parts.clear)}`,
+        `  parts for "${needle}": highlightHits ${fmt(parts.highlight)}, the layout it causes ${fmt(parts.layout)}, clearHits ${fmt(parts.clear)}`,
       );
     }
     // What a keystroke costs when it re-inserts the HTML and re-runs the enhancement, as the

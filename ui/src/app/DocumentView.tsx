@@ -19,7 +19,9 @@ import {
 } from "./insertion";
 import { scrollToTop } from "./scroll";
 import { currentPath, displayedText, type ViewerState } from "./state";
+import { hitsPlaced, searchQuery } from "./searching";
 import { Sidebar } from "./Sidebar";
+import { SourceView } from "./SourceView";
 import { StatusBar } from "./StatusBar";
 import { TopBar } from "./TopBar";
 
@@ -30,7 +32,7 @@ import { TopBar } from "./TopBar";
  * in place: a fresh insertion would rebuild the very same enhanced content first.
  */
 function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article: HTMLElement | null): void {
-  const { renderResult, allowRemoteImages, theme, lang, searchText, boundary } = state;
+  const { renderResult, allowRemoteImages, theme, lang, searchText, searchCase, searchWord, boundary } = state;
   const path = currentPath(state);
   // Pasted text is the same document only while it is the same text.
   const documentKey = state.doc ? path : `paste:${state.pastedText ?? ""}`;
@@ -52,9 +54,12 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     if (!article || !renderResult) return;
     const services = viewer.deps.services;
     const inputs = [article, renderResult, allowRemoteImages, theme, lang, path, boundary];
+    const search = searchQuery({ searchText, searchCase, searchWord });
+    const placed = (done: boolean) => done && hitsPlaced(viewer, article);
     if (settled.current && canRehighlight(article, settled.current, inputs)) {
-      const redo = rehighlightArticle(article, settled.current, searchText, services.highlightHits);
+      const redo = rehighlightArticle(article, settled.current, search, services.highlightHits);
       settled.current = redo.settled;
+      void redo.done.then(placed);
       return;
     }
     settled.current = null;
@@ -62,7 +67,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     const inserted = insertArticle(article, {
       html: renderResult.html,
       parts: renderResult.parts,
-      searchText,
+      search,
       prepare: (html) => {
         const content = services.prepareContent(html, allowRemoteImages, lang);
         applyImageBoxes(content, boxes);
@@ -77,7 +82,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
           openLightbox: (src, alt) => openLightbox(viewer, src, alt),
           isCurrent,
         }),
-      highlight: (el, text, isCurrent) => services.highlightHits(el, text, isCurrent),
+      highlight: (el, query, isCurrent) => services.highlightHits(el, query, isCurrent),
       // A re-insertion of the same document (a reload, a theme switch) keeps the reader's place.
       keepPlace: (el, hadContent) => viewer.place.acrossInsertion(el, documentKey, hadContent),
     });
@@ -86,8 +91,9 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     const count = insertionCount(article);
     void inserted.then((done) => {
       if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
+      placed(done);
     });
-  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, boundary, searchText]);
+  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, boundary, searchText, searchCase, searchWord]);
 }
 
 /**
@@ -145,13 +151,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
               onAuxClick={(e) => e.button === 1 && viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
             />
           )}
-          {viewMode === "source" && <pre className="source">{displayedText(state)}</pre>}
+          {viewMode === "source" && <SourceView viewer={viewer} state={state} />}
         </main>
-        {viewMode === "split" && (
-          <pre className="source pane" tabIndex={0} aria-label={translate(state.lang, "source")}>
-            {displayedText(state)}
-          </pre>
-        )}
+        {viewMode === "split" && <SourceView viewer={viewer} state={state} pane />}
         <Sidebar viewer={viewer} state={state} />
       </div>
       {state.scrollProgress > 0.25 && (

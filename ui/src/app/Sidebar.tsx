@@ -1,18 +1,15 @@
-// The document view's side bar: the outline or the search results, the front matter and the diagnostics, and in folder mode the file tree.
-import { memo, useLayoutEffect, useMemo, useRef } from "react";
+// The document view's side bar: the search and its results, the outline, the front matter and the diagnostics, and in folder mode the file tree.
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { hasFrontMatterData, type HeadingEntry } from "../render";
 import { RAW_FRONT_MATTER_MAX } from "./FrontMatterView";
-import { setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
+import { setSearchCase, setSearchWord, setSidebarTab, toggleFrontMatter, jumpToHeading } from "./controls";
+import { hitContext, hitMarks, type HitContext } from "../enhance/search";
 import type { ViewProps, ViewerSession } from "./flows";
 import { FileTree } from "./FileTree";
-import { searchResultMessages } from "./format";
-import { say, translate, type Lang, type PlainKey } from "../i18n";
-import { whenSettled } from "./insertion";
+import { message, say, translate, type Lang, type PlainKey } from "../i18n";
 import { focusReadingPane } from "./keyboard";
-import { displayedText, type SidebarTab } from "./state";
-
-/** Results the side bar lists at most. */
-export const RESULTS_SHOWN = 50;
+import { goToHit, hitCounter, searchedPane, stepHit } from "./searching";
+import type { SidebarTab } from "./state";
 
 // The YAML as written, which the table above the document shows as keys and values.
 function FrontMatterPanel({ viewer, state, raw }: ViewProps & { raw: string }) {
@@ -133,41 +130,105 @@ const OutlineEntry = memo(function OutlineEntry({ viewer, heading: h, active }: 
   );
 });
 
-// Marks are placed near the reader first: the k-th one of the page is known once all are in.
-async function scrollToHitWhenMarked(viewer: ViewerSession, k: number): Promise<void> {
-  const article = document.getElementById("qx-content");
-  if (article) await whenSettled(article, MARKS_WAIT_MS);
-  viewer.deps.services.scrollToHit(k);
-}
+/** Results the list shows at first, and how many more each "show more" adds. */
+export const RESULTS_PAGE = 200;
 
-/** How long a click on a search result waits at most for the marks to be all in place. */
-const MARKS_WAIT_MS = 20_000;
-
-function SearchResults({
+// One result: where it is in the source, and the hit in its rendered text; it leads to that very hit.
+const ResultEntry = memo(function ResultEntry({
   viewer,
   lang,
-  text,
-  hitLines,
+  k,
+  hit,
+  current,
 }: {
   viewer: ViewerSession;
   lang: Lang;
-  text: string;
-  hitLines: readonly number[];
+  k: number;
+  hit: HitContext;
+  current: boolean;
 }) {
-  const entries = useMemo(
-    () => searchResultMessages(text, hitLines.slice(0, RESULTS_SHOWN)).map((m) => say(lang, m)),
-    [lang, text, hitLines],
-  );
+  const snippet = `${hit.before}${hit.hit}${hit.after}`;
+  const button = useRef<HTMLButtonElement>(null);
+  // The list follows the steps through the hits.
+  useEffect(() => {
+    if (current) button.current?.scrollIntoView({ block: "nearest" });
+  }, [current]);
   return (
-    <ul className="diags">
-      {entries.map((entry, i) => (
-        <li key={i}>
-          <button className="link" onClick={() => void scrollToHitWhenMarked(viewer, i)}>
-            {entry}
-          </button>
-        </li>
-      ))}
-    </ul>
+    <li>
+      <button
+        ref={button}
+        type="button"
+        className={current ? "link result current" : "link result"}
+        aria-current={current}
+        title={hit.line === null ? snippet : say(lang, message("searchLine", { n: hit.line, text: snippet }))}
+        onClick={() => goToHit(viewer, k)}
+      >
+        {hit.line !== null && <span className="result-line">{hit.line}</span>}
+        <span className="result-text">
+          {hit.before}
+          <b>{hit.hit}</b>
+          {hit.after}
+        </span>
+      </button>
+    </li>
+  );
+});
+
+// The results in document order, a page at a time; the marks are read again at each placing.
+function SearchResults({ viewer, state }: ViewProps) {
+  const [shown, setShown] = useState(RESULTS_PAGE);
+  const { hitSerial, viewMode, lang } = state;
+  const count = state.hitCount ?? 0;
+  const hits = useMemo(() => {
+    const pane = searchedPane(viewMode);
+    return pane ? Array.from(hitMarks(pane)).slice(0, shown).map(hitContext) : [];
+    // hitSerial stands for the marks themselves.
+  }, [hitSerial, viewMode, shown]);
+  const more = Math.min(RESULTS_PAGE, count - hits.length);
+  return (
+    <>
+      <ol className="results">
+        {hits.map((hit, k) => (
+          <ResultEntry key={k} viewer={viewer} lang={lang} k={k} hit={hit} current={k === state.hitIndex} />
+        ))}
+      </ol>
+      {more > 0 && (
+        <button type="button" className="link more-results" onClick={() => setShown((n) => n + RESULTS_PAGE)}>
+          {say(lang, message("moreResults", { n: more }))}
+        </button>
+      )}
+    </>
+  );
+}
+
+// The search's own place at the top of the side bar: the count, the steps, the toggles and the results.
+function SearchPanel({ viewer, state }: ViewProps) {
+  const t = (key: PlainKey) => translate(state.lang, key);
+  return (
+    <section className="search-panel" aria-label={t("searchResults")}>
+      <div className="search-head">
+        <h3>{t("searchResults")}</h3>
+        <span className="meta">{hitCounter(state)}</span>
+        <button type="button" className="icon step" title={t("prevHit")} aria-label={t("prevHit")} onClick={() => void stepHit(viewer, -1)}>
+          ↑
+        </button>
+        <button type="button" className="icon step" title={t("nextHit")} aria-label={t("nextHit")} onClick={() => void stepHit(viewer, 1)}>
+          ↓
+        </button>
+      </div>
+      <div className="search-toggles">
+        <label className="chk">
+          <input type="checkbox" checked={state.searchCase} onChange={(e) => setSearchCase(viewer, e.target.checked)} />
+          {t("matchCase")}
+        </label>
+        <label className="chk">
+          <input type="checkbox" checked={state.searchWord} onChange={(e) => setSearchWord(viewer, e.target.checked)} />
+          {t("wholeWord")}
+        </label>
+      </div>
+      {/* A new placing of the marks starts the list afresh at its first page. */}
+      {(state.hitCount ?? 0) > 0 && <SearchResults key={state.hitSerial} viewer={viewer} state={state} />}
+    </section>
   );
 }
 
@@ -178,6 +239,7 @@ function DocumentPanels({ viewer, state }: ViewProps) {
   const frontMatter = state.renderResult?.frontMatter;
   return (
     <>
+      {state.searchText !== "" && <SearchPanel viewer={viewer} state={state} />}
       {headings.length > 0 && (
         <>
           <h3>{t("outline")}</h3>
@@ -197,12 +259,6 @@ function DocumentPanels({ viewer, state }: ViewProps) {
               </li>
             ))}
           </ul>
-        </>
-      )}
-      {state.hitLines.length > 0 && (
-        <>
-          <h3>{t("searchResults")}</h3>
-          <SearchResults viewer={viewer} lang={state.lang} text={displayedText(state)} hitLines={state.hitLines} />
         </>
       )}
     </>

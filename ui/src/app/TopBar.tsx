@@ -15,6 +15,7 @@ import { translate, type PlainKey } from "../i18n";
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
 import type { ExportSource } from "./services";
+import { hitCounter, stepHit } from "./searching";
 import { VIEW_MODES, isViewMode } from "./state";
 
 function exportSource(viewer: ViewerSession): ExportSource {
@@ -66,13 +67,23 @@ export function TopBar({ viewer, state }: ViewProps) {
           aria-label={t("search")}
           value={state.searchText}
           onChange={(e) => setSearchText(viewer, e.target.value)}
+          onKeyDown={(e) => {
+            // Enter steps through the hits and the box keeps the focus, as in a browser's find bar.
+            if (e.key !== "Enter" || e.nativeEvent.isComposing) return;
+            e.preventDefault();
+            void stepHit(viewer, e.shiftKey ? -1 : 1);
+          }}
         />
-        {/* The count sits inside the end of the search box; its word is there for reading aloud
-            and the tooltip, so the bar keeps its one row while a search is typed. */}
+        {/* The count sits inside the end of the search box, so the bar keeps its one row while a
+            search is typed; "…" while the marks are still being placed. */}
         {state.searchText !== "" && (
-          <span className="meta hits" title={`${state.hitLines.length} ${t("hits")}`}>
-            {state.hitLines.length}
-            <span className="hits-word">{` ${t("hits")}`}</span>
+          <span
+            className="meta hits"
+            role="status"
+            title={state.hitCount === null ? undefined : `${state.hitCount} ${t("hits")}`}
+            data-count={state.hitCount ?? undefined}
+          >
+            {hitCounter(state)}
           </span>
         )}
         <select

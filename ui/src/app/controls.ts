@@ -51,6 +51,16 @@ export function setSearchText(viewer: ViewerSession, searchText: string): void {
   viewer.store.set({ searchText });
 }
 
+/** The search's letter-case toggle. */
+export function setSearchCase(viewer: ViewerSession, searchCase: boolean): void {
+  viewer.store.set({ searchCase });
+}
+
+/** The search's whole-word toggle. */
+export function setSearchWord(viewer: ViewerSession, searchWord: boolean): void {
+  viewer.store.set({ searchWord });
+}
+
 /** The remote-images check box. */
 export function setAllowRemoteImages(viewer: ViewerSession, allowRemoteImages: boolean): void {
   viewer.store.set({ allowRemoteImages });

@@ -104,28 +104,3 @@ export function windowTitle(doc: Pick<MarkdownFile, "name"> | null, folderRoot: 
   return [...parts.filter((p) => p !== null), "QUEX"].join(" — ");
 }
 
-/**
- * The search results for the 1-based line numbers `lines` of `text`: the line number and the
- * line's first 40 characters. One pass over the text for ascending numbers.
- */
-export function searchResultMessages(text: string, lines: readonly number[]): Message[] {
-  let lineNo = 1;
-  let start = 0;
-  return lines.map((n) => {
-    if (n < lineNo) {
-      lineNo = 1;
-      start = 0;
-    }
-    while (lineNo < n && start >= 0) {
-      const next = text.indexOf("\n", start);
-      start = next < 0 ? -1 : next + 1;
-      lineNo++;
-    }
-    let line = "";
-    if (start >= 0) {
-      const end = text.indexOf("\n", start);
-      line = end < 0 ? text.slice(start) : text.slice(start, end);
-    }
-    return message("searchLine", { n, text: firstChars(line, 40) });
-  });
-}

@@ -1,5 +1,6 @@
 // Fills the article with rendered HTML, then chains enhancement and highlighting to that insertion.
 import { pauser } from "../render";
+import type { SearchQuery } from "../enhance/search";
 import { showTableParts } from "../enhance/tableParts";
 
 /** Attribute on the article counting its insertions, so overtaken work can tell it is stale. */
@@ -62,7 +63,8 @@ export interface InsertionRun {
    * are readied with pauses between them, so a long document does not hold the page's thread.
    */
   parts?: readonly string[];
-  searchText: string;
+  /** What the marks are placed for once the content is enhanced. */
+  search: SearchQuery;
   /**
    * Parses the HTML away from the page and readies it, so that nothing in it is fetched before
    * the enhancement has decided; without it the HTML is inserted as it is.
@@ -70,8 +72,8 @@ export interface InsertionRun {
   prepare?(html: string): DocumentFragment;
   /** Enhances the article; `isCurrent` turns false once a newer insertion has replaced it. */
   enhance(article: HTMLElement, isCurrent: () => boolean): Promise<void>;
-  /** Marks `text` in the article; may go on in slices and resolve false once `isCurrent` turns false. */
-  highlight(article: HTMLElement, text: string, isCurrent: () => boolean): Promise<boolean> | void;
+  /** Marks `query` in the article; may go on in slices and resolve false once `isCurrent` turns false. */
+  highlight(article: HTMLElement, query: SearchQuery, isCurrent: () => boolean): Promise<boolean> | void;
   /**
    * Called before the content is replaced, with whether the article showed an insertion; what it
    * returns runs right after the replacement (the reader's place goes back there).
@@ -81,7 +83,7 @@ export interface InsertionRun {
 
 /**
  * Advances the counter, replaces the content by `html`, waits for the enhancement and then
- * highlights the trimmed search text, unless a newer insertion overtook this one meanwhile.
+ * highlights the search, unless a newer insertion overtook this one meanwhile.
  * Resolves true when this insertion ran to its end.
  */
 export async function insertArticle(article: HTMLElement, run: InsertionRun): Promise<boolean> {
@@ -109,8 +111,7 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
     console.error("[QUEX] enhancement failed", e);
   }
   if (!isCurrent()) return false;
-  const needle = run.searchText.trim();
-  if (needle !== "" && (await run.highlight(article, needle, isCurrent)) === false) return false;
+  if (run.search.text.trim() !== "" && (await run.highlight(article, run.search, isCurrent)) === false) return false;
   if (!isCurrent()) return false;
   article.setAttribute(SETTLED_ATTR, String(mine));
   return true;
@@ -180,21 +181,21 @@ export interface Rehighlight {
 }
 
 /**
- * Replaces the marks of the article by those of the trimmed search text (none when it is
- * blank); `redo` may work in slices. The counter advances as for an insertion, since the content
- * changes, so a newer search text or insertion overtakes this one; the article counts as
- * settled again once the marks are all in place.
+ * Replaces the marks of the article by those of `query` (none when its text is blank); `redo`
+ * may work in slices. The counter advances as for an insertion, since the content changes, so a
+ * newer search or insertion overtakes this one; the article counts as settled again once the
+ * marks are all in place.
  */
 export function rehighlightArticle(
   article: HTMLElement,
   settled: SettledInsertion,
-  searchText: string,
-  redo: (article: HTMLElement, text: string, isCurrent: () => boolean) => Promise<boolean> | void,
+  query: SearchQuery,
+  redo: (article: HTMLElement, query: SearchQuery, isCurrent: () => boolean) => Promise<boolean> | void,
 ): Rehighlight {
   const count = insertionCount(article) + 1;
   const isCurrent = () => insertionCount(article) === count;
   article.setAttribute(INSERTION_ATTR, String(count));
-  const done = Promise.resolve(redo(article, searchText.trim(), isCurrent)).then((finished) => {
+  const done = Promise.resolve(redo(article, query, isCurrent)).then((finished) => {
     if (finished === false || !isCurrent()) return false;
     article.setAttribute(SETTLED_ATTR, String(count));
     return true;

@@ -3,6 +3,7 @@
 import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggleTheme } from "./controls";
 import { closeDocument, runOpenDialog, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
+import { stepHit } from "./searching";
 import { hasOpenView } from "./state";
 
 // Input types that take typed text; a check box, radio button or button-like input does not.
@@ -196,6 +197,17 @@ const SHORTCUTS: readonly Shortcut[] = [
     act: (v, e) => {
       e.preventDefault();
       void runOpenDialog(v);
+    },
+  },
+  {
+    // F3 and Ctrl+G step to the next hit, with Shift to the previous one; with no search yet
+    // they open the search box.
+    matches: (e) => !e.altKey && (e.key === "F3" || ((e.ctrlKey || e.metaKey) && (e.key === "g" || e.key === "G"))),
+    applies: () => readingPaneOf() !== null,
+    act: (v, e) => {
+      e.preventDefault();
+      if (v.store.get().searchText.trim() === "") focusSearchBox();
+      else void stepHit(v, e.shiftKey ? -1 : 1);
     },
   },
   {

@@ -1,13 +1,13 @@
 // The services the viewer calls for what follows an insertion, the search, the links and the
 // exports, and the page's own set of them.
 import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } from "../export";
-import type { MarkdownFile, ShellClient } from "../shell";
+import type { ShellClient } from "../shell";
 import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../enhance/enhance";
 import { handleContentClick, pageLinkServices } from "../enhance/links";
 import { nameFootnotes } from "../enhance/footnoteLabel";
 import { prepareContent } from "../enhance/remoteContent";
 import { afterNextFrame } from "../render/pause";
-import { findHitLines, highlightHitsNearFirst, scrollToHit, type HighlightPace } from "../enhance/search";
+import { highlightHitsNearFirst, scrollToHit, type HighlightPace, type SearchQuery } from "../enhance/search";
 import { wording, type Lang } from "../i18n";
 
 export type { EnhanceSettings } from "../enhance/enhance";
@@ -19,12 +19,12 @@ export interface ViewerServices {
   prepareContent(html: string, allowRemoteImages: boolean, lang: Lang): DocumentFragment;
   enhanceContent(article: HTMLElement, path: string, options: EnhanceSettings): Promise<void>;
   /**
-   * Replaces the article's hit marks by those of `text` (only clears for a blank one); may go on
+   * Replaces the pane's hit marks by those of `query` (only clears for a blank one); may go on
    * in slices, and then resolves true when done, false when `isCurrent` turned false first.
    */
-  highlightHits(article: HTMLElement, text: string, isCurrent: () => boolean): Promise<boolean> | void;
-  findHitLines(searchText: string, doc: MarkdownFile | null): number[];
-  scrollToHit(k: number): void;
+  highlightHits(pane: HTMLElement, query: SearchQuery, isCurrent: () => boolean): Promise<boolean> | void;
+  /** Scrolls the k-th hit mark of `pane` into the middle of its view. */
+  scrollToHit(k: number, pane: ParentNode): void;
   /** `follow` takes links to local paths (with whether they go to a new window). */
   handleContentClick(event: MouseEvent, lang: Lang, follow: (href: string, newWindow: boolean) => void): void;
   copyAsRichText(ctx: ExportSource): Promise<void> | void;
@@ -70,8 +70,7 @@ export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServic
       return fragment;
     },
     enhanceContent: (article, path, settings) => enhanceContent(article, path, settings, enhancing),
-    highlightHits: (article, text, isCurrent) => highlightHitsNearFirst(article, text, highlightPace(isCurrent)),
-    findHitLines,
+    highlightHits: (pane, query, isCurrent) => highlightHitsNearFirst(pane, query, highlightPace(isCurrent)),
     scrollToHit,
     handleContentClick: (event, lang, follow) => handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),
     copyAsRichText,

@@ -21,6 +21,7 @@ import { ReadingPlaces } from "./readingPlaces";
 import { PlaceKeeper } from "./scroll";
 import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
 import { openPath, refreshFolder } from "./folders";
+import { HITS_PENDING, searchChanged } from "./searching";
 import { createStore } from "./store";
 import { History } from "./history";
 import { goBack, goForward } from "./following";
@@ -50,7 +51,7 @@ function prefersDark(): boolean {
 
 /**
  * Makes a viewer with its start state and its standing reactions: a new document record is
- * rendered, and the hit lines follow the search text and the document.
+ * rendered, and the hit count waits for new marks when the search or the shown text changes.
  */
 export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSession {
   const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
@@ -67,9 +68,7 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
     headings: new HeadingIndex(),
   };
   viewer.store.subscribe((s, prev) => {
-    if (s.doc !== prev.doc || s.searchText !== prev.searchText) {
-      viewer.store.set({ hitLines: deps.services.findHitLines(s.searchText, s.doc) });
-    }
+    if (searchChanged(s, prev)) viewer.store.set(HITS_PENDING);
     if (s.doc !== prev.doc && s.doc !== null) {
       const render = renderText(viewer, s.doc.content);
       viewer.pendingRender = render;

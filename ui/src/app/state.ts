@@ -44,7 +44,15 @@ export interface ViewerState {
   viewMode: ViewMode;
   theme: Theme;
   searchText: string;
-  hitLines: number[];
+  /** The search toggles: letter case compared, only whole words found. */
+  searchCase: boolean;
+  searchWord: boolean;
+  /** The hit marks of the searched pane once they are all in place; null while they are placed. */
+  hitCount: number | null;
+  /** The current hit, from 0 in document order; -1 for none. */
+  hitIndex: number;
+  /** Goes up at each placing of the marks, so what lists them reads them again. */
+  hitSerial: number;
   allowRemoteImages: boolean;
   frontMatterOpen: boolean;
   diagnostics: Diagnostic[];
@@ -157,7 +165,11 @@ export function initialViewerState(env: StartEnvironment): ViewerState {
     viewMode: "rendered",
     theme: startTheme(readItem(env.storage, STORAGE_KEYS.theme), env.prefersDark),
     searchText: "",
-    hitLines: [],
+    searchCase: false,
+    searchWord: false,
+    hitCount: null,
+    hitIndex: -1,
+    hitSerial: 0,
     allowRemoteImages: false,
     frontMatterOpen: false,
     diagnostics: [],

@@ -1,4 +1,5 @@
 // The clean light copy of the live article that the exports save or print.
+import { LINE_ATTR } from "../render/rules/sourceLines";
 import { say, translate } from "../i18n";
 import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../enhance/diagramEngine";
@@ -32,8 +33,8 @@ export interface ExportCopyOptions {
 const CONTROLS = ".code-copy, .tbl-copy, .heading-link";
 
 // Attributes only the viewer reads (held image references, diagram store indexes and sources,
-// lazy loading, which a printed or saved copy must not wait on).
-const VIEWER_ATTRS = [HELD_SRC_ATTR, "data-mermaid", "data-src", "data-theme", "loading"];
+// lazy loading, which a printed or saved copy must not wait on, and the blocks' source lines).
+const VIEWER_ATTRS = [HELD_SRC_ATTR, "data-mermaid", "data-src", "data-theme", "loading", LINE_ATTR];
 
 function sourceOf(block: Element): string | null {
   const written = block.getAttribute("data-src");

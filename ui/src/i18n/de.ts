@@ -163,4 +163,11 @@ export const de: TextTable = {
   zoomOut: "Verkleinern (−)",
   zoomFit: "An das Fenster anpassen (0)",
   lightboxHelp: "Mausrad, +/− oder Doppelklick zoomen · Ziehen verschiebt · Klick neben das Bild oder Esc schließt",
+  // search
+  hitOf: "{k} von {n}",
+  matchCase: "Groß-/Kleinschreibung beachten",
+  wholeWord: "Nur ganze Wörter",
+  prevHit: "Vorheriger Treffer (Umschalt+Eingabe)",
+  nextHit: "Nächster Treffer (Eingabe)",
+  moreResults: "{n} weitere zeigen",
 };

@@ -163,4 +163,11 @@ export const en: TextTable = {
   zoomOut: "Zoom out (−)",
   zoomFit: "Fit to the window (0)",
   lightboxHelp: "Wheel, +/− or a double click zoom · drag to move · click beside the picture or press Esc to close",
+  // search
+  hitOf: "{k} of {n}",
+  matchCase: "Match case",
+  wholeWord: "Whole words only",
+  prevHit: "Previous hit (Shift+Enter)",
+  nextHit: "Next hit (Enter)",
+  moreResults: "Show {n} more",
 };

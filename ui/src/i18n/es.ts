@@ -163,4 +163,11 @@ export const es: TextTable = {
   zoomOut: "Reducir (−)",
   zoomFit: "Ajustar a la ventana (0)",
   lightboxHelp: "Rueda, +/− o doble clic para ampliar · arrastre para mover · clic fuera de la imagen o Esc para cerrar",
+  // search
+  hitOf: "{k} de {n}",
+  matchCase: "Distinguir mayúsculas y minúsculas",
+  wholeWord: "Solo palabras completas",
+  prevHit: "Coincidencia anterior (Mayús+Intro)",
+  nextHit: "Coincidencia siguiente (Intro)",
+  moreResults: "Mostrar {n} más",
 };

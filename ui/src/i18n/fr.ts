@@ -163,4 +163,11 @@ export const fr: TextTable = {
   zoomOut: "Réduire (−)",
   zoomFit: "Ajuster à la fenêtre (0)",
   lightboxHelp: "Molette, +/− ou double-clic pour zoomer · glisser pour déplacer · clic à côté de l’image ou Échap pour fermer",
+  // search
+  hitOf: "{k} sur {n}",
+  matchCase: "Respecter la casse",
+  wholeWord: "Mots entiers uniquement",
+  prevHit: "Occurrence précédente (Maj+Entrée)",
+  nextHit: "Occurrence suivante (Entrée)",
+  moreResults: "Afficher {n} de plus",
 };

@@ -160,4 +160,11 @@ export const ja: TextTable = {
   zoomOut: "縮小（−）",
   zoomFit: "ウィンドウに合わせる（0）",
   lightboxHelp: "ホイール・+/−・ダブルクリックで拡大縮小 · ドラッグで移動 · 画像の外をクリックするか Esc で閉じる",
+  // search
+  hitOf: "{k}/{n} 件",
+  matchCase: "大文字と小文字を区別",
+  wholeWord: "単語単位で検索",
+  prevHit: "前の一致（Shift+Enter）",
+  nextHit: "次の一致（Enter）",
+  moreResults: "さらに {n} 件を表示",
 };

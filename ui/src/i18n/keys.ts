@@ -159,6 +159,13 @@ export const TEXT_KEYS = [
   "zoomOut",
   "zoomFit",
   "lightboxHelp",
+  // search
+  "hitOf",
+  "matchCase",
+  "wholeWord",
+  "prevHit",
+  "nextHit",
+  "moreResults",
 ] as const;
 
 /** A key of the text table. */
@@ -229,6 +236,9 @@ export interface TemplateValues {
   hitCount: { n: number };
   // Remote-image placeholders.
   remoteImageBlocked: { control: string };
+  // search
+  hitOf: { k: number; n: number };
+  moreResults: { n: number };
 }
 
 /** A key whose entry is a template. */
@@ -286,6 +296,9 @@ export const TEMPLATE_KEYS = [
   "hitCount",
   // Remote-image placeholders.
   "remoteImageBlocked",
+  // search
+  "hitOf",
+  "moreResults",
 ] as const satisfies readonly TemplateKey[];
 
 // Fails to compile when a key of `TemplateValues` is missing from the list above.

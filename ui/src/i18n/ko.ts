@@ -160,4 +160,11 @@ export const ko: TextTable = {
   zoomOut: "축소(−)",
   zoomFit: "창에 맞춤(0)",
   lightboxHelp: "휠, +/− 또는 두 번 클릭으로 확대·축소 · 끌어서 이동 · 그림 밖을 클릭하거나 Esc로 닫기",
+  // search
+  hitOf: "{k}/{n}개",
+  matchCase: "대/소문자 구분",
+  wholeWord: "단어 단위로",
+  prevHit: "이전 항목 (Shift+Enter)",
+  nextHit: "다음 항목 (Enter)",
+  moreResults: "{n}개 더 보기",
 };

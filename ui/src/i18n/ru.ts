@@ -165,4 +165,11 @@ export const ru: TextTable = {
   zoomOut: "Уменьшить (−)",
   zoomFit: "По размеру окна (0)",
   lightboxHelp: "Колесо, +/− или двойной щелчок — масштаб · перетаскивание — сдвиг · щелчок мимо картинки или Esc — закрыть",
+  // search
+  hitOf: "{k} из {n}",
+  matchCase: "Учитывать регистр",
+  wholeWord: "Только слова целиком",
+  prevHit: "Предыдущее совпадение (Shift+Enter)",
+  nextHit: "Следующее совпадение (Enter)",
+  moreResults: "Показать ещё {n}",
 };

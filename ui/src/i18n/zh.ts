@@ -161,4 +161,11 @@ export const zh: TextTable = {
   zoomOut: "缩小（−）",
   zoomFit: "适应窗口（0）",
   lightboxHelp: "滚轮、+/− 或双击缩放 · 拖动移动 · 点击图片以外或按 Esc 关闭",
+  // search
+  hitOf: "{k}/{n} 处",
+  matchCase: "区分大小写",
+  wholeWord: "全字匹配",
+  prevHit: "上一处（Shift+Enter）",
+  nextHit: "下一处（Enter）",
+  moreResults: "再显示 {n} 条",
 };

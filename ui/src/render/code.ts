@@ -19,7 +19,8 @@ export function diagramPlaceholder(index: number, source: string): string {
 // The sanitizer's default policy drops attribute values holding "-->" (nearly every flowchart)
 // or "</style", as they could end a comment or raw text once the HTML is parsed again.
 const PLACEHOLDER_START = '<div class="mermaid-block" data-mermaid="';
-const STRIPPED_REST = /(\d+)">/y;
+// The number, and then the end of the tag (after the block's source line, if noted): no source left.
+const STRIPPED_REST = /(\d+)"(?=(?: data-line="\d+")?>)/y;
 
 /**
  * Writes the source back into placeholders that lost `data-src` in the sanitizer. Fully escaped,
@@ -33,8 +34,8 @@ export function restoreDiagramSources(html: string): string {
     const rest = STRIPPED_REST.exec(html);
     const source = rest?.[1] === undefined ? null : diagramSource(Number(rest[1]));
     if (source === null) continue;
-    parts.push(html.slice(done, STRIPPED_REST.lastIndex - 2), `" data-src="${escapeAttribute(source)}`);
-    done = STRIPPED_REST.lastIndex - 2;
+    parts.push(html.slice(done, STRIPPED_REST.lastIndex - 1), `" data-src="${escapeAttribute(source)}`);
+    done = STRIPPED_REST.lastIndex - 1;
   }
   if (done === 0) return html;
   parts.push(html.slice(done));

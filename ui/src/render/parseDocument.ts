@@ -5,6 +5,7 @@ import { diagramDiagnostic, fenceDiagnostic, frontMatterDiagnostic } from "./dia
 import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
 import { parseInSlices, type Slice } from "./parser";
+import { linesBefore } from "./rules/sourceLines";
 import { failureMessage, plainTextResult } from "./plainText";
 import type { Diagnostic, RenderResult } from "./types";
 
@@ -40,7 +41,7 @@ async function parseSlices(text: string, take: (slice: Slice) => void, pause: ()
 
   const { body, frontMatter } = splitFrontMatter(text);
   keep(fenceDiagnostic(body));
-  for (const slice of parseInSlices(body, log, SLICE_CHARS)) {
+  for (const slice of parseInSlices(body, log, SLICE_CHARS, linesBefore(text, body))) {
     if (slice !== null) take(slice);
     await pause();
   }

@@ -13,6 +13,7 @@ import { footnoteRules } from "./rules/footnotes";
 import { headingRules, type RenderEnv } from "./rules/headings";
 import { mathRules } from "./rules/math";
 import { rawHtmlRules } from "./rules/rawHtml";
+import { sourceLineRules, type LineEnv } from "./rules/sourceLines";
 import { strikethroughRules } from "./rules/strikethrough";
 import { tablePartRules } from "./rules/tableParts";
 import { tableRules } from "./rules/tables";
@@ -21,7 +22,8 @@ import { taskListRules } from "./rules/taskLists";
 /**
  * What the viewer adds to CommonMark, in the order it is set up. Each rule places itself among
  * the parser's own (the footnotes before the callouts, which run on whole block quotes, and the
- * link rules before the autolink policy that judges what they made).
+ * link rules before the autolink policy that judges what they made); the source lines come last,
+ * as they mark the blocks the others made.
  */
 const RULES: readonly ((md: MarkdownIt) => void)[] = [
   depthBoundRules,
@@ -39,6 +41,7 @@ const RULES: readonly ((md: MarkdownIt) => void)[] = [
   codeBlockRules,
   rawHtmlRules,
   addressPolicyRules,
+  sourceLineRules,
 ];
 
 function createParser(): MarkdownIt {
@@ -81,7 +84,7 @@ export interface Slice {
 export type PausePoint = null;
 
 /**
- * Parses `body` and gives its HTML in slices of whole top-level blocks of about `sliceChars`
+ * Parses `body` (which starts on the file's line `firstLine`, from 0) and gives its HTML in slices of whole top-level blocks of about `sliceChars`
  * characters of text each, in document order, with a pause point after the parse and between
  * slices. A slice never ends inside raw HTML left open, so each slice's HTML stands on its own.
  * Throws what the parser throws.
@@ -90,9 +93,10 @@ export function* parseInSlices(
   body: string,
   log: HeadingLog,
   sliceChars: number,
+  firstLine = 0,
 ): Generator<Slice | PausePoint, void, undefined> {
   const md = parser();
-  const env: RenderEnv = { log };
+  const env: RenderEnv & LineEnv = { log, firstLine };
   const tokens = md.parse(body, env);
   yield null;
   for (const slice of blockSlices(tokens, sliceChars)) {

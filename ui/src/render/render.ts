@@ -5,6 +5,7 @@ import { splitFrontMatter } from "./frontMatter";
 import type { HeadingLog } from "./headings";
 import { parseDocument, type ParsedDocument } from "./parseDocument";
 import { parseInSlices, type Slice } from "./parser";
+import { linesBefore } from "./rules/sourceLines";
 import { pauser } from "./pause";
 import { sanitizeHtml } from "./sanitize";
 import type { RenderResult } from "./types";
@@ -87,7 +88,8 @@ export function renderFirstScreen(text: string): string | null {
     return withOwnDiagrams(() => {
       const log: HeadingLog = { headings: [], slugCounts: new Map() };
       let html = "";
-      for (const slice of parseInSlices(splitFrontMatter(head).body, log, Infinity)) {
+      const { body } = splitFrontMatter(head);
+      for (const slice of parseInSlices(body, log, Infinity, linesBefore(head, body))) {
         if (slice !== null) html += finishSlice(slice);
       }
       return html;

@@ -9,7 +9,6 @@ import {
   openedStatus,
   openFailedStatus,
   renderDoneStatus,
-  searchResultMessages,
   shownSize,
   textCounts,
   windowTitle,
@@ -17,8 +16,6 @@ import {
 import { say, sizeMessage, type Lang } from "../../src/i18n";
 
 const formatSize = (bytes: number, lang: Lang = "zh") => say(lang, sizeMessage(bytes));
-const searchResultTexts = (text: string, lines: number[], lang: Lang = "zh") =>
-  searchResultMessages(text, lines).map((m) => say(lang, m));
 
 describe("countWords", () => {
   const cases: [string, number][] = [
@@ -144,29 +141,6 @@ describe("status and title texts", () => {
   });
 });
 
-describe("search result texts", () => {
-  const text = "first\nsecond line\r\n" + "x".repeat(60) + "\n😀".repeat(1) + "y".repeat(45) + "\nlast";
-  it("takes the numbered lines, keeps carriage returns and cuts at 40 characters", () => {
-    expect(searchResultTexts(text, [1, 2, 3, 4, 5])).toEqual([
-      "第 1 行：first",
-      "第 2 行：second line\r",
-      `第 3 行：${"x".repeat(40)}`,
-      `第 4 行：😀${"y".repeat(39)}`,
-      "第 5 行：last",
-    ]);
-  });
-  it("gives an empty line for numbers past the end and handles any order", () => {
-    expect(searchResultTexts("a\nb", [3, 2, 1])).toEqual(["第 3 行：", "第 2 行：b", "第 1 行：a"]);
-  });
-  it("words the line number in the reader's language", () => {
-    expect(searchResultTexts("a\nb", [2], "en")).toEqual(["Line 2: b"]);
-    expect(searchResultTexts("a\nb", [2], "ko")).toEqual(["2행: b"]);
-  });
-  it("cuts a long line at 40 characters, counting code points, not UTF-16 units", () => {
-    expect(searchResultTexts("😀".repeat(50), [1], "en")).toEqual([`Line 1: ${"😀".repeat(40)}`]);
-    expect(searchResultTexts("ab", [1], "en")).toEqual(["Line 1: ab"]);
-  });
-});
 
 describe("the status line's counts and sizes", () => {
   it("counts characters other than spaces, a surrogate pair as one", () => {

@@ -1,6 +1,7 @@
 // Article insertion: the counter, enhancement before highlighting, and overtaken insertions.
 import { describe, expect, it, vi } from "vitest";
 import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, isSettled, showFirstScreen } from "../../src/app/insertion";
+import { plainQuery } from "../../src/enhance/search";
 
 function deferred() {
   let resolve!: () => void;
@@ -9,17 +10,17 @@ function deferred() {
 }
 
 describe("insertArticle", () => {
-  it("fills the article, enhances and then highlights the trimmed search text", async () => {
+  it("fills the article, enhances and then highlights the search", async () => {
     const article = document.createElement("article");
     const order: string[] = [];
     const done = await insertArticle(article, {
       html: "<p>hello</p>",
-      searchText: "  hel ",
+      search: plainQuery("hel"),
       enhance: async (el) => {
         order.push(`enhance:${el.innerHTML}`);
       },
-      highlight: (_el, text) => {
-        order.push(`highlight:${text}`);
+      highlight: (_el, query) => {
+        order.push(`highlight:${query.text}`);
       },
     });
     expect(done).toBe(true);
@@ -31,9 +32,9 @@ describe("insertArticle", () => {
   it("settles only when the highlighting ran to its end", async () => {
     const article = document.createElement("article");
     const enhance = async () => {};
-    const stopped = await insertArticle(article, { html: "<p>a</p>", searchText: "a", enhance, highlight: async () => false });
+    const stopped = await insertArticle(article, { html: "<p>a</p>", search: plainQuery("a"), enhance, highlight: async () => false });
     expect([stopped, isSettled(article)]).toEqual([false, false]);
-    const finished = await insertArticle(article, { html: "<p>a</p>", searchText: "a", enhance, highlight: async () => true });
+    const finished = await insertArticle(article, { html: "<p>a</p>", search: plainQuery("a"), enhance, highlight: async () => true });
     expect([finished, isSettled(article)]).toEqual([true, true]);
   });
 
@@ -43,7 +44,7 @@ describe("insertArticle", () => {
     const run = (html: string) =>
       insertArticle(article, {
         html,
-        searchText: "",
+        search: plainQuery(""),
         enhance: async () => void order.push("enhance"),
         highlight: () => {},
         keepPlace: (el, hadContent) => {
@@ -66,8 +67,8 @@ describe("insertArticle", () => {
   it("does not highlight for an empty or blank search text", async () => {
     const highlight = vi.fn();
     const article = document.createElement("article");
-    for (const searchText of ["", "   "]) {
-      await insertArticle(article, { html: "<p>x</p>", searchText, enhance: async () => {}, highlight });
+    for (const text of ["", "   "]) {
+      await insertArticle(article, { html: "<p>x</p>", search: plainQuery(text), enhance: async () => {}, highlight });
     }
     expect(highlight).not.toHaveBeenCalled();
     expect(insertionCount(article)).toBe(2);
@@ -80,19 +81,19 @@ describe("insertArticle", () => {
     const seen: boolean[] = [];
     const first = insertArticle(article, {
       html: "<p>old</p>",
-      searchText: "old",
+      search: plainQuery("old"),
       enhance: async (_el, isCurrent) => {
         await slow.promise;
         seen.push(isCurrent());
       },
       highlight,
     });
-    const second = insertArticle(article, { html: "<p>new</p>", searchText: "new", enhance: async () => {}, highlight });
+    const second = insertArticle(article, { html: "<p>new</p>", search: plainQuery("new"), enhance: async () => {}, highlight });
     expect(await second).toBe(true);
     slow.resolve();
     expect(await first).toBe(false);
     expect(seen).toEqual([false]);
-    expect(highlight.mock.calls.map((c) => c[1])).toEqual(["new"]);
+    expect(highlight.mock.calls.map((c) => c[1].text)).toEqual(["new"]);
     expect(article.innerHTML).toBe("<p>new</p>");
   });
 
@@ -102,11 +103,11 @@ describe("insertArticle", () => {
     const highlight = vi.fn();
     await insertArticle(article, {
       html: "<p>x</p>",
-      searchText: "x",
+      search: plainQuery("x"),
       enhance: () => Promise.reject(new Error("boom")),
       highlight,
     });
-    expect(highlight).toHaveBeenCalledWith(article, "x", expect.any(Function));
+    expect(highlight).toHaveBeenCalledWith(article, plainQuery("x"), expect.any(Function));
     vi.restoreAllMocks();
   });
 
@@ -133,7 +134,7 @@ describe("insertArticle with a document in pieces", () => {
     const done = await insertArticle(article, {
       html: "<p>a</p><p>b</p><p>c</p>",
       parts: ["<p>a</p>", "<p>b</p>", "<p>c</p>"],
-      searchText: "",
+      search: plainQuery(""),
       prepare: (html) => {
         order.push(`prepare ${html} over ${article.innerHTML}`);
         return fragment(html);
@@ -164,9 +165,9 @@ describe("insertArticle with a document in pieces", () => {
     const first = insertArticle(article, {
       html: "<p>a</p><p>b</p>",
       parts: ["<p>a</p>", "<p>b</p>"],
-      searchText: "",
+      search: plainQuery(""),
       prepare: (html) => {
-        newer ??= insertArticle(article, { html: "<p>new</p>", searchText: "", enhance: async () => {}, highlight: () => {} });
+        newer ??= insertArticle(article, { html: "<p>new</p>", search: plainQuery(""), enhance: async () => {}, highlight: () => {} });
         return fragment(html);
       },
       enhance,
@@ -188,7 +189,7 @@ describe("insertArticle with a document in pieces", () => {
     const done = await insertArticle(article, {
       html: parts.join(""),
       parts,
-      searchText: "",
+      search: plainQuery(""),
       prepare: (html) => {
         seen.push(article.innerHTML);
         return fragment(html);

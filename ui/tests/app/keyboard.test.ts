@@ -1,4 +1,4 @@
-// The shortcut table: order, the text-field rule, modifiers and Ctrl+F; the reading keys and where
+// The shortcut table: order, the text-field rule, modifiers, Ctrl+F and the step keys; the reading keys and where
 // they go; Escape handing the keys back to the reading pane.
 import { afterEach, describe, expect, it } from "vitest";
 import {
@@ -180,6 +180,34 @@ describe("Ctrl+O and Cmd+O", () => {
     handleShortcut(makeViewer(bridge), press("o", document.body));
     await settle();
     expect(bridge.callsOf("dialog_open")).toEqual([]);
+  });
+});
+
+describe("F3 and Ctrl+G", () => {
+  // With no search text yet, the step keys open the search box; on screens without a document they are left alone.
+  it.each([
+    ["F3", {}],
+    ["F3", { shiftKey: true }],
+    ["g", { ctrlKey: true }],
+    ["G", { ctrlKey: true, shiftKey: true }],
+  ])("%s %j opens the search box while nothing is searched", (key, init) => {
+    const viewer = makeViewer(undefined, { doc });
+    document.body.innerHTML = '<main class="content" tabindex="0"></main><input class="search">';
+    const event = press(key, document.body, init);
+    handleShortcut(viewer, event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(document.activeElement?.matches("input.search")).toBe(true);
+  });
+
+  it("are left alone without a document, and plain g is no step", () => {
+    const viewer = makeViewer(undefined);
+    const event = press("F3", document.body);
+    handleShortcut(viewer, event);
+    expect(event.defaultPrevented).toBe(false);
+    document.body.innerHTML = '<main class="content" tabindex="0"></main>';
+    const g = press("g", document.body);
+    handleShortcut(viewer, g);
+    expect(g.defaultPrevented).toBe(false);
   });
 });
 

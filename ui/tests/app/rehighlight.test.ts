@@ -10,11 +10,11 @@ import {
   whenSettled,
   type SettledInsertion,
 } from "../../src/app/insertion";
-import { highlightHits, highlightHitsNearFirst } from "../../src/enhance/search";
+import { highlightHits, highlightHitsNearFirst, plainQuery } from "../../src/enhance/search";
 
 async function inserted(html: string) {
   const article = document.createElement("article");
-  await insertArticle(article, { html, searchText: "", enhance: async () => {}, highlight: highlightHits });
+  await insertArticle(article, { html, search: plainQuery(""), enhance: async () => {}, highlight: highlightHits });
   return article;
 }
 
@@ -38,7 +38,7 @@ describe("canRehighlight", () => {
     expect(canRehighlight(article, settled, [article, result, true])).toBe(false);
     expect(canRehighlight(article, settled, [article, result])).toBe(false);
     expect(canRehighlight(article, null, [article, result, false])).toBe(false);
-    await insertArticle(article, { html: "<p>y</p>", searchText: "", enhance: async () => {}, highlight: highlightHits });
+    await insertArticle(article, { html: "<p>y</p>", search: plainQuery(""), enhance: async () => {}, highlight: highlightHits });
     expect(canRehighlight(article, settled, [article, result, false])).toBe(false);
   });
 });
@@ -48,13 +48,13 @@ describe("rehighlightArticle", () => {
     const article = await inserted("<p>alpha beta</p>");
     let settled: SettledInsertion = { inputs: ["k"], count: insertionCount(article) };
     const redo = async (text: string, expected: string) => {
-      const run = rehighlightArticle(article, settled, text, highlightHits);
+      const run = rehighlightArticle(article, settled, plainQuery(text), highlightHits);
       settled = run.settled;
       expect(await run.done).toBe(true);
       expect(article.innerHTML).toBe(expected);
       expect(isSettled(article)).toBe(true);
     };
-    await redo(" alpha ", '<p><mark class="hit">alpha</mark> beta</p>');
+    await redo("alpha", '<p><mark class="hit">alpha</mark> beta</p>');
     await redo("beta", '<p>alpha <mark class="hit">beta</mark></p>');
     await redo("   ", "<p>alpha beta</p>");
     expect(settled).toEqual({ inputs: ["k"], count: 4 });
@@ -67,11 +67,11 @@ describe("rehighlightArticle", () => {
     const first: SettledInsertion = { inputs: ["k"], count: insertionCount(article) };
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
-    const slow = rehighlightArticle(article, first, "o", (el, text, isCurrent) =>
+    const slow = rehighlightArticle(article, first, plainQuery("o"), (el, text, isCurrent) =>
       highlightHitsNearFirst(el, text, { isCurrent, pause: () => gate }),
     );
     expect(isSettled(article)).toBe(false);
-    const quick = rehighlightArticle(article, slow.settled, "t", highlightHits);
+    const quick = rehighlightArticle(article, slow.settled, plainQuery("t"), highlightHits);
     release();
     expect(await slow.done).toBe(false);
     expect(await quick.done).toBe(true);
@@ -84,14 +84,14 @@ describe("whenSettled", () => {
   it("waits for the settled mark of the current insertion, or gives up after its limit", async () => {
     const article = await inserted("<p>x</p>");
     expect(await whenSettled(article, 1000)).toBe(true);
-    const run = rehighlightArticle(article, { inputs: [], count: insertionCount(article) }, "x", (el, text, isCurrent) =>
+    const run = rehighlightArticle(article, { inputs: [], count: insertionCount(article) }, plainQuery("x"), (el, text, isCurrent) =>
       highlightHitsNearFirst(el, text, { isCurrent, pause: () => new Promise((r) => setTimeout(r, 20)) }),
     );
     const waited = whenSettled(article, 5000);
     expect(isSettled(article)).toBe(false);
     expect(await waited).toBe(true);
     expect(await run.done).toBe(true);
-    rehighlightArticle(article, run.settled, "x", () => new Promise<boolean>(() => {}));
+    rehighlightArticle(article, run.settled, plainQuery("x"), () => new Promise<boolean>(() => {}));
     expect(await whenSettled(article, 30)).toBe(false);
   });
 });

@@ -8,8 +8,11 @@ import { Viewer } from "../../src/app/Viewer";
 import { createShellClient, type ShellClient } from "../../src/shell";
 import { fakeRender, filesBridge, settle, type FakeBridge } from "./fakes";
 import { message } from "../../src/i18n";
+import { highlightHits } from "../../src/enhance/search";
 
 Reflect.set(globalThis, "IS_REACT_ACT_ENVIRONMENT", true);
+// jsdom lays nothing out, and has no scrolling into view.
+Element.prototype.scrollIntoView ??= () => {};
 
 let container: HTMLDivElement;
 let root: Root;
@@ -50,12 +53,9 @@ function recordingServices(rec: Recorded, shell: ShellClient): ViewerServices {
         img.addEventListener("click", () => options.openLightbox(img.src, img.alt));
       }
     },
-    highlightHits: (_article, text) => {
-      rec.highlighted.push(text);
-    },
-    findHitLines: (text, doc) => {
-      if (!doc || text.trim() === "") return [];
-      return doc.content.split("\n").flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+    highlightHits: (article, query) => {
+      rec.highlighted.push(query.text);
+      highlightHits(article, query);
     },
     scrollToHit: (k) => rec.scrolledTo.push(k),
     copyAsRichText: exportAction("copyAsRichText"),
@@ -124,17 +124,27 @@ describe("the viewer's hooks into the services", () => {
       await settle();
     });
     expect(rec.highlighted.at(-1)).toBe("alpha");
-    // The counter and the list follow the hit lines of the search text as typed.
-    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("0 hits");
-    await act(async () => {
-      if (search) typeInto(search, "alpha");
-      await settle();
-    });
-    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("2 hits");
-    const entries = [...container.querySelectorAll(".sidebar ul.diags li button.link")];
-    expect(entries.map((b) => b.textContent)).toEqual(["Line 1: alpha", "Line 2: beta alpha"]);
+    // The counter and the list follow the marks: the first one is current.
+    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("1 of 2");
+    const entries = [...container.querySelectorAll(".sidebar .results button.result")];
+    expect(entries.map((b) => b.textContent)).toEqual(["alpha beta alpha gamma", "alpha beta alpha gamma"]);
+    expect(entries.map((b) => b.querySelector("b")?.textContent)).toEqual(["alpha", "alpha"]);
     await act(async () => (entries[1] as HTMLButtonElement).click());
     expect(rec.scrolledTo).toEqual([1]);
+    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("2 of 2");
+    expect([...container.querySelectorAll("mark.hit")].map((m) => m.className)).toEqual(["hit", "hit current"]);
+    // Letter case compared: no mark for "Alpha", and the counter says so.
+    await act(async () => {
+      if (search) typeInto(search, "Alpha");
+      await settle();
+    });
+    const matchCase = container.querySelectorAll<HTMLInputElement>(".search-toggles input")[0]!;
+    await act(async () => {
+      matchCase.click();
+      await settle();
+    });
+    expect(container.querySelector(".actions > span.meta")?.textContent).toBe("0 of 0");
+    expect(container.querySelectorAll("mark.hit")).toHaveLength(0);
   });
 
   it("opens the lightbox from an enhanced image with its alt text as the caption, and closes it by a click beside the picture", async () => {
@@ -226,7 +236,7 @@ describe("the viewer's hooks into the services", () => {
     const view = container.querySelector<HTMLSelectElement>(".actions select.view");
     view?.focus();
     await act(async () => view && choose(view, "split"));
-    expect(parts()).toEqual(["main.content", "pre.source pane", "aside.sidebar no-print"]);
+    expect(parts()).toEqual(["main.content", "pre.source source-view pane", "aside.sidebar no-print"]);
     expect(container.querySelector<HTMLElement>("pre.source.pane")?.tabIndex).toBe(0);
     expect(document.activeElement).toBe(pane);
     const lang = container.querySelector<HTMLSelectElement>(".actions select.lang");

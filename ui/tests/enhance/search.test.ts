@@ -2,44 +2,46 @@
 import { describe, expect, it, vi } from "vitest";
 import {
   clearHits,
-  findHitLines,
-  highlightHits,
+  findOccurrences,
+  firstHitFrom,
+  hitContext,
+  highlightHits as highlightQuery,
+  markCurrentHit,
   highlightHitsNearFirst,
   nearFirstOrder,
   scrollToHit,
   shownRange,
+  type SearchQuery,
 } from "../../src/enhance/search";
 
-const doc = (content: string) => ({ content });
+// Most cases search a bare text, letter case ignored.
+const highlightHits = (el: HTMLElement, text: string | SearchQuery) => highlightQuery(el, typeof text === "string" ? q(text) : text);
 
-describe("findHitLines", () => {
-  const cases: [string, string, { content: string } | null, number[]][] = [
-    ["no file open", "a", null, []],
-    ["blank search text", "   ", doc("   \n  "), []],
-    ["empty search text", "", doc("x"), []],
-    ["one line, three occurrences", "a", doc("banana"), [1]],
-    ["letter case ignored both ways", "Foo", doc("foo\nFOO\nbar\nfOo"), [1, 2, 4]],
-    ["leading space is part of the needle", " foo", doc("foo\n a foo\nxfoo\n foo"), [2, 4]],
-    ["trailing space is part of the needle", "foo ", doc("foo\nfoo bar"), [2]],
-    ["carriage return stays with its line", "x\r", doc("ax\r\nbx\r\ncx"), [1, 2]],
-    ["front matter lines count", "title", doc("---\ntitle: T\n---\n# Body"), [2]],
-    ["first and last line", "z", doc("z\n\n\nz"), [1, 4]],
-    ["empty lines in between", "q", doc("\n\nq\n\n"), [3]],
-    ["needle longer than every line", "abcdef", doc("abc\ndef"), []],
-    ["unicode lower-casing", "ÄÖ", doc("äö\nÄÖ\nao"), [1, 2]],
-    ["Cyrillic", "привет", doc("ПРИВЕТ мир\nпока"), [1]],
-    ["Chinese", "概述", doc("# 概述\n正文\n再次概述"), [1, 3]],
+const q = (text: string, matchCase = false, wholeWord = false) => ({ text, matchCase, wholeWord });
+
+describe("findOccurrences", () => {
+  // [case, text, query, the occurrences found]
+  const cases: [string, string, ReturnType<typeof q>, string[]][] = [
+    ["blank query", "a b", q("  "), []],
+    ["letter case ignored", "Foo FOO foo", q("fOO"), ["Foo", "FOO", "foo"]],
+    ["letter case compared", "Foo FOO foo", q("foo", true), ["foo"]],
+    ["no overlapping", "aaaa", q("aa"), ["aa", "aa"]],
+    ["whole words only", "cat catalog bobcat cat.", q("cat", false, true), ["cat", "cat"]],
+    ["whole words of two words", "a new day; renew daytime", q("new day", false, true), ["new day"]],
+    ["a word's edge at a digit or underscore", "x1 x x_ x", q("x", false, true), ["x", "x"]],
+    ["an edge that is not a letter needs no boundary", "a-b a-bc", q("a-", false, true), ["a-", "a-"]],
+    ["whole words in Chinese", "再次概述概述", q("概述", false, true), ["概述", "概述"]],
+    ["Japanese kana", "テスト、てすと", q("テスト"), ["テスト"]],
+    ["Hangul words have spaces", "검색 검색어", q("검색", false, true), ["검색"]],
+    ["Cyrillic case", "ПРИВЕТ мир привет", q("Привет"), ["ПРИВЕТ", "привет"]],
+    ["accented whole word", "café cafés", q("café", false, true), ["café"]],
+    // "İ" lower-cases to two code units: the ranges still cover the text's own letters.
+    ["a letter whose lower case is longer", "İab ab", q("ab"), ["ab", "ab"]],
+    ["that letter itself", "xİy", q("i̇"), ["İ"]],
+    ["letters outside the basic plane", "𝒜x 𝒜 x", q("x", false, true), ["x"]],
   ];
-  it.each(cases)("%s", (_name, text, file, expected) => {
-    expect(findHitLines(text, file)).toEqual(expected);
-  });
-
-  it("counts 120 hit lines in a long document", () => {
-    const content = Array.from({ length: 300 }, (_, i) => (i % 2 === 0 && i < 240 ? `hit ${i}` : `line ${i}`)).join("\n");
-    const lines = findHitLines("HIT", doc(content));
-    expect(lines).toHaveLength(120);
-    expect(lines.slice(0, 3)).toEqual([1, 3, 5]);
-    expect(lines.at(-1)).toBe(239);
+  it.each(cases)("%s", (_name, text, query, expected) => {
+    expect(findOccurrences(text, query).map(([a, b]) => text.slice(a, b))).toEqual(expected);
   });
 });
 
@@ -71,11 +73,20 @@ describe("highlightHits", () => {
     expect(el.innerHTML).toBe(expectedHtml);
   });
 
-  it("shifts the ranges after a character whose lower case is longer", () => {
-    // "İ" lower-cases to two code units, so every position after it is one too far.
-    const el = article("<p>İab ab</p>");
-    highlightHits(el, "ab");
-    expect(marks(el)).toEqual(["b ", "b"]);
+  it("marks with the toggles: letter case compared, whole words only", () => {
+    const el = article("<p>Cat cat catalog</p><p>the CAT</p>");
+    highlightHits(el, q("cat", true, true));
+    expect(marks(el)).toEqual(["cat"]);
+    highlightHits(el, q("cat", false, true));
+    expect(marks(el)).toEqual(["Cat", "cat", "CAT"]);
+  });
+
+  it("takes a word on across elements of its block, not across blocks", () => {
+    const el = article("<p>cat<b>fish</b> <i>cat</i> fish<em>cat</em></p><p>cat</p><p>fish</p>");
+    highlightHits(el, q("cat", false, true));
+    expect(marks(el)).toEqual(["cat", "cat"]);
+    highlightHits(el, q("fish", false, true));
+    expect(marks(el)).toEqual(["fish"]);
   });
 
   it("replaces the marks of an earlier text and unwraps marks written into the document", () => {
@@ -108,7 +119,7 @@ describe("highlightHitsNearFirst", () => {
   const atOnce = { isCurrent: () => true, pause: async () => {} };
 
   // Each step from one content to the next must end as the one-go highlighting does.
-  const steps: [string, string][] = [
+  const steps: [string | SearchQuery, string][] = [
     ["a", "<p>banana</p><p>and a</p>\n<pre><code>a = 1</code></pre>"],
     ["an", ""],
     ["  ", ""],
@@ -119,6 +130,9 @@ describe("highlightHitsNearFirst", () => {
     ["x", ""],
     // "Σ" ends its text node, so it lower-cases to a final sigma there, though not in the block's whole text.
     ["ας", "<p>ΑΣ<b>Β</b></p>"],
+    [q("Foo", true), "<p>foo Foo <b>FOO</b> Food</p>"],
+    [q("foo", false, true), ""],
+    [q("ΑΣ", true, true), "<p>ΑΣ ας</p>"],
   ];
   it("ends with the same content as highlighting in one go, through a sequence of searches", async () => {
     let html = "";
@@ -129,10 +143,10 @@ describe("highlightHitsNearFirst", () => {
       // Start from the marks the previous step left, as a typed search does.
       highlightHits(slow, "a");
       highlightHits(quick, "a");
-      await highlightHitsNearFirst(slow, text, atOnce);
+      await highlightHitsNearFirst(slow, typeof text === "string" ? q(text) : text, atOnce);
       highlightHits(quick, text);
-      expect(slow.innerHTML, text).toBe(quick.innerHTML);
-      expect(Array.from(slow.querySelectorAll("p"), (p) => p.childNodes.length), text).toEqual(
+      expect(slow.innerHTML, JSON.stringify(text)).toBe(quick.innerHTML);
+      expect(Array.from(slow.querySelectorAll("p"), (p) => p.childNodes.length), JSON.stringify(text)).toEqual(
         Array.from(quick.querySelectorAll("p"), (p) => p.childNodes.length),
       );
     }
@@ -145,7 +159,7 @@ describe("highlightHitsNearFirst", () => {
     button.focus();
     const selected = el.querySelectorAll("p")[1]!.firstChild!;
     document.getSelection()!.selectAllChildren(el.querySelectorAll("p")[1]!);
-    expect(await highlightHitsNearFirst(el, "one", atOnce)).toBe(true);
+    expect(await highlightHitsNearFirst(el, q("one"), atOnce)).toBe(true);
     expect(marks(el)).toEqual(["one", "one", "one"]);
     expect(document.activeElement).toBe(button);
     expect(el.contains(link) && el.contains(selected)).toBe(true);
@@ -159,7 +173,7 @@ describe("highlightHitsNearFirst", () => {
     const moved: Node[] = [];
     const observer = new MutationObserver((records) => records.forEach((r) => moved.push(...Array.from(r.removedNodes))));
     observer.observe(el, { childList: true, subtree: true });
-    expect(await highlightHitsNearFirst(el, "gamma", atOnce)).toBe(true);
+    expect(await highlightHitsNearFirst(el, q("gamma"), atOnce)).toBe(true);
     await Promise.resolve();
     observer.disconnect();
     expect(marks(el)).toEqual(["gamma"]);
@@ -191,7 +205,7 @@ describe("highlightHitsNearFirst", () => {
       },
     };
     expect(window.innerHeight).toBe(768);
-    expect(await highlightHitsNearFirst(el, "hit", pace)).toBe(false);
+    expect(await highlightHitsNearFirst(el, q("hit"), pace)).toBe(false);
     expect(seen[0]).toBe("4,5,6,7,8,9,10,11,12");
     // Then the line break after block 12, the one before block 4, and block 13.
     expect(seen[3]).toBe("4,5,6,7,8,9,10,11,12,13");
@@ -251,10 +265,21 @@ describe("scrollToHit", () => {
     return { root, calls };
   }
 
-  it("scrolls the k-th mark smoothly to the centre", () => {
+  it("scrolls the k-th mark smoothly to the centre, and at once when it is far away", () => {
     const { root, calls } = withMarks(5);
-    scrollToHit(2, root);
-    expect(calls).toEqual(['m2 {"behavior":"smooth","block":"center"}']);
+    // The window is 768 px high: two views above and three below are near.
+    const tops = [-1600, -1500, 100, 2300, 2400];
+    root.querySelectorAll("mark").forEach((m, i) => {
+      m.getBoundingClientRect = () => ({ top: tops[i]!, bottom: tops[i]! + 20 }) as DOMRect;
+    });
+    for (const k of [2, 0, 1, 3, 4]) scrollToHit(k, root);
+    expect(calls.map((c) => c.split(" ")[0] + " " + JSON.parse(c.slice(c.indexOf(" ") + 1)).behavior)).toEqual([
+      "m2 smooth",
+      "m0 auto",
+      "m1 smooth",
+      "m3 smooth",
+      "m4 auto",
+    ]);
   });
 
   it("scrolls a mark in a table in parts at once", () => {
@@ -272,5 +297,59 @@ describe("scrollToHit", () => {
     const { root, calls } = withMarks(5);
     scrollToHit(k, root);
     expect(calls).toEqual([]);
+  });
+});
+
+describe("the current hit", () => {
+  it("is one mark at a time, and none for a position without a mark", () => {
+    const el = article("<p>a a</p><p>a</p>");
+    highlightHits(el, "a");
+    const current = () => Array.from(el.querySelectorAll("mark.hit"), (m) => m.classList.contains("current"));
+    expect(markCurrentHit(2, el)?.textContent).toBe("a");
+    expect(current()).toEqual([false, false, true]);
+    markCurrentHit(0, el);
+    expect(current()).toEqual([true, false, false]);
+    expect(markCurrentHit(3, el)).toBeNull();
+    expect(current()).toEqual([false, false, false]);
+  });
+
+  // Marks 100 px apart from y = -250 (the first three above the pane's top at 0).
+  const placed = (count: number) =>
+    Array.from({ length: count }, (_, i) => {
+      const el = document.createElement("mark");
+      const top = i * 100 - 250;
+      el.getBoundingClientRect = () => ({ top, bottom: top + 20 }) as DOMRect;
+      return el;
+    });
+  it.each([
+    ["the first below the pane's top", placed(6), 0, 3],
+    ["one that reaches into the view counts", placed(6), -240, 0],
+    ["all above: back to the first", placed(3), 0, 0],
+    ["no marks", placed(0), 0, -1],
+  ])("from the reader's place: %s", (_name, marks, top, expected) => {
+    expect(firstHitFrom(marks, top)).toBe(expected);
+  });
+});
+
+describe("hitContext", () => {
+  const cases: [string, string, number, { before: string; hit: string; after: string; line: number | null }][] = [
+    ["rendered text around the hit, spaces folded", '<p data-line="3">Some <em>bold</em>   text with the needle in it</p>', 0, { before: "Some bold text with the ", hit: "needle", after: " in it", line: 3 }],
+    ["the line within a paragraph", '<p data-line="10">one\ntwo\nthe needle</p>', 0, { before: "one two the ", hit: "needle", after: "", line: 12 }],
+    ["the line within code", '<div class="code-block" data-line="20"><pre><code>a\nb\nneedle()</code></pre></div>', 0, { before: "", hit: "needle", after: "()", line: 22 }],
+    ["a list item's own line", '<ul data-line="5"><li data-line="5">x</li><li data-line="6">needle</li></ul>', 0, { before: "", hit: "needle", after: "", line: 6 }],
+    ["no line noted", "<div>a needle</div>", 0, { before: "a ", hit: "needle", after: "", line: null }],
+    ["the second hit of a block", '<p data-line="1">needle and needle</p>', 1, { before: "needle and ", hit: "needle", after: "", line: 1 }],
+  ];
+  it.each(cases)("%s", (_name, html, k, expected) => {
+    const el = article(html);
+    highlightHits(el, "needle");
+    expect(hitContext(el.querySelectorAll("mark.hit")[k]!)).toEqual(expected);
+  });
+
+  it("shows at most 30 characters before and 50 after", () => {
+    const el = article(`<p data-line="1">${"b".repeat(100)}needle${"a".repeat(100)}</p>`);
+    highlightHits(el, "needle");
+    const hit = hitContext(el.querySelector("mark.hit")!);
+    expect([hit.before.length, hit.after.length]).toEqual([30, 50]);
   });
 });

@@ -49,7 +49,7 @@ describe("renderMarkdown results", () => {
   it("leaves the front matter out of the body and renders what follows", async () => {
     const r = await rendered("---\ntitle: A\n---\n# A");
     expect(r.frontMatter).toEqual({ data: { title: "A" }, raw: "title: A" });
-    expect(r.root.firstElementChild?.outerHTML).toBe('<h1 id="a">A</h1>');
+    expect(r.root.firstElementChild?.outerHTML).toBe('<h1 id="a" data-line="4">A</h1>');
     expect(r.headings).toEqual([{ level: 1, text: "A", id: "a" }]);
   });
 
@@ -119,8 +119,8 @@ describe("code blocks and diagrams", () => {
     const r = await rendered("```mermaid\n" + source + "\n```\n\n~~~mermaid\nsequenceDiagram\n~~~\n");
     const blocks = Array.from(r.root.querySelectorAll(".mermaid-block"));
     expect(blocks.map((b) => attributes(b))).toEqual([
-      { class: "mermaid-block", "data-mermaid": "0", "data-src": source },
-      { class: "mermaid-block", "data-mermaid": "1", "data-src": "sequenceDiagram" },
+      { class: "mermaid-block", "data-mermaid": "0", "data-src": source, "data-line": "2" },
+      { class: "mermaid-block", "data-mermaid": "1", "data-src": "sequenceDiagram", "data-line": "7" },
     ]);
     expect(blocks.map((b) => b.innerHTML)).toEqual(Array(2).fill('<div class="mermaid-loading">图表渲染中…</div>'));
     expect(r.mermaidCount).toBe(2);
@@ -239,7 +239,7 @@ describe("formulas", () => {
 
   it("does not split a paragraph at a $$ that opens no formula", async () => {
     const { root } = await rendered("a $$ b\n---");
-    expect(root.innerHTML).toBe('<h2 id="a-b">a $$ b</h2>\n');
+    expect(root.innerHTML).toBe('<h2 id="a-b" data-line="1">a $$ b</h2>\n');
   });
 
   it("a long paragraph without dollars followed by a formula still finds it", async () => {

@@ -152,7 +152,7 @@ describe("harmless raw HTML", () => {
 
   it("keeps comments and CDATA (a comment to the HTML parser), not comments holding markup", async () => {
     const { html } = await rendered("a <!-- note --> b <!-- <img src=x onerror=alert(1)> --> c <![CDATA[ x < y ]]> d\n\n<!-- leading -->");
-    expect(html).toBe("<p>a <!-- note --> b  c <!--[CDATA[ x < y ]]--> d</p>\n<!-- leading -->");
+    expect(html).toBe('<p data-line="1">a <!-- note --> b  c <!--[CDATA[ x < y ]]--> d</p>\n<!-- leading -->');
   });
 
   it("keeps the line breaks of a title", async () => {

@@ -39,7 +39,7 @@ describe("parseInSlices", () => {
     expect(slices.length).toBeGreaterThan(3);
     const inside = slices.find((s) => s.includes("<div>"));
     expect(inside).toContain("</div>");
-    expect(inside).toContain("<p>in</p>");
+    expect(inside).toContain('<p data-line="7">in</p>');
   });
 
   it("offers a pause point once the text is read, before the first slice", () => {
@@ -57,7 +57,7 @@ describe("parseInSlices", () => {
 
 describe("the runs of raw HTML in a slice", () => {
   const rawOf = (text: string): string[] =>
-    [...parseInSlices(text, newLog(), Infinity)].flatMap((s) => (s === null ? [] : s.raw.map(([a, b]) => s.html.slice(a, b))));
+    [...parseInSlices(text, newLog(), Infinity)].flatMap((s) => (s === null ? [] : s.raw.map(([a, b]) => s.html.slice(a, b).replace(/ data-line="\d+"/g, ""))));
 
   it.each([
     ["only the blocks that carry tags", "# T\n\n<p align=center><b>x</b></p>\n\n```js\nlet a = '<div>';\n```\n\ntext<br>more\n\nplain\n", ["<p align=center><b>x</b></p>\n", "<p>text<br>more</p>\n"]],

@@ -1,6 +1,6 @@
 // The conformance suites' comparison: HTML parsed into a DOM and written back in one canonical
 // form, so that our output, the bare parser's and the expected HTML compare alike. Our own
-// framing (heading ids, the code block's frame, label, copy button and colouring) is taken off.
+// framing (source lines, heading ids, the code block's frame, label, copy button and colouring) is taken off.
 
 const BLOCK = new Set([
   "address", "article", "aside", "blockquote", "body", "caption", "center", "col", "colgroup", "dd", "details",
@@ -36,6 +36,7 @@ function escapeValue(text: string): string {
 
 /** Our framing taken off in place: the tree then looks as a plain CommonMark renderer writes it. */
 function unframe(root: Element): void {
+  for (const block of Array.from(root.querySelectorAll("[data-line]"))) block.removeAttribute("data-line");
   for (const heading of Array.from(root.querySelectorAll("h1, h2, h3, h4, h5, h6"))) heading.removeAttribute("id");
   for (const frame of Array.from(root.querySelectorAll("div.code-block"))) {
     const pre = frame.querySelector(":scope > pre");
