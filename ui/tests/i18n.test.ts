@@ -64,10 +64,9 @@ describe("language list", () => {
 });
 
 describe("text table completeness", () => {
-  it("has distinct keys starting with title and ending with hk_close", () => {
+  it("has distinct keys starting with title", () => {
     expect(new Set(TEXT_KEYS).size).toBe(TEXT_KEYS.length);
     expect(TEXT_KEYS[0]).toBe("title");
-    expect(TEXT_KEYS[TEXT_KEYS.length - 1]).toBe("hk_close");
   });
 
   for (const { code } of LANGUAGES) {
@@ -138,6 +137,8 @@ describe("text table completeness", () => {
       ...["zh", "de", "es", "ja", "ko"].flatMap((code) => [`${code}.sizeKB`, `${code}.sizeMB`]),
       ...LANGUAGES.flatMap(({ code }) => [`${code}.statusPair`, `${code}.fallbackReason`]),
       ...["zh.open", "zh.paste", "zh.renderBtn", "zh.cancel"],
+      // The menu's words German and French spell as English does.
+      ...["de.aboutVersion", "fr.aboutVersion", "fr.menu"],
     ]);
     for (const { code } of LANGUAGES) {
       if (code === "en") continue;

@@ -14,6 +14,7 @@ import { baseName, readablePath } from "./format";
 import { translate, type PlainKey } from "../i18n";
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
+import { AppMenu } from "./AppMenu";
 import type { ExportSource } from "./services";
 import { VIEW_MODES, isViewMode } from "./state";
 
@@ -134,6 +135,7 @@ export function TopBar({ viewer, state }: ViewProps) {
             🖼️
           </span>
         </label>
+        <AppMenu viewer={viewer} state={state} />
         <button className="ghost" onClick={() => closeDocument(viewer)}>
           {t("close")}
         </button>

@@ -3,6 +3,7 @@
 import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggleTheme } from "./controls";
 import { closeDocument, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
+import { printDocument } from "./printing";
 import { hasOpenView } from "./state";
 
 // Input types that take typed text; a check box, radio button or button-like input does not.
@@ -188,6 +189,15 @@ const SHORTCUTS: readonly Shortcut[] = [
       // The web view's own find bar would search the controls too.
       e.preventDefault();
       focusSearchBox();
+    },
+  },
+  {
+    // The document on paper, as the PDF prints it, instead of the web view's print of the window.
+    matches: (e) => (e.key === "p" || e.key === "P") && (e.ctrlKey || e.metaKey) && !e.altKey,
+    applies: (v) => hasOpenView(v.store.get()),
+    act: (v, e) => {
+      e.preventDefault();
+      void printDocument(v);
     },
   },
   {

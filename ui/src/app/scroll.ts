@@ -10,6 +10,7 @@ import {
   type ReadingPlace,
 } from "./place";
 import { showPartOf } from "../enhance/tableParts";
+import { smoothScroll } from "../pageText";
 
 /** The headings that can mark the reading position (levels 4 to 6 never do). */
 export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3";
@@ -70,14 +71,14 @@ export function readingPane(root: ParentNode = document): HTMLElement | null {
 
 /** Scrolls the reading pane smoothly to its top. */
 export function scrollToTop(root: ParentNode = document): void {
-  readingPane(root)?.scrollTo({ top: 0, behavior: "smooth" });
+  readingPane(root)?.scrollTo({ top: 0, behavior: smoothScroll() });
 }
 
 /** Scrolls the element with `id` to the top of its pane (less its scroll margin); false when absent. */
 export function scrollToId(id: string, smooth: boolean, doc: Document = document): boolean {
   const el = doc.getElementById(id);
   if (!el) return false;
-  el.scrollIntoView({ block: "start", behavior: smooth ? "smooth" : "auto" });
+  el.scrollIntoView({ block: "start", behavior: smooth ? smoothScroll() : "auto" });
   return true;
 }
 

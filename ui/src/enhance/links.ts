@@ -1,6 +1,6 @@
 // handleContentClick: what a click on a link in the content does. The web view itself never navigates.
 import { hostError, type Wording } from "../i18n";
-import { firstChars } from "../pageText";
+import { firstChars, smoothScroll } from "../pageText";
 import { errorText, type ShellClient } from "../shell";
 
 /** What a link's `href` leads to. */
@@ -144,7 +144,7 @@ export function handleContentClick(
       services.openExternal(action.url).catch((e: unknown) => services.alert(sayError(words, errorText(e))));
       return;
     case "anchor":
-      services.elementById(action.id)?.scrollIntoView({ behavior: "smooth" });
+      services.elementById(action.id)?.scrollIntoView({ behavior: smoothScroll() });
       return;
     case "local":
       services.followLocal(action.href, event.button === 1 || event.ctrlKey || event.metaKey);

@@ -1,5 +1,6 @@
 // In-document search: hit lines of the source, hit marks in the rendered content, scrolling to a mark.
 import { PARTS_WRAP_CLASS } from "./tableParts";
+import { smoothScroll } from "../pageText";
 
 /** The selector of the highlight marks. */
 export const HIT_SELECTOR = "mark.hit";
@@ -242,5 +243,5 @@ export function scrollToHit(k: number, root: ParentNode = document): void {
   // Parts of a long table are laid out only once near the screen, and then take their real
   // height: a smooth scroll through them would aim at a place that moves on the way.
   const inParts = mark.closest(`.${PARTS_WRAP_CLASS}`) !== null;
-  mark.scrollIntoView({ behavior: inParts ? "auto" : "smooth", block: "center" });
+  mark.scrollIntoView({ behavior: inParts ? "auto" : smoothScroll(), block: "center" });
 }

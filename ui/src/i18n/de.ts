@@ -149,4 +149,11 @@ export const de: TextTable = {
   hk_view: "Ansicht",
   hk_font: "Schriftgröße",
   hk_close: "Schließen",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menü",
+  print: "Drucken … (Strg+P)",
+  about: "Über QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX ist freie Software unter der MIT-Lizenz. Es ist aus den unten genannten Bibliotheken und Schriften gebaut, jede unter ihrer eigenen Lizenz.",
+  aboutNotices: "Lizenzen und Hinweise",
 };

@@ -149,4 +149,11 @@ export const en: TextTable = {
   hk_view: "View",
   hk_font: "Font size",
   hk_close: "Close",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menu",
+  print: "Print… (Ctrl+P)",
+  about: "About QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX is free software under the MIT licence. It is built with the libraries and fonts listed below, each under its own licence.",
+  aboutNotices: "Licences and notices",
 };

@@ -149,4 +149,11 @@ export const es: TextTable = {
   hk_view: "Vista",
   hk_font: "Tamaño de letra",
   hk_close: "Cerrar",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menú",
+  print: "Imprimir… (Ctrl+P)",
+  about: "Acerca de QUEX",
+  aboutVersion: "Versión",
+  aboutLicence: "QUEX es software libre bajo la licencia MIT. Está hecho con las bibliotecas y tipografías de abajo, cada una bajo su propia licencia.",
+  aboutNotices: "Licencias y avisos",
 };

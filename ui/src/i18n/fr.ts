@@ -149,4 +149,11 @@ export const fr: TextTable = {
   hk_view: "Affichage",
   hk_font: "Taille du texte",
   hk_close: "Fermer",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menu",
+  print: "Imprimer… (Ctrl+P)",
+  about: "À propos de QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX est un logiciel libre sous licence MIT. Il est construit avec les bibliothèques et polices ci-dessous, chacune sous sa propre licence.",
+  aboutNotices: "Licences et mentions",
 };

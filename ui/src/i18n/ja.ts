@@ -146,4 +146,11 @@ export const ja: TextTable = {
   hk_view: "表示",
   hk_font: "文字サイズ",
   hk_close: "閉じる",
+  // The top bar's menu: printing and the About dialog.
+  menu: "メニュー",
+  print: "印刷… (Ctrl+P)",
+  about: "QUEX について",
+  aboutVersion: "バージョン",
+  aboutLicence: "QUEX は MIT ライセンスのフリーソフトウェアです。以下のライブラリとフォントを使って作られており、それぞれ独自のライセンスに従います。",
+  aboutNotices: "ライセンスと告知",
 };

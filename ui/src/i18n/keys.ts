@@ -145,6 +145,13 @@ export const TEXT_KEYS = [
   "hk_view",
   "hk_font",
   "hk_close",
+  // The top bar's menu: printing and the About dialog.
+  "menu",
+  "print",
+  "about",
+  "aboutVersion",
+  "aboutLicence",
+  "aboutNotices",
 ] as const;
 
 /** A key of the text table. */

@@ -151,4 +151,11 @@ export const ru: TextTable = {
   hk_view: "Вид",
   hk_font: "Размер шрифта",
   hk_close: "Закрыть",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Меню",
+  print: "Печать… (Ctrl+P)",
+  about: "О программе QUEX",
+  aboutVersion: "Версия",
+  aboutLicence: "QUEX — свободная программа под лицензией MIT. Она собрана из перечисленных ниже библиотек и шрифтов, у каждого своя лицензия.",
+  aboutNotices: "Лицензии и уведомления",
 };

@@ -147,4 +147,11 @@ export const zh: TextTable = {
   hk_view: "视图",
   hk_font: "字号",
   hk_close: "关闭",
+  // The top bar's menu: printing and the About dialog.
+  menu: "菜单",
+  print: "打印…（Ctrl+P）",
+  about: "关于 QUEX",
+  aboutVersion: "版本",
+  aboutLicence: "QUEX 是 MIT 许可证下的自由软件。它使用了下列库和字体构建，各自遵循其许可证。",
+  aboutNotices: "许可证与声明",
 };
