@@ -80,7 +80,8 @@ std::string usage_text(const std::string& program) {
          "  -V, --version       show the version\n"
          "  --                  end of options: what follows is a file name\n"
          "\n"
-         "Exit status: 0 done, 1 the export failed, 2 a wrong command line or no display.\n";
+         "Exit status: 0 done; 1 the export failed or no window could open; 2 a wrong command line,\n"
+         "or an export with no display and no Xvfb.\n";
 }
 
 namespace {
