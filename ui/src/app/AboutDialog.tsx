@@ -1,12 +1,10 @@
 // The About dialog: the program's name, version and licence, and the notices of what it is built with.
 import { useEffect, useRef, useState } from "react";
 import { translate, type Lang, type PlainKey } from "../i18n";
+import { APP_VERSION } from "../version";
 
 /** The notices file the build writes beside the page. */
 const NOTICES_URL = "/notices.txt";
-
-/** The version the build read from the project's one declaration of it. */
-export const APP_VERSION = __QUEX_VERSION__;
 
 function useNotices(): string | null {
   const [text, setText] = useState<string | null>(null);

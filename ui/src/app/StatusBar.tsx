@@ -1,9 +1,10 @@
 // The document view's status bar: the status line, reading progress, size and the product.
 import { say, sizeMessage, translate } from "../i18n";
 import type { ViewProps } from "./flows";
+import { SHORT_VERSION } from "../version";
 
 /** The product and version, first in the status bar's last segment. */
-export const PRODUCT_LABEL = "QUEX 0.1 · Folioscope";
+export const PRODUCT_LABEL = `QUEX ${SHORT_VERSION} · Folioscope`;
 
 /** The status line, the reading progress, the document's size and the product. */
 export function StatusBar({ state }: Pick<ViewProps, "state">) {
