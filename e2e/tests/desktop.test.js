@@ -1,6 +1,7 @@
 // The desktop's conventions: every file named opens in a window, the desktop's recent files get
 // the documents (and never the print engine's temporary files), the theme follows a dark GTK
-// setting until the reader chooses, Ctrl+P reaches the print dialog, and the About dialog.
+// setting until the reader chooses, nothing moves smoothly when GTK's animations are off, Ctrl+P
+// reaches the print dialog, and the About dialog.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -72,15 +73,19 @@ describe("living with the desktop", () => {
   const profile = newProfile();
   const printed = profile.file("printed.pdf");
   const exported = profile.file("exported.pdf");
-  const doc = writeDocument(profile.file("desk notes.md"), "# Desk notes\n\nThe paragraph that goes on paper.\n");
+  const filler = Array.from({ length: 60 }, (_, i) => `Filler paragraph ${i}.`).join("\n\n");
+  const doc = writeDocument(profile.file("desk notes.md"), `# Desk notes\n\nThe paragraph that goes on paper.\n\n${filler}\n\n## Far end\n\nLast.\n`);
   const recentStore = path.join(profile.data, "recently-used.xbel");
   const docUri = `file://${doc.split("/").map(encodeURIComponent).join("/")}`;
   let app;
 
   before(async () => {
-    // A dark GTK setting and no stored theme.
+    // A dark GTK setting, animations off, and no stored theme.
     mkdirSync(path.join(profile.config, "gtk-3.0"));
-    writeFileSync(path.join(profile.config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-application-prefer-dark-theme=1\n");
+    writeFileSync(
+      path.join(profile.config, "gtk-3.0", "settings.ini"),
+      "[Settings]\ngtk-application-prefer-dark-theme=1\ngtk-enable-animations=0\n",
+    );
     // Given as a relative path: everything the program keeps of it is absolute.
     app = await launchQuex({
       args: [path.relative(process.cwd(), doc)],
@@ -95,6 +100,17 @@ describe("living with the desktop", () => {
     assert.equal(await app.evaluate(() => localStorage.getItem("qx-theme")), null);
     await app.driver.actions().sendKeys("t").perform();
     await app.waitForPage(() => localStorage.getItem("qx-theme") === "light", [], { what: "the chosen theme stored" });
+  });
+
+  it("fades nothing and lands an outline jump at once when GTK's animations are off", async () => {
+    const moved = await app.evaluate(() => {
+      const pane = document.querySelector(".content");
+      pane.scrollTop = 0;
+      [...document.querySelectorAll(".outline-part > *")].at(-1).click();
+      return { top: pane.scrollTop, fade: getComputedStyle(document.body).transitionDuration };
+    });
+    assert.ok(moved.top > 500, `the pane is at the far heading right after the click (at ${moved.top})`);
+    assert.equal(moved.fade, "0s");
   });
 
   it("adds the document to the desktop's recent files and keeps its own list absolute", async () => {

@@ -14,7 +14,13 @@ export function AppMenu({ viewer, state }: ViewProps) {
     act();
   };
   return (
-    <div className="app-menu">
+    <div
+      className="app-menu"
+      // Escape closes the items, as the menu button does a second time.
+      onKeyDown={(e) => {
+        if (e.key === "Escape") setOpen(false);
+      }}
+    >
       <button className="icon" title={t("menu")} aria-label={t("menu")} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
         ☰
       </button>
