@@ -45,6 +45,16 @@ left=$(find "$dest" -type f)
 [ -z "$left" ] || fail "make uninstall left: $left"
 pass "make install into DESTDIR and make uninstall"
 
+# Installed as to the live system (no DESTDIR), into a scratch prefix: the caches are brought up
+# to date there, and our glob is in them.
+live=$scratch/live
+make --no-print-directory install PREFIX="$live" >/dev/null
+grep -q '^50:text/markdown:\*\.mdown$' "$live/share/mime/globs2" 2>/dev/null || fail "the live install did not update the MIME cache"
+grep -q "$APP_ID.desktop" "$live/share/applications/mimeinfo.cache" 2>/dev/null || fail "the live install did not update the desktop cache"
+make --no-print-directory uninstall PREFIX="$live" >/dev/null
+[ ! -e "$live/bin/quex" ] && [ ! -e "$live/share/applications/$APP_ID.desktop" ] || fail "make uninstall left the program"
+pass "make install and uninstall on the live system (scratch prefix)"
+
 # make deb
 make --no-print-directory deb >/dev/null
 deb=$(ls build/deb/quex_*.deb)
