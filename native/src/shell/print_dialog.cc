@@ -13,6 +13,8 @@ namespace {
 
 struct PrintRun {
   PrintDone done;
+  WebKitPrintOperation* operation;
+  GtkWindow* parent;
   bool answered = false;
 
   void answer(Result<bool> result) {
@@ -54,6 +56,22 @@ bool print_to_test_file(WebKitPrintOperation* operation, const std::string& path
   return true;
 }
 
+// Answers without printing and lets the operation go ("finished" never comes then).
+void let_go(PrintRun* run, Result<bool> answer) {
+  g_signal_handlers_disconnect_by_data(run->operation, run);
+  run->answer(std::move(answer));
+  g_object_unref(run->operation);
+  delete run;
+}
+
+gboolean show_dialog(gpointer data) {
+  auto* run = static_cast<PrintRun*>(data);
+  // Cancel ends the operation without "finished".
+  if (webkit_print_operation_run_dialog(run->operation, run->parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
+    let_go(run, false);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void print_with_dialog(Shell& shell, PrintDone done) {
@@ -62,22 +80,16 @@ void print_with_dialog(Shell& shell, PrintDone done) {
   WebKitPrintOperation* operation = webkit_print_operation_new(shell.view);
   g_autoptr(GtkPageSetup) setup = a4_page();
   webkit_print_operation_set_page_setup(operation, setup);
-  auto* run = new PrintRun{std::move(done)};
+  auto* run = new PrintRun{std::move(done), operation, shell.window};
   g_signal_connect(operation, "failed", G_CALLBACK(on_failed), run);
   g_signal_connect(operation, "finished", G_CALLBACK(on_finished), run);
-  const auto let_go = [operation, run](Result<bool> answer) {
-    g_signal_handlers_disconnect_by_data(operation, run);
-    run->answer(std::move(answer));
-    delete run;
-    g_object_unref(operation);
-  };
   if (choice) {
-    if (!print_to_test_file(operation, *choice)) let_go(Failure{"cannot name " + *choice});
+    if (!print_to_test_file(operation, *choice)) let_go(run, Failure{"cannot name " + *choice});
     return;
   }
-  // Cancel ends the operation without "finished": it is answered and let go here.
-  if (webkit_print_operation_run_dialog(operation, shell.window) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
-    let_go(false);
+  // The dialog runs a loop of its own: started from the main loop, not from inside the bridge's
+  // message handler.
+  g_idle_add(show_dialog, run);
 }
 
 }  // namespace quex
