@@ -13,6 +13,7 @@ import { writeDocument } from "../support/documents.js";
 import { Profile, QUEX_BINARY, driverEnvironment, endAllAndCheck, launchQuex, requireBinary, waitFor } from "../support/harness.js";
 import { pdfText } from "../support/pdfFacts.js";
 import { BUTTONS, press, writtenFile } from "../support/toolbar.js";
+import { visibleWindowTitles } from "../support/x11.js";
 
 const profiles = [];
 const newProfile = () => {
@@ -154,5 +155,24 @@ describe("living with the desktop", () => {
     const store = readFileSync(recentStore, "utf8");
     assert.ok(store.includes(docUri));
     assert.doesNotMatch(store, /quex-print-/);
+  });
+});
+
+describe("the system's print dialog", () => {
+  it("opens over the window on Ctrl+P with the print layout up, which a Cancel takes down", async () => {
+    const profile = newProfile();
+    const doc = writeDocument(profile.file("paper.md"), "# Paper\n\nText.\n");
+    const app = await launchQuex({ args: [doc], profile });
+    await app.waitForPage(() => document.querySelector("article.qx-content h1")?.textContent === "Paper", [], { what: "the document" });
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("p").keyUp(Key.CONTROL).perform();
+    await waitFor(() => visibleWindowTitles(app.programPid).includes("Print"), { what: "GTK's print dialog" });
+    assert.equal(await app.evaluate(() => document.documentElement.classList.contains("qx-printing")), true);
+    // Escape in the dialog is its Cancel (there is no window manager to activate it: focus it).
+    const dialog = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.programPid), "--name", "^Print$"], { encoding: "utf8" });
+    execFileSync("xdotool", ["windowfocus", "--sync", dialog.trim().split("\n")[0]]);
+    execFileSync("xdotool", ["key", "Escape"]);
+    await waitFor(() => !visibleWindowTitles(app.programPid).includes("Print"), { what: "the dialog to close" });
+    await app.waitForPage(() => !document.documentElement.classList.contains("qx-printing"), [], { what: "the screen layout back" });
+    await app.quit();
   });
 });
