@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ std::string PrivateDisplay::start() {
                                    "-screen", "0", "1280x1024x24", nullptr};
   pid_ = fork();
   if (pid_ == 0) {
+    // Ended with this process even when it is killed and has no chance to end the server itself.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     // The server's own chatter is not the export's output.
     const int null = open("/dev/null", O_WRONLY);
