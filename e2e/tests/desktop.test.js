@@ -176,3 +176,26 @@ describe("the system's print dialog", () => {
     await app.quit();
   });
 });
+
+describe("the desktop portal's colour scheme", () => {
+  it("starts dark when the portal says the reader prefers dark", async () => {
+    // The suite's own session bus gets a stand-in portal for this test only.
+    const profile = newProfile();
+    const binary = profile.file("fake-portal");
+    const source = new URL("../support/fake-portal.c", import.meta.url).pathname;
+    execFileSync("sh", ["-c", `cc -o "${binary}" "${source}" $(pkg-config --cflags --libs gio-2.0)`]);
+    const portal = spawn(binary, [], { stdio: ["ignore", "pipe", "ignore"] });
+    try {
+      await new Promise((resolve, reject) => {
+        portal.stdout.once("data", resolve);
+        portal.once("exit", () => reject(new Error("the stand-in portal did not start (no session bus?)")));
+      });
+      const app = await launchQuex({ profile });
+      assert.equal(await app.evaluate(() => document.documentElement.getAttribute("data-theme")), "dark");
+      assert.equal(await app.evaluate(() => localStorage.getItem("qx-theme")), null);
+      await app.quit();
+    } finally {
+      portal.kill();
+    }
+  });
+});
