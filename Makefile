@@ -67,15 +67,15 @@ run: build
 
 bench: deps-bench build
 	$(BUILD)/quex-bench
-	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
+	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench
 	cd ui && node scripts/bench-app.mjs
 	cd ui && node scripts/bench-enhance.mjs
 	cd ui && node scripts/bench-export.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-speed.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-folder.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-speed.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-folder.mjs
 
 PREFIX ?= /usr/local
 APP_ID := io.github.quex.viewer
