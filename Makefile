@@ -6,7 +6,7 @@ ASAN_BUILD := build/asan
 FILE ?=
 
 .PHONY: all build test run bench install deps deps-test deps-bench ui native native-asan \
-        test-native test-asan test-ui test-e2e clean
+        test-native test-asan test-ui test-e2e clean uninstall deb test-package
 
 all: build
 
@@ -22,7 +22,8 @@ deps-test:
 # The page is rebuilt only when one of its sources is newer than the last build's stamp.
 UI_STAMP := ui/dist/.built
 UI_SOURCES := $(shell find ui/src ui/public ui/vite-plugins -type f 2>/dev/null) \
-              $(wildcard ui/*.html ui/*.json ui/*.ts) ui/scripts/check-bundle.mjs
+              $(wildcard ui/*.html ui/*.json ui/*.ts) ui/scripts/check-bundle.mjs \
+              ui/scripts/notices.mjs LICENSE native/packaging/licences/OFL-1.1.txt native/CMakeLists.txt
 ui: $(UI_STAMP)
 
 $(UI_STAMP): $(UI_SOURCES) | deps
@@ -54,7 +55,11 @@ test-ui: deps-test ui
 test-e2e: deps-test native
 	cd e2e && npm test
 
-test: deps-test build test-native test-asan test-ui test-e2e
+# What a distribution gets: the installed tree and the Debian package, checked.
+test-package: deps-test build
+	scripts/test-package.sh
+
+test: deps-test build test-native test-asan test-ui test-e2e test-package
 
 SAMPLE := samples/sample.md
 run: build
@@ -62,27 +67,68 @@ run: build
 
 bench: deps-bench build
 	$(BUILD)/quex-bench
-	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
+	GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a node native/bench/shell_bench.mjs $(BUILD) $(SAMPLE)
 	cd ui && npm run bench
 	cd ui && node scripts/bench-app.mjs
 	cd ui && node scripts/bench-enhance.mjs
 	cd ui && node scripts/bench-export.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-speed.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-keys.mjs
-	cd e2e && node scripts/bench-readme.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
-	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-folder.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-freeze.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-speed.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-keys.mjs
+	cd e2e && dbus-run-session -- node scripts/bench-readme.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-links.mjs
+	cd e2e && GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s '-screen 0 1600x1200x24' node scripts/bench-folder.mjs
 
 PREFIX ?= /usr/local
 APP_ID := io.github.quex.viewer
+ICON_SIZES := 16 24 32 48 64 128 256 512
+# `make install INSTALL_STRIP=` keeps the symbols (the Debian package strips them itself).
+INSTALL_STRIP ?= -s
+PKG_OUT := $(BUILD)/packaging
+SHARE := $(DESTDIR)$(PREFIX)/share
+# Every installed file but the program, as "source:destination under share/": one list for
+# install and uninstall.
+SHARE_FILES := native/packaging/$(APP_ID).desktop:applications/$(APP_ID).desktop \
+  native/packaging/$(APP_ID).svg:icons/hicolor/scalable/apps/$(APP_ID).svg \
+  native/packaging/$(APP_ID)-symbolic.svg:icons/hicolor/symbolic/apps/$(APP_ID)-symbolic.svg \
+  $(foreach s,$(ICON_SIZES),$(PKG_OUT)/icons/$(s)x$(s)/$(APP_ID).png:icons/hicolor/$(s)x$(s)/apps/$(APP_ID).png) \
+  $(PKG_OUT)/$(APP_ID).metainfo.xml:metainfo/$(APP_ID).metainfo.xml \
+  native/packaging/$(APP_ID).mime.xml:mime/packages/$(APP_ID).xml \
+  $(PKG_OUT)/quex.1:man/man1/quex.1 \
+  ui/dist/notices.txt:doc/quex/notices.txt
+
+# Only our own files go into DESTDIR; the desktop's caches are brought up to date only when
+# installing to the live system (a package's triggers do it for a packaged install).
+define update_caches
+	if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-mime-database >/dev/null || update-mime-database $(PREFIX)/share/mime; \
+	  ! command -v update-desktop-database >/dev/null || update-desktop-database -q $(PREFIX)/share/applications; \
+	  ! command -v gtk-update-icon-cache >/dev/null || gtk-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor; \
+	fi
+endef
+
 install: build
-	install -Dm755 $(BUILD)/quex $(DESTDIR)$(PREFIX)/bin/quex
-	install -Dm644 native/packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
-	install -Dm644 native/packaging/$(APP_ID).svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/$(APP_ID).svg
-	install -Dm644 native/packaging/$(APP_ID).mime.xml $(DESTDIR)$(PREFIX)/share/mime/packages/$(APP_ID).xml
-	-command -v update-mime-database >/dev/null && update-mime-database $(DESTDIR)$(PREFIX)/share/mime
-	-command -v update-desktop-database >/dev/null && update-desktop-database $(DESTDIR)$(PREFIX)/share/applications
+	install -Dm755 $(INSTALL_STRIP) $(BUILD)/quex $(DESTDIR)$(PREFIX)/bin/quex
+	@set -e; for f in $(SHARE_FILES); do \
+	  echo "install $${f%%:*} -> $(SHARE)/$${f#*:}"; install -Dm644 "$${f%%:*}" "$(SHARE)/$${f#*:}"; \
+	done
+	@$(update_caches)
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/quex
+	@for f in $(SHARE_FILES); do rm -f "$(SHARE)/$${f#*:}"; done
+	-rmdir $(SHARE)/doc/quex 2>/dev/null
+	@$(update_caches)
+
+# A binary Debian package in build/deb, made by debhelper from this tree (reusing what is built).
+DEB_OUT := $(BUILD)/deb
+DEB_STATE := debian/quex debian/.debhelper debian/files debian/*.substvars debian/debhelper-build-stamp
+deb: build
+	rm -rf $(DEB_STATE) $(DEB_OUT)
+	mkdir -p $(DEB_OUT)
+	DEB_OUT=$(abspath $(DEB_OUT)) debian/rules binary
+	rm -rf $(DEB_STATE)
+	@ls $(DEB_OUT)/*.deb
 
 clean:
-	rm -rf $(BUILD) ui/dist
+	rm -rf $(BUILD) ui/dist $(DEB_STATE)

@@ -2,9 +2,10 @@ import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { globalThisFallback } from "./vite-plugins/globalThisFallback";
+import { aboutFacts } from "./vite-plugins/aboutFacts";
 
 export default defineConfig({
-  plugins: [react(), globalThisFallback()],
+  plugins: [react(), globalThisFallback(), aboutFacts()],
   // The host serves the page from its own scheme root, so absolute asset paths are right.
   base: "/",
   build: {

@@ -120,7 +120,11 @@ export class Profile {
   }
 }
 
-function driverEnvironment(profile, extra) {
+/**
+ * The environment the program runs with: the outer one scrubbed, the profile's folders, `extra`
+ * on top, and this test file's marker. Also for starting the program without the driver.
+ */
+export function driverEnvironment(profile, extra) {
   const env = {};
   for (const [key, value] of Object.entries(process.env)) if (!SCRUBBED.test(key)) env[key] = value;
   return { ...env, LANG: "C.UTF-8", GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env, ...extra, [MARKER_NAME]: MARKER_VALUE };

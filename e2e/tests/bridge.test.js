@@ -19,7 +19,9 @@ describe("the real host serving its page", () => {
   const notes = writeDocument(profile.file("notes.txt"), "not markdown");
   const saveTarget = path.join(profile.file("exports"), "chosen.html");
   const openAnswer = profile.file("picked.md");
-  const cliArgs = [doc, notes, "--verbose", second];
+  const cliArgs = [doc, notes, second];
+  // A second document opens in a window of its own: the test has it written down instead.
+  const windowLog = profile.file("windows.log");
   let app;
 
   before(async () => {
@@ -27,7 +29,7 @@ describe("the real host serving its page", () => {
     app = await launchQuex({
       args: cliArgs,
       profile,
-      env: { QUEX_TEST_SAVE_DIALOG: saveTarget, QUEX_TEST_OPEN_DIALOG: openAnswer },
+      env: { QUEX_TEST_SAVE_DIALOG: saveTarget, QUEX_TEST_OPEN_DIALOG: openAnswer, QUEX_TEST_WINDOW_LOG: windowLog },
     });
   });
 
@@ -235,11 +237,10 @@ describe("the real host serving its page", () => {
       );
     });
 
-    it("hands the page the Markdown paths only, and the page opens the first", async () => {
+    it("hands the page the first Markdown path and a window of its own to the next", async () => {
       const line = await app.waitForStdout(/^\[QUEX\] pending_open:/);
-      // The page logs the list joined with commas; the test paths contain none.
-      assert.equal(line, `[QUEX] pending_open: ${doc},${second}`);
-      assert.ok(!line.includes("notes.txt") && !line.includes("--verbose"));
+      assert.equal(line, `[QUEX] pending_open: ${doc}`);
+      assert.equal(readFileSync(windowLog, "utf8"), `${second}\n`);
       await app.waitForStdout(/^\[QUEX\] File opened: doc\.md$/);
       assert.equal(
         await app.waitForPage(() => document.title === "doc.md — QUEX" && document.title, [], { what: "the title" }),

@@ -11,10 +11,13 @@ import { QUEX_BINARY, Profile, requireBinary } from "../support/harness.js";
 import { writeFeatures } from "../support/pdfDocuments.js";
 import { assertInOrder, pdfInfo, pdfStructure, pdfText } from "../support/pdfFacts.js";
 
-function run(profile, args, encoding) {
+function run(profile, args, encoding, extraEnv = {}) {
   requireBinary();
+  const env = { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env, ...extraEnv };
+  // `undefined` in extraEnv removes a variable.
+  for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
   const r = spawnSync(QUEX_BINARY, args, {
-    env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1", ...profile.env },
+    env,
     encoding,
     timeout: 180_000,
     maxBuffer: 64 * 1024 * 1024,
@@ -100,6 +103,7 @@ describe("export from the command line", () => {
     },
     { what: "an unknown format", args: () => ["--export", "rtf", doc.file], status: 2, message: /unknown export format rtf/ },
     { what: "two inputs", args: () => ["--export", "pdf", doc.file, doc.file], status: 2, message: /exactly one input/ },
+    { what: "an unknown option in the viewer", args: () => ["--frobnicate", doc.file], status: 2, message: /unknown option --frobnicate\nTry 'quex --help'/ },
   ];
   for (const f of failures) {
     it(`refuses ${f.what} with a message and writes nothing`, () => {
@@ -200,8 +204,47 @@ describe("export from the command line", () => {
     assert.equal(help.status, 0);
     assert.match(help.stdout, /--export pdf\|html\|docx INPUT\.md \[-o OUTPUT\]/);
     assert.match(help.stdout, /'-' writes the file to standard output/);
+    assert.match(help.stdout, /\[FILE\.md \| FOLDER\]/);
     const version = quex(profile, "--version");
     assert.equal(version.status, 0);
-    assert.match(version.stdout, /^QUEX \d+\.\d+\.\d+\n$/);
+    const cmake = readFileSync(new URL("../../native/CMakeLists.txt", import.meta.url), "utf8");
+    assert.equal(version.stdout, `QUEX ${cmake.match(/project\(quex VERSION (\S+)/)[1]}\n`);
+  });
+
+  it("takes the GNU forms of -o and -- before a file name", () => {
+    const dir = profile.file("gnu");
+    mkdirSync(dir);
+    const forms = [
+      (t) => ["--export=html", doc.file, `--output=${t}`],
+      (t) => ["--export", "html", `-o${t}`, doc.file],
+      (t) => ["--export", "html", "-o", t, "--", doc.file],
+    ];
+    forms.forEach((form, i) => {
+      const target = path.join(dir, `form-${i}.html`);
+      const r = quex(profile, ...form(target));
+      assert.equal(r.status, 0, r.stderr);
+      assert.equal(r.stdout, `${target}\n`);
+      assert.match(readFileSync(target, "utf8"), /^<!doctype/i);
+    });
+  });
+
+  describe("without a display", () => {
+    const noDisplay = { DISPLAY: undefined, WAYLAND_DISPLAY: undefined };
+    it("draws on a private Xvfb of its own and prints only the path", () => {
+      const target = path.join(out, "headless.docx");
+      const r = run(profile, ["--export", "docx", doc.file, "-o", target], "utf8", noDisplay);
+      assert.equal(r.status, 0, r.stderr);
+      assert.equal(r.stdout, `${target}\n`);
+      assert.equal(readFileSync(target).subarray(0, 2).toString("latin1"), "PK");
+    });
+    it("says what is missing when there is no Xvfb either", () => {
+      const r = run(profile, ["--export", "html", doc.file, "-o", path.join(out, "never.html")], "utf8", {
+        ...noDisplay,
+        PATH: profile.file("empty-path"),
+      });
+      assert.equal(r.status, 2);
+      assert.match(r.stderr, /Xvfb is not installed \(Debian package xvfb\)/);
+      assert.equal(existsSync(path.join(out, "never.html")), false);
+    });
   });
 });

@@ -1,7 +1,7 @@
 // Launches with unusual command lines, and a second launch beside a first: every one starts its
 // own process and window, reports clearly, does not crash and closes cleanly.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, it } from "node:test";
 
@@ -116,7 +116,8 @@ describe("bad command lines", () => {
 
   it("arguments that are neither Markdown paths nor folders are logged but not queued", async () => {
     const notes = writeDocument(profile.file("notes.txt"), "text");
-    const args = [notes, "--verbose", "-x", "README", "page.md.bak", "名前.txt", ""];
+    // After "--" a name that begins with a dash is a name, not an (unknown) option.
+    const args = [notes, "README", "page.md.bak", "名前.txt", "", "--", "-x.txt"];
     const app = await launchAlone(args);
     assert.deepEqual(cliLines(app), ["--automation", ...args]);
     await onHomeScreen(app);
@@ -126,7 +127,7 @@ describe("bad command lines", () => {
     await closeCleanly(app);
   });
 
-  it("1,000 arguments: all logged in order, the Markdown ones queued, the first opened", async () => {
+  it("1,000 arguments: all logged in order, the first Markdown one opened, each further one a window of its own", async () => {
     const dir = profile.file("many");
     mkdirSync(dir);
     const args = [];
@@ -135,10 +136,14 @@ describe("bad command lines", () => {
       const name = i % 2 === 0 ? `doc-${i}.md` : `other-${i}.txt`;
       args.push(i === 0 ? writeDocument(path.join(dir, name), "# Doc 0\n") : path.join(dir, name));
     }
-    const app = await launchAlone(args);
+    // The further windows are written down, not opened.
+    const windowLog = path.join(dir, "windows.log");
+    const app = await launchQuex({ args, profile: new Profile(), env: { QUEX_TEST_WINDOW_LOG: windowLog } });
     assert.deepEqual(cliLines(app), ["--automation", ...args]);
     const line = await app.waitForStdout(/^\[QUEX\] pending_open:/);
-    assert.equal(line, `[QUEX] pending_open: ${args.filter((a) => a.endsWith(".md")).join(",")}`);
+    const markdown = args.filter((a) => a.endsWith(".md"));
+    assert.equal(line, `[QUEX] pending_open: ${markdown[0]}`);
+    assert.equal(readFileSync(windowLog, "utf8"), markdown.slice(1).map((p) => `${p}\n`).join(""));
     await app.waitForPage(() => document.title === "doc-0.md — QUEX", [], { what: "the first path to open" });
     assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] });
     await closeCleanly(app);

@@ -1,12 +1,49 @@
 // Process entry: the command line is read before anything of the shell exists.
+#include <glib.h>
+
 #include <cstdio>
 #include <iostream>
 
 #include "lib/export_job.hh"
-#include "lib/pending_open.hh"
 #include "lib/identity.hh"
+#include "lib/pending_open.hh"
 #include "shell/launchers.hh"
+#include "shell/private_display.hh"
 #include "shell/shell.hh"
+
+namespace {
+
+int run_export(quex::ShellOptions options, const quex::ExportJob& job) {
+  quex::PrivateDisplay display;
+  if (!quex::PrivateDisplay::desktop_has_one()) {
+    const std::string error = display.start();
+    if (!error.empty()) {
+      std::fprintf(stderr, "quex: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  options.export_job = job;
+  return quex::run_shell({}, options);
+}
+
+// Every document named opens: this process shows the first, and each further one gets a
+// process and window of its own.
+int run_viewer(const quex::ShellOptions& options, std::vector<std::string> paths) {
+  // Absolute from here on: the page keeps these paths (its recent list among them).
+  for (std::string& p : paths) {
+    g_autofree char* absolute = g_canonicalize_filename(p.c_str(), nullptr);
+    p = absolute;
+  }
+  if (paths.size() > 1) {
+    const quex::PathLauncher open_window = quex::window_launcher(options.executable, options.automation);
+    for (size_t i = 1; i < paths.size(); ++i)
+      if (auto error = open_window(paths[i])) std::fprintf(stderr, "quex: cannot open %s: %s\n", paths[i].c_str(), error->c_str());
+    paths.resize(1);
+  }
+  return quex::run_shell(std::move(paths), options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,8 +54,7 @@ int main(int argc, char** argv) {
   }
   quex::ShellOptions options;
   options.executable = quex::own_executable(argv[0]);
-  for (const std::string& a : args)
-    if (a == "--automation") options.automation = true;
+  options.automation = cl.value().automation;
   switch (cl.value().mode) {
     case quex::CommandLine::Mode::help:
       std::fputs(quex::usage_text("quex").c_str(), stdout);
@@ -27,11 +63,10 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", quex::identity::kProductName, quex::identity::kVersion);
       return 0;
     case quex::CommandLine::Mode::export_file:
-      options.export_job = cl.value().job;
-      return quex::run_shell({}, options);
+      return run_export(options, *cl.value().job);
     case quex::CommandLine::Mode::view:
       break;
   }
-  std::vector<std::string> paths = quex::collect_command_line(argc, argv, std::cerr);
-  return quex::run_shell(std::move(paths), options);
+  quex::log_command_line(args, std::cerr);
+  return run_viewer(options, quex::select_documents(cl.value().operands));
 }

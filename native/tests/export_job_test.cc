@@ -53,7 +53,12 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
       {{"-h", "--export", "bogus"}, Mode::help},
       {{"--version"}, Mode::version},
       {{"-V"}, Mode::version},
-      {{"a.md", "--new-window", "-x"}, Mode::view},
+      // The viewer refuses what it does not know, as every mode does.
+      {{"a.md", "--new-window"}, Mode::view, "", "", "", "unknown option --new-window"},
+      {{"-x", "a.md"}, Mode::view, "", "", "", "unknown option -x"},
+      {{"--bogus", "--help"}, Mode::view, "", "", "", "unknown option --bogus"},
+      {{"--", "-x.md", "--help"}, Mode::view},
+      {{"--automation", "a.md"}, Mode::view},
       {{"--export", "pdf", "{d}/notes.md"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/notes.pdf"},
       {{"--export", "docx", "{d}/Notes.MD"}, Mode::export_file, "docx", "{d}/Notes.MD", "{d}/Notes.MD.docx"},
       {{"--export=html", "notes.md"}, Mode::export_file, "html", "{d}/notes.md", "{d}/notes.html"},
@@ -83,6 +88,15 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
       {{"--export", "html", "notes.md", "-o", "/dev/null"}, Mode::export_file, "html", "{d}/notes.md", "/dev/null"},
       {{"--export", "html", "notes.md", "-o", "pipe"}, Mode::export_file, "html", "{d}/notes.md", "{d}/pipe"},
       {{"--export", "html", "notes.md", "-o", "-"}, Mode::export_file, "html", "{d}/notes.md", "-"},
+      // GNU forms of the output and of the end of options.
+      {{"--export", "pdf", "notes.md", "--output=out/g.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/g.pdf"},
+      {{"--export", "pdf", "notes.md", "-oout/h.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/h.pdf"},
+      {{"--export", "html", "notes.md", "-o-"}, Mode::export_file, "html", "{d}/notes.md", "-"},
+      {{"--export=docx", "-o", "out/-i.docx", "--", "notes.md"}, Mode::export_file, "docx", "{d}/notes.md", "{d}/out/-i.docx"},
+      {{"--export", "pdf", "--", "-o", "x.pdf"}, Mode::view, "", "", "", "exactly one input"},
+      {{"--export", "pdf", "notes.md", "--output="}, Mode::view, "", "", "", "its name is empty"},
+      {{"--export=", "notes.md"}, Mode::view, "", "", "", "unknown export format"},
+      {{"--export", "pdf", "notes.md", "--outputs", "x.pdf"}, Mode::view, "", "", "", "unknown option --outputs"},
       // A name that is only dots once ".md" is gone keeps the whole name.
       {{"--export", "html", "..md"}, Mode::export_file, "html", "{d}/..md", "{d}/..md.html"},
       {{"--export", "pdf", "{d}/.md"}, Mode::export_file, "pdf", "{d}/.md", "{d}/.md.pdf"},
@@ -107,6 +121,23 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
     EXPECT_EQ(r.value().job->input, expand(c.input, dir.path()));
     EXPECT_EQ(r.value().job->output, expand(c.output, dir.path()));
   }
+}
+
+TEST(ParseCommandLine, ViewerOperandsInOrderWithDoubleDashEndingOptions) {
+  using Args = std::vector<std::string>;
+  const std::pair<Args, Args> cases[] = {
+      {{"a.md", "--automation", "b.md"}, {"a.md", "b.md"}},
+      {{"a.md", "--", "-x.md", "--help", "--"}, {"a.md", "-x.md", "--help", "--"}},
+      {{"-", "dir"}, {"-", "dir"}},
+  };
+  for (const auto& [args, operands] : cases) {
+    const auto r = parse_command_line(args);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value().mode, Mode::view);
+    EXPECT_EQ(r.value().operands, operands);
+  }
+  EXPECT_TRUE(parse_command_line({"--automation"}).value().automation);
+  EXPECT_FALSE(parse_command_line({"--", "--automation"}).value().automation);
 }
 
 TEST(ParseCommandLine, OutputFolderWithoutWritePermission) {

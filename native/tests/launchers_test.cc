@@ -87,11 +87,11 @@ TEST(Launchers, WindowIsASecondProcessOrALogLine) {
     EXPECT_EQ(slurp(log), doc + "\n");
     // ...and outside automation the variable is ignored: a user's click always opens a window.
     EXPECT_EQ(window_launcher(fake, false)(doc), std::nullopt);
-    EXPECT_EQ(wait_for_run(out, 1), doc + "\nend\n");
+    EXPECT_EQ(wait_for_run(out, 1), "--\n" + doc + "\nend\n");
   }
   // The automation switch is passed on as the test driver passes it: first.
   EXPECT_EQ(window_launcher(fake, true)(doc), std::nullopt);
-  EXPECT_EQ(wait_for_run(out, 2), doc + "\nend\n--automation\n" + doc + "\nend\n");
+  EXPECT_EQ(wait_for_run(out, 2), "--\n" + doc + "\nend\n--automation\n--\n" + doc + "\nend\n");
   EXPECT_EQ(slurp(log), doc + "\n");  // the log run started nothing
 
   // Detached: nothing is left for us to reap.

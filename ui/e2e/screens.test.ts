@@ -120,6 +120,7 @@ describe("document view", () => {
       // The bar shows a picture; the long text is the tooltip, the short one the check box's name.
       "label.chk|允许加载远程图片（可能暴露 IP）||🖼️",
       "input.||远程图片|",
+      "div.app-menu|||☰",
       "button.ghost|||关闭",
     ]);
     expect(await v.page.locator("input.search").getAttribute("placeholder")).toBe("搜索…");

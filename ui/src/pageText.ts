@@ -40,3 +40,12 @@ export function pageStorage(): Storage | null {
     return null;
   }
 }
+
+/**
+ * How a scroll the reader did not drag should move: smoothly, or at once when the desktop asks
+ * for reduced motion (WebKitGTK reports GTK's animations setting as that preference).
+ */
+export function smoothScroll(): ScrollBehavior {
+  const reduced = typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+  return reduced ? "auto" : "smooth";
+}

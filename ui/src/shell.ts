@@ -141,6 +141,8 @@ export interface Commands {
   list_folder: { args: { path: string }; result: FolderListing };
   close_folder: { args: Record<string, never>; result: null };
   dialog_open_folder: { args: { title?: string }; result: string | null };
+  /** The system's print dialog on the page as it is now (its print layout): true once printed, false when cancelled. */
+  print_document: { args: Record<string, never>; result: boolean };
 }
 
 export type CommandName = keyof Commands;
@@ -251,6 +253,13 @@ function checkNull(name: string) {
     if (v === null || v === undefined) return null;
     console.warn(`[QUEX] ${name}: ignoring unexpected result`);
     return null;
+  };
+}
+
+function checkBoolean(name: string) {
+  return (v: unknown): boolean => {
+    if (typeof v === "boolean") return v;
+    throw new BridgeShapeError(`${name}: unexpected result`);
   };
 }
 
@@ -385,6 +394,7 @@ const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } =
   list_folder: checkFolderListing,
   close_folder: checkNull("close_folder"),
   dialog_open_folder: checkPathOrNull("dialog_open_folder"),
+  print_document: checkBoolean("print_document"),
 };
 
 /** Checks a `file-changed` payload: the path text. */

@@ -140,6 +140,8 @@ describe("text table completeness", () => {
       ...["zh", "de", "es", "ja", "ko"].flatMap((code) => [`${code}.sizeKB`, `${code}.sizeMB`]),
       ...LANGUAGES.flatMap(({ code }) => [`${code}.statusPair`, `${code}.fallbackReason`]),
       ...["zh.open", "zh.paste", "zh.renderBtn", "zh.cancel"],
+      // The menu's words German and French spell as English does.
+      ...["de.aboutVersion", "fr.aboutVersion", "fr.menu"],
     ]);
     for (const { code } of LANGUAGES) {
       if (code === "en") continue;

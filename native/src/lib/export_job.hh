@@ -22,13 +22,18 @@ struct ExportJob {
 struct CommandLine {
   enum class Mode { view, export_file, help, version } mode = Mode::view;
   std::optional<ExportJob> job;
+  /// The viewer's arguments that are not options, in order (after "--", all of them).
+  std::vector<std::string> operands;
+  /// Started by the test driver (`--automation`).
+  bool automation = false;
 };
 
 /// The usage text `--help` prints.
 std::string usage_text(const std::string& program);
 
-/// Reads the program's own options. Without `--export` it is the viewer (Markdown paths are
-/// collected separately; unknown options are ignored). An export names a format and an input and
+/// Reads the program's own options, GNU style ("--output=F", "-oF", "--" ending the options).
+/// An unknown option is an error in every mode. Without `--export` it is the viewer, with the
+/// other arguments as its operands. An export names a format and an input and
 /// may name the output with `-o` ("-" for standard output); the output defaults to the input's
 /// folder and base name with the format's extension (the whole name when the base name would be
 /// only dots). Fails with a message for an unknown option or format, a missing or unreadable

@@ -4,7 +4,8 @@
 namespace quex::identity {
 
 inline constexpr const char* kProductName = "QUEX";
-inline constexpr const char* kVersion = "0.1.0";
+/// The build's version: the project version CMake declares.
+inline constexpr const char* kVersion = QUEX_VERSION;
 inline constexpr const char* kDescription = "QUEX - Folioscope, 通用 Markdown 查看器";
 /// Names the per-user configuration and data folders.
 inline constexpr const char* kIdentifier = "io.github.quex.viewer";

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 
 namespace quex {
@@ -36,13 +37,20 @@ bool names_folder(const std::string& arg) {
 
 std::vector<std::string> collect_command_line(int argc, const char* const* argv,
                                               std::ostream& log) {
-  std::vector<std::string> selected;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    log << "[QUEX] CLI arg: " << log_text(arg) << '\n';
-    if (is_markdown_argument(arg) || names_folder(arg)) selected.push_back(arg);
-  }
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  log_command_line(args, log);
+  return select_documents(args);
+}
+
+void log_command_line(const std::vector<std::string>& args, std::ostream& log) {
+  for (const std::string& arg : args) log << "[QUEX] CLI arg: " << log_text(arg) << '\n';
   log.flush();
+}
+
+std::vector<std::string> select_documents(const std::vector<std::string>& operands) {
+  std::vector<std::string> selected;
+  for (const std::string& arg : operands)
+    if (is_markdown_argument(arg) || names_folder(arg)) selected.push_back(arg);
   return selected;
 }
 

@@ -31,6 +31,12 @@ bool is_markdown_argument(std::string_view arg);
 /// returns the Markdown ones and those naming an existing folder, as passed and in order.
 std::vector<std::string> collect_command_line(int argc, const char* const* argv, std::ostream& log);
 
+/// Logs every argument, as collect_command_line does.
+void log_command_line(const std::vector<std::string>& args, std::ostream& log);
+
+/// The Markdown paths and the existing folders among the viewer's operands, in order.
+std::vector<std::string> select_documents(const std::vector<std::string>& operands);
+
 /// The `take_pending_open` command: a JSON array of the queued paths.
 Json take_pending_open(PendingOpen& pending);
 

@@ -16,7 +16,9 @@
 #include "json_text.hh"
 #include "output_file.hh"
 #include "page_scheme.hh"
+#include "print_dialog.hh"
 #include "print_pdf.hh"
+#include "recent_files.hh"
 #include "ui_thread.hh"
 
 namespace quex {
@@ -185,6 +187,20 @@ void print_pdf(Shell& shell, const Json& args, ReplyPtr reply) {
   });
 }
 
+// Paper: the system's print dialog on the page's print layout; true once printed, false when cancelled.
+void print_document(Shell& shell, const Json&, ReplyPtr reply) {
+  print_with_dialog(shell, [reply](Result<bool> done) {
+    done.ok() ? reply->value(Json(done.value())) : reply->error(done.error());
+  });
+}
+
+// A document the reader opens goes to the desktop's recent files; an export opens none.
+void note_opened_document(const Shell& shell, const Json& file) {
+  if (shell.options.export_job || !file.is_object() || !file.contains("path") || !file["path"].is_string()) return;
+  g_autofree char* path = g_canonicalize_filename(path_from_page(file["path"].get<std::string>()).c_str(), nullptr);
+  add_to_recent_files(path);
+}
+
 // The command line's export, handed to the page once.
 void take_export_job(Shell& shell, const Json&, ReplyPtr reply) {
   if (!shell.pending_export) return reply->value(Json(nullptr));
@@ -238,6 +254,7 @@ constexpr Facility kFacilities[] = {
     {"write_text_file", write_text_file},
     {"write_binary_file", write_binary_file},
     {"print_pdf", print_pdf},
+    {"print_document", print_document},
     {"take_export_job", take_export_job},
     {"finish_export_job", finish_export_job},
     {"set_title", set_title},
@@ -291,6 +308,7 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
   const Json args = message.contains("args") ? message["args"] : Json::object();
   if (is_host_command(command)) {
     Result<Json> r = invoke_command(shell.host, command, args);
+    if (r.ok() && command == "read_markdown") note_opened_document(shell, r.value());
     r.ok() ? reply->value(r.value()) : reply->error(r.error());
   } else if (const Facility* f = find_facility(command)) {
     f->run(shell, args, reply);

@@ -66,6 +66,8 @@ PathLauncher window_launcher(std::string executable, bool automation) {
     // started is started the same way, and one opened by a user never gets it.
     std::vector<std::string> args = {executable};
     if (automation) args.emplace_back("--automation");
+    // A file whose name begins with a dash is still a file.
+    args.emplace_back("--");
     args.push_back(path);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

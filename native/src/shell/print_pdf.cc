@@ -85,6 +85,8 @@ GtkPrintSettings* pdf_settings(const std::string& uri) {
   return settings;
 }
 
+}  // namespace
+
 GtkPageSetup* a4_page() {
   GtkPageSetup* setup = gtk_page_setup_new();
   GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
@@ -97,8 +99,6 @@ GtkPageSetup* a4_page() {
   gtk_page_setup_set_right_margin(setup, kMarginMm, GTK_UNIT_MM);
   return setup;
 }
-
-}  // namespace
 
 void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
   auto job = std::make_shared<PrintJob>(PrintJob{&shell, std::move(request), std::move(done), {}});

@@ -20,6 +20,9 @@ struct PdfRequest {
 /// Called once, on the main thread, with what was written or why nothing was.
 using PdfDone = std::function<void(Result<PdfFinished>)>;
 
+/// The page every print uses: A4, portrait, the exports' margins. The caller owns it.
+GtkPageSetup* a4_page();
+
 /// Prints the view's page (its print layout: A4, the page's print rules) to a temporary file,
 /// then adds the outline, links and properties while writing `request.path`.
 void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done);

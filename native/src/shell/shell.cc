@@ -1,6 +1,7 @@
 // Start-up: the shell's states, the window "main" with its web view, and the event loop.
 #include <cstdio>
 
+#include "desktop_theme.hh"
 #include "drag_drop.hh"
 #include "events.hh"
 #include "host_texts.hh"
@@ -9,6 +10,7 @@
 #include "languages.hh"
 #include "launchers.hh"
 #include "page_address.hh"
+#include "recent_files.hh"
 #include "script_dialogs.hh"
 #include "shell.hh"
 #include "url_opener.hh"
@@ -94,6 +96,7 @@ int run_export(Shell* shell) {
   gtk_widget_show_all(offscreen);
   g_timeout_add_seconds(kExportTimeoutSeconds, on_export_timeout, shell);
   gtk_main();
+  save_recent_files();
   return shell->exit_status;
 }
 
@@ -106,6 +109,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   }
   g_set_prgname(identity::kIdentifier);
   g_set_application_name(identity::kProductName);
+  keep_print_files_out_of_recent();
 
   // Lives until the process ends: watcher threads may still reach it while the loop winds down.
   auto* shell = new Shell(std::move(pending_paths), options);
@@ -116,6 +120,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   }
   g_weak_ref_set(&shell->view_ref, shell->view);
   if (shell->options.export_job) return run_export(shell);
+  follow_portal_color_scheme();
   shell->window = create_window(*shell);
   g_signal_connect(shell->view, "close", G_CALLBACK(on_view_close), shell);
   accept_file_drops(*shell);
@@ -129,6 +134,7 @@ int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
   gtk_main();
 
   save_window_state(*shell);
+  save_recent_files();
   return 0;
 }
 

@@ -2,9 +2,10 @@
 import { message, say, sizeMessage, translate } from "../i18n";
 import type { ViewProps } from "./flows";
 import { shownSize } from "./format";
+import { SHORT_VERSION } from "../version";
 
 /** The product and version, first in the status bar's last segment. */
-export const PRODUCT_LABEL = "QUEX 0.1 · Folioscope";
+export const PRODUCT_LABEL = `QUEX ${SHORT_VERSION} · Folioscope`;
 
 /** The status line, the reading progress, the size of what is shown (file or pasted text) and the product. */
 export function StatusBar({ state }: Pick<ViewProps, "state">) {

@@ -14,6 +14,7 @@ import { baseName, readablePath } from "./format";
 import { translate, type PlainKey } from "../i18n";
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
+import { AppMenu } from "./AppMenu";
 import type { ExportSource } from "./services";
 import { hitCounter, stepHit } from "./searching";
 import { VIEW_MODES, isViewMode } from "./state";
@@ -145,6 +146,7 @@ export function TopBar({ viewer, state }: ViewProps) {
             🖼️
           </span>
         </label>
+        <AppMenu viewer={viewer} state={state} />
         <button className="ghost" onClick={() => closeDocument(viewer)}>
           {t("close")}
         </button>

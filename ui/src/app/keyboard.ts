@@ -4,6 +4,7 @@ import { closeLightbox, cycleViewMode, fontBigger, fontReset, fontSmaller, toggl
 import { closeDocument, runOpenDialog, type ViewerSession } from "./flows";
 import { goBack, goForward } from "./following";
 import { stepHit } from "./searching";
+import { printDocument } from "./printing";
 import { hasOpenView } from "./state";
 
 // Input types that take typed text; a check box, radio button or button-like input does not.
@@ -208,6 +209,15 @@ const SHORTCUTS: readonly Shortcut[] = [
       e.preventDefault();
       if (v.store.get().searchText.trim() === "") focusSearchBox();
       else void stepHit(v, e.shiftKey ? -1 : 1);
+    },
+  },
+  {
+    // The document on paper, as the PDF prints it, instead of the web view's print of the window.
+    matches: (e) => (e.key === "p" || e.key === "P") && (e.ctrlKey || e.metaKey) && !e.altKey,
+    applies: (v) => hasOpenView(v.store.get()),
+    act: (v, e) => {
+      e.preventDefault();
+      void printDocument(v);
     },
   },
   {

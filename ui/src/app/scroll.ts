@@ -12,6 +12,7 @@ import {
 import { showPartOf } from "../enhance/tableParts";
 import { blockAtOffset, scrollSourceTo, sourceOffsetAtTop, sourceOffsetOf } from "./sourcePlace";
 import type { ViewMode } from "./state";
+import { smoothScroll } from "../pageText";
 
 /** The headings that can mark the reading position (levels 5 and 6 never do). */
 export const HEADING_SELECTOR = ".qx-content h1,.qx-content h2,.qx-content h3,.qx-content h4";
@@ -51,14 +52,14 @@ export function readingPane(root: ParentNode = document): HTMLElement | null {
 
 /** Scrolls the reading pane smoothly to its top. */
 export function scrollToTop(root: ParentNode = document): void {
-  readingPane(root)?.scrollTo({ top: 0, behavior: "smooth" });
+  readingPane(root)?.scrollTo({ top: 0, behavior: smoothScroll() });
 }
 
 /** Scrolls the element with `id` to the top of its pane (less its scroll margin); false when absent. */
 export function scrollToId(id: string, smooth: boolean, doc: Document = document): boolean {
   const el = doc.getElementById(id);
   if (!el) return false;
-  el.scrollIntoView({ block: "start", behavior: smooth ? "smooth" : "auto" });
+  el.scrollIntoView({ block: "start", behavior: smooth ? smoothScroll() : "auto" });
   return true;
 }
 
@@ -220,7 +221,8 @@ export class PlaceKeeper {
     this.watch(article);
     this.drop();
     clearTimeout(this.restTimer);
-    if (!smooth) {
+    // Without motion (the reader's or the desktop's choice) the jump lands at once.
+    if (!smooth || smoothScroll() === "auto") {
       this.holdAtTop(el);
       return true;
     }

@@ -19,7 +19,7 @@ import { scrollTracker } from "./controls";
 import { HeadingIndex } from "./headingIndex";
 import { ReadingPlaces } from "./readingPlaces";
 import { PlaceKeeper } from "./scroll";
-import { STORAGE_KEYS, initialViewerState, storedRecent, type ViewerState } from "./state";
+import { STORAGE_KEYS, initialViewerState, readItem, startTheme, storedRecent, type ViewerState } from "./state";
 import { openPath, refreshFolder } from "./folders";
 import { HITS_PENDING, searchChanged } from "./searching";
 import { createStore } from "./store";
@@ -80,9 +80,35 @@ export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSes
   return viewer;
 }
 
-function applyTheme(theme: string): void {
+function showTheme(theme: string): void {
   document.documentElement.setAttribute("data-theme", theme);
-  storeItem(STORAGE_KEYS.theme, theme);
+}
+
+/**
+ * Until the reader chooses a theme, the theme follows the desktop's (WebKitGTK reports GTK's dark
+ * theme or dark preference as the page's colour scheme); only the reader's own choice is stored.
+ * Returns the teardown.
+ */
+function followDesktopTheme(viewer: ViewerSession): () => void {
+  let fromDesktop = false;
+  const unsubscribe = viewer.store.subscribe((next, prev) => {
+    if (next.theme === prev.theme) return;
+    showTheme(next.theme);
+    if (!fromDesktop) storeItem(STORAGE_KEYS.theme, next.theme);
+  });
+  if (typeof window.matchMedia !== "function") return unsubscribe;
+  const query = window.matchMedia("(prefers-color-scheme: dark)");
+  const onDesktopChange = () => {
+    // A stored choice wins, as at start.
+    fromDesktop = true;
+    viewer.store.set({ theme: startTheme(readItem(pageStorage(), STORAGE_KEYS.theme), query.matches) });
+    fromDesktop = false;
+  };
+  query.addEventListener("change", onDesktopChange);
+  return () => {
+    query.removeEventListener("change", onDesktopChange);
+    unsubscribe();
+  };
 }
 
 function titleOf(s: Pick<ViewerState, "doc" | "folder" | "renderResult">): string {
@@ -116,7 +142,8 @@ export function startViewer(viewer: ViewerSession): () => void {
   const s = store.get();
   const cleanups: (() => void)[] = [];
 
-  applyTheme(s.theme);
+  showTheme(s.theme);
+  cleanups.push(followDesktopTheme(viewer));
   applyLatinFonts();
   rememberLanguage(s.lang);
   window.__quexTestImport = (text: unknown) => {
@@ -132,7 +159,6 @@ export function startViewer(viewer: ViewerSession): () => void {
 
   cleanups.push(
     store.subscribe((next, prev) => {
-      if (next.theme !== prev.theme) applyTheme(next.theme);
       if (next.lang !== prev.lang) rememberLanguage(next.lang);
       if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
       if (next.recent !== prev.recent) storeItem(STORAGE_KEYS.recent, storedRecent(next.recent));

@@ -101,7 +101,8 @@ export interface StartEnvironment {
   lang: Lang;
 }
 
-function readItem(storage: Pick<Storage, "getItem"> | null, key: string): string | null {
+/** A stored setting's text; null when there is none or the storage refuses. */
+export function readItem(storage: Pick<Storage, "getItem"> | null, key: string): string | null {
   try {
     return storage?.getItem(key) ?? null;
   } catch {

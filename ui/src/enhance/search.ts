@@ -2,6 +2,7 @@
 // results' rendered text and scrolling to a mark.
 import { LINE_ATTR } from "../render/rules/sourceLines";
 import { PARTS_WRAP_CLASS, showPartOf } from "./tableParts";
+import { smoothScroll } from "../pageText";
 
 /** The selector of the highlight marks. */
 export const HIT_SELECTOR = "mark.hit";
@@ -379,7 +380,7 @@ export function scrollToHit(k: number, root: ParentNode = document): void {
   const view = mark.ownerDocument.defaultView?.innerHeight ?? 0;
   const box = mark.getBoundingClientRect();
   const far = box.bottom < -SMOOTH_VIEWS * view || box.top > (SMOOTH_VIEWS + 1) * view;
-  mark.scrollIntoView({ behavior: inParts || far ? "auto" : "smooth", block: "center" });
+  mark.scrollIntoView({ behavior: inParts || far ? "auto" : smoothScroll(), block: "center" });
 }
 
 /** One result of the list: the hit's rendered text with some text either side, and its source line. */

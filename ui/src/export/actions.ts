@@ -201,3 +201,19 @@ export function exportWord(src: ExportSource, page: ExportFacilities = pageFacil
     },
   );
 }
+
+/**
+ * Prints the article on paper: the system's print dialog on the PDF's print layout, or the
+ * browser's printing outside the shell. Resolves when printing is over or was cancelled.
+ */
+export async function printArticle(src: ExportSource, page: ExportFacilities = pageFacilities): Promise<void> {
+  const article = src.article;
+  if (!article) return;
+  if (src.shell.isDesktop === false) return page.print();
+  try {
+    const { withPrintLayout } = await import("./pdf/printToPdf");
+    await withPrintLayout(article, (content) => printCopy(content, src, page), () => src.shell.invoke("print_document", {}));
+  } catch (e) {
+    console.error("[QUEX] printing failed", e);
+  }
+}

@@ -170,4 +170,11 @@ export const de: TextTable = {
   prevHit: "Vorheriger Treffer (Umschalt+Eingabe)",
   nextHit: "Nächster Treffer (Eingabe)",
   moreResults: "{n} weitere zeigen",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menü",
+  print: "Drucken … (Strg+P)",
+  about: "Über QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX ist freie Software unter der MIT-Lizenz. Es ist aus den unten genannten Bibliotheken und Schriften gebaut, jede unter ihrer eigenen Lizenz.",
+  aboutNotices: "Lizenzen und Hinweise",
 };

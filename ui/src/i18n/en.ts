@@ -170,4 +170,11 @@ export const en: TextTable = {
   prevHit: "Previous hit (Shift+Enter)",
   nextHit: "Next hit (Enter)",
   moreResults: "Show {n} more",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menu",
+  print: "Print… (Ctrl+P)",
+  about: "About QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX is free software under the MIT licence. It is built with the libraries and fonts listed below, each under its own licence.",
+  aboutNotices: "Licences and notices",
 };

@@ -170,4 +170,11 @@ export const es: TextTable = {
   prevHit: "Coincidencia anterior (Mayús+Intro)",
   nextHit: "Coincidencia siguiente (Intro)",
   moreResults: "Mostrar {n} más",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menú",
+  print: "Imprimir… (Ctrl+P)",
+  about: "Acerca de QUEX",
+  aboutVersion: "Versión",
+  aboutLicence: "QUEX es software libre bajo la licencia MIT. Está hecho con las bibliotecas y tipografías de abajo, cada una bajo su propia licencia.",
+  aboutNotices: "Licencias y avisos",
 };

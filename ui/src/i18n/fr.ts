@@ -170,4 +170,11 @@ export const fr: TextTable = {
   prevHit: "Occurrence précédente (Maj+Entrée)",
   nextHit: "Occurrence suivante (Entrée)",
   moreResults: "Afficher {n} de plus",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Menu",
+  print: "Imprimer… (Ctrl+P)",
+  about: "À propos de QUEX",
+  aboutVersion: "Version",
+  aboutLicence: "QUEX est un logiciel libre sous licence MIT. Il est construit avec les bibliothèques et polices ci-dessous, chacune sous sa propre licence.",
+  aboutNotices: "Licences et mentions",
 };

@@ -167,4 +167,11 @@ export const ja: TextTable = {
   prevHit: "前の一致（Shift+Enter）",
   nextHit: "次の一致（Enter）",
   moreResults: "さらに {n} 件を表示",
+  // The top bar's menu: printing and the About dialog.
+  menu: "メニュー",
+  print: "印刷… (Ctrl+P)",
+  about: "QUEX について",
+  aboutVersion: "バージョン",
+  aboutLicence: "QUEX は MIT ライセンスのフリーソフトウェアです。以下のライブラリとフォントを使って作られており、それぞれ独自のライセンスに従います。",
+  aboutNotices: "ライセンスと告知",
 };

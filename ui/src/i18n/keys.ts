@@ -166,6 +166,13 @@ export const TEXT_KEYS = [
   "prevHit",
   "nextHit",
   "moreResults",
+  // The top bar's menu: printing and the About dialog.
+  "menu",
+  "print",
+  "about",
+  "aboutVersion",
+  "aboutLicence",
+  "aboutNotices",
 ] as const;
 
 /** A key of the text table. */

@@ -167,4 +167,11 @@ export const ko: TextTable = {
   prevHit: "이전 항목 (Shift+Enter)",
   nextHit: "다음 항목 (Enter)",
   moreResults: "{n}개 더 보기",
+  // The top bar's menu: printing and the About dialog.
+  menu: "메뉴",
+  print: "인쇄… (Ctrl+P)",
+  about: "QUEX 정보",
+  aboutVersion: "버전",
+  aboutLicence: "QUEX는 MIT 라이선스의 자유 소프트웨어입니다. 아래의 라이브러리와 글꼴로 만들어졌으며, 각각 자체 라이선스를 따릅니다.",
+  aboutNotices: "라이선스 및 고지",
 };

@@ -172,4 +172,11 @@ export const ru: TextTable = {
   prevHit: "Предыдущее совпадение (Shift+Enter)",
   nextHit: "Следующее совпадение (Enter)",
   moreResults: "Показать ещё {n}",
+  // The top bar's menu: printing and the About dialog.
+  menu: "Меню",
+  print: "Печать… (Ctrl+P)",
+  about: "О программе QUEX",
+  aboutVersion: "Версия",
+  aboutLicence: "QUEX — свободная программа под лицензией MIT. Она собрана из перечисленных ниже библиотек и шрифтов, у каждого своя лицензия.",
+  aboutNotices: "Лицензии и уведомления",
 };

@@ -168,4 +168,11 @@ export const zh: TextTable = {
   prevHit: "上一处（Shift+Enter）",
   nextHit: "下一处（Enter）",
   moreResults: "再显示 {n} 条",
+  // The top bar's menu: printing and the About dialog.
+  menu: "菜单",
+  print: "打印…（Ctrl+P）",
+  about: "关于 QUEX",
+  aboutVersion: "版本",
+  aboutLicence: "QUEX 是 MIT 许可证下的自由软件。它使用了下列库和字体构建，各自遵循其许可证。",
+  aboutNotices: "许可证与声明",
 };

@@ -15,11 +15,12 @@ afterEach(() => {
 });
 
 describe("start", () => {
-  it("writes theme, language and font scale, installs the hook and sets the title", async () => {
+  it("shows the theme, writes language and font scale, installs the hook and sets the title", async () => {
     const viewer = makeViewer(undefined, { theme: "dark", lang: "ja", fontScale: 2 });
     const stop = startViewer(viewer);
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
-    expect(localStorage.getItem("qx-theme")).toBe("dark");
+    // The start theme may be the desktop's: only the reader's own choice is stored.
+    expect(localStorage.getItem("qx-theme")).toBeNull();
     expect(localStorage.getItem("quex-lang")).toBe("ja");
     expect(window.__QUEX_LANG__).toBe("ja");
     expect(localStorage.getItem("qx-font-scale")).toBe("2");
@@ -45,6 +46,27 @@ describe("start", () => {
     expect(localStorage.getItem("quex-lang")).toBe("de");
     expect(localStorage.getItem("qx-recent")).toBe('["/r.md"]');
     stop();
+  });
+
+  it("follows the desktop's colour scheme until the reader chooses a theme", () => {
+    const listeners: (() => void)[] = [];
+    const desktop = { matches: false, addEventListener: (_: string, f: () => void) => listeners.push(f), removeEventListener: () => {} };
+    vi.stubGlobal("matchMedia", () => desktop);
+    const viewer = makeViewer(undefined, { theme: "light" });
+    const stop = startViewer(viewer);
+    const desktopTurns = (dark: boolean) => {
+      desktop.matches = dark;
+      for (const f of listeners) f();
+      return document.documentElement.getAttribute("data-theme");
+    };
+    expect(desktopTurns(true)).toBe("dark");
+    expect(desktopTurns(false)).toBe("light");
+    expect(localStorage.getItem("qx-theme")).toBeNull();
+    viewer.store.set({ theme: "dark" }); // the reader's choice
+    expect(localStorage.getItem("qx-theme")).toBe("dark");
+    expect(desktopTurns(false)).toBe("dark");
+    stop();
+    vi.unstubAllGlobals();
   });
 
   it("makes no native subscription and no call outside the shell", () => {

@@ -136,6 +136,36 @@ async function settled(root: HTMLElement): Promise<void> {
 }
 
 /**
+ * Lays `content` out as it prints — a copy made by `copy`, short blocks kept whole, wide formulas
+ * fitted, only the copy shown — runs `print` on it once it is drawn, and gives the screen back.
+ */
+export async function withPrintLayout<T>(
+  content: HTMLElement,
+  copy: (content: HTMLElement) => Promise<HTMLElement>,
+  print: (root: HTMLElement) => Promise<T>,
+): Promise<T> {
+  const root = document.createElement("div");
+  root.className = PRINT_ROOT_CLASS;
+  const copied = await copy(content);
+  keepShortBlocksWhole(content, copied);
+  fitWideFormulas(content, copied);
+  keepHeadingsWithNext(copied);
+  letLongWordsBreak(copied);
+  root.append(copied);
+  document.body.append(root);
+  document.documentElement.classList.add(PRINTING_CLASS);
+  try {
+    await settled(root);
+    // The print engine hangs the page while the parser's worker is alive.
+    await rendererIdle();
+    return await print(root);
+  } finally {
+    document.documentElement.classList.remove(PRINTING_CLASS);
+    root.remove();
+  }
+}
+
+/**
  * Prints `content` to a PDF at the path the save dialog gives (or the one given already).
  * Resolves false when the dialog was cancelled, the printed facts otherwise; rejects when
  * printing or finishing fails, and with `NoPrintEngine` outside the shell.
@@ -144,23 +174,9 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
   if (job.channel.shell.isDesktop === false) throw new NoPrintEngine("the print engine is only in the desktop shell");
   const path = await choosePath(job.channel, job.fileName);
   if (path === null) return false;
-
-  const root = document.createElement("div");
-  root.className = PRINT_ROOT_CLASS;
-  const copy = await job.copy(content);
-  keepShortBlocksWhole(content, copy);
-  fitWideFormulas(content, copy);
-  keepHeadingsWithNext(copy);
-  letLongWordsBreak(copy);
-  root.append(copy);
-  document.body.append(root);
-  document.documentElement.classList.add(PRINTING_CLASS);
-  try {
-    await settled(root);
-    // The print engine hangs the page while the parser's worker is alive.
-    await rendererIdle();
+  return withPrintLayout(content, job.copy, (root) => {
     const { marks, text } = collectPdfContent(root);
-    return await job.channel.shell.invoke("print_pdf", {
+    return job.channel.shell.invoke("print_pdf", {
       path,
       title: job.info.title,
       author: job.info.author,
@@ -168,8 +184,5 @@ export async function printToPdf(content: HTMLElement, job: PdfExport): Promise<
       marks,
       text,
     });
-  } finally {
-    document.documentElement.classList.remove(PRINTING_CLASS);
-    root.remove();
-  }
+  });
 }
