@@ -22,7 +22,7 @@ try {
       await new Promise((r) => setTimeout(r, 1000));
     }
     const file = path.join(out, theme === "light" ? "document.png" : "dark.png");
-    writeFileSync(file, Buffer.from(await app.driver.takeScreenshot(), "base64"));
+    writeFileSync(file, await app.screenshot());
     console.log(file);
   }
 } finally {
