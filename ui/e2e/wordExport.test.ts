@@ -92,6 +92,8 @@ async function exportWord(
   try {
     await v.page.locator("#qx-content").waitFor();
     await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成/);
+    // Diagrams are drawn as they come near the screen; the wrapped table puts this one further down.
+    await v.page.locator(".mermaid-block").scrollIntoViewIfNeeded();
     await expect.poll(() => v.page.locator(".mermaid-block svg").count(), { timeout: 60_000 }).toBe(1);
     await pressExport(v.page, "word");
     await expect.poll(() => writtenFiles(v.page).then((f) => f.length), { timeout: 120_000 }).toBe(1);

@@ -167,12 +167,6 @@ describe("translate", () => {
     { lang: "zh", key: "copied_rich", expected: "已复制富文本（可粘贴到 Word / 飞书 / 邮件）", why: "rich copy" },
     { lang: "en", key: "openFail", expected: "Failed to open", why: "failed export" },
     { lang: "zh", key: "extRefresh", expected: "文件已在外部修改，自动刷新 ✓", why: "outside change" },
-    {
-      lang: "en",
-      key: "remoteBlockHint",
-      expected: "Remote images blocked by default (anti-tracking). Allow in settings.",
-      why: "blocked image",
-    },
     { lang: "zh", key: "imgMissing", expected: "🖼️ 图片缺失", why: "missing image" },
     { lang: "en", key: "copiedBtn", expected: "Copied ✓", why: "copied button" },
     { lang: "zh", key: "viewMode", expected: "视图（S）", why: "view tooltip zh" },

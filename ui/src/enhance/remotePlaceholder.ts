@@ -6,6 +6,8 @@ import { HELD_SRC_ATTR } from "./remoteContent";
 
 /** The class of every remote-image placeholder, beside the shared placeholder class. */
 export const REMOTE_PLACEHOLDER_CLASS = "remote-image";
+/** The address of the image a placeholder stands for, which the exports put back. */
+export const REMOTE_REF_ATTR = "data-qx-remote";
 /** The class of a placeholder that keeps the line's flow (a badge). */
 export const INLINE_PLACEHOLDER_CLASS = "remote-inline";
 
@@ -65,6 +67,7 @@ export function replaceRemoteImage(
   const alt = (img.getAttribute("alt") ?? "").trim();
   placeholder.textContent = inline ? `🔒 ${alt || ref}` : `${notice}\n${alt ? `${alt}: ` : ""}${ref}`;
   placeholder.title = inline ? `${notice}\n${ref}` : ref;
+  placeholder.setAttribute(REMOTE_REF_ATTR, ref);
   if (refusal === "blocked") {
     placeholder.tabIndex = 0;
     placeholder.setAttribute("role", "button");

@@ -5,7 +5,8 @@ import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../enhance/diagramEngine";
 import { diagramFailure, diagramIndex, drawDiagramContent, failureReason } from "../enhance/drawDiagrams";
 import { HELD_SRC_ATTR } from "../enhance/remoteContent";
-import { assetPlaceholder, imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
+import { imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
+import { remoteRefusal, replaceRemoteImage } from "../enhance/remotePlaceholder";
 import { clearHits } from "../enhance/search";
 import { joinTableParts } from "../enhance/tableParts";
 
@@ -74,9 +75,10 @@ async function lightDiagrams(copy: HTMLElement, options: ExportCopyOptions): Pro
 function settleHeldImages(copy: HTMLElement, options: ExportCopyOptions): void {
   for (const img of Array.from(copy.querySelectorAll(`img[${HELD_SRC_ATTR}]`))) {
     const ref = imageReference(img);
-    if (imageKind(ref) === "remote" && !options.allowRemoteImages) {
-      const text = `🔒 ${translate(options.lang, "remoteBlockHint")}\n${ref}`;
-      img.replaceWith(assetPlaceholder(text, copy.ownerDocument));
+    const refusal = imageKind(ref) === "remote" ? remoteRefusal(ref, options.allowRemoteImages) : null;
+    if (refusal !== null) {
+      // The same placeholder as on screen, which the exports know how to put back.
+      replaceRemoteImage(img, ref, refusal, { text: (key) => translate(options.lang, key), say: (m) => say(options.lang, m) });
     } else {
       settleHeldImage(img, ref, (m) => say(options.lang, m));
     }

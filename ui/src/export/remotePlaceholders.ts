@@ -1,10 +1,11 @@
 // Blocked remote images in an export copy: the viewer shows its own notice in their place, which
 // is not the author's text; the exports put back what the author wrote instead.
 import { imageKind, imageReference } from "../enhance/resolveImages";
+import { REMOTE_PLACEHOLDER_CLASS, REMOTE_REF_ATTR } from "../enhance/remotePlaceholder";
 
-// The last line of a blocked remote image's placeholder is the address it was written with.
+// The address a blocked remote image's placeholder stands for.
 function placeholderAddress(placeholder: Element): string | null {
-  const ref = (placeholder.textContent ?? "").split("\n").at(-1)?.trim() ?? "";
+  const ref = placeholder.getAttribute(REMOTE_REF_ATTR)?.trim() ?? "";
   return imageKind(ref) === "remote" ? ref : null;
 }
 
@@ -13,7 +14,7 @@ function placeholderAddress(placeholder: Element): string | null {
  * the author wrote there: the render result's images, in order for each address.
  */
 function replacePlaceholders(copy: HTMLElement, renderHtml: string, make: (img: Element, ref: string) => Element): void {
-  const placeholders = Array.from(copy.querySelectorAll(".asset-placeholder"));
+  const placeholders = Array.from(copy.querySelectorAll(`.${REMOTE_PLACEHOLDER_CLASS}`));
   if (placeholders.length === 0) return;
   const written = new DOMParser().parseFromString(renderHtml, "text/html");
   const images = new Map<string, Element[]>();

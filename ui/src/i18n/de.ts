@@ -45,7 +45,6 @@ export const de: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "Darstellung fehlgeschlagen: {name} ({why}) · als reiner Text angezeigt",
   searchLine: "Zeile {n}: {text}",
-  remoteBlockHint: "Remote-Bilder standardmäßig blockiert (Tracking-Schutz). In den Einstellungen erlauben.",
   imgMissing: "🖼️ Bild fehlt",
   imgTry: "Bilder neben das Dokument legen",
   pathBlocked: "Pfad außerhalb des Dokumentordners blockiert",

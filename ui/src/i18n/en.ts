@@ -45,7 +45,6 @@ export const en: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "Render failed: {name} ({why}) · shown as plain text",
   searchLine: "Line {n}: {text}",
-  remoteBlockHint: "Remote images blocked by default (anti-tracking). Allow in settings.",
   imgMissing: "🖼️ Image missing",
   imgTry: "Try putting images next to the document",
   pathBlocked: "Path outside the document folder blocked",

@@ -45,7 +45,6 @@ export const es: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "Error al representar: {name} ({why}) · se muestra como texto sin formato",
   searchLine: "Línea {n}: {text}",
-  remoteBlockHint: "Imágenes remotas bloqueadas por defecto (antirrastreo). Permítelas en los ajustes.",
   imgMissing: "🖼️ Falta la imagen",
   imgTry: "Prueba a poner las imágenes junto al documento",
   pathBlocked: "Ruta fuera de la carpeta del documento bloqueada",

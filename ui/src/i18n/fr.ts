@@ -45,7 +45,6 @@ export const fr: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "Échec du rendu : {name} ({why}) · affiché en texte brut",
   searchLine: "Ligne {n} : {text}",
-  remoteBlockHint: "Images distantes bloquées par défaut (anti-pistage). Autorisez-les dans les réglages.",
   imgMissing: "🖼️ Image manquante",
   imgTry: "Essayez de placer les images à côté du document",
   pathBlocked: "Chemin hors du dossier du document bloqué",

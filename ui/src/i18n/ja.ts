@@ -45,7 +45,6 @@ export const ja: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "レンダリング失敗：{name}（{why}）· プレーンテキストで表示",
   searchLine: "{n} 行目：{text}",
-  remoteBlockHint: "リモート画像は既定でブロックされます（追跡防止）。設定で許可できます。",
   imgMissing: "🖼️ 画像がありません",
   imgTry: "画像をドキュメントと同じフォルダに置いてみてください",
   pathBlocked: "ドキュメントのフォルダ外のパスをブロックしました",

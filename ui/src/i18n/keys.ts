@@ -44,7 +44,6 @@ export const TEXT_KEYS = [
   "statusPair",
   "renderFallback",
   "searchLine",
-  "remoteBlockHint",
   "imgMissing",
   "imgTry",
   "pathBlocked",

@@ -45,7 +45,6 @@ export const ko: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "렌더링 실패: {name} ({why}) · 일반 텍스트로 표시",
   searchLine: "{n}행: {text}",
-  remoteBlockHint: "원격 이미지는 기본적으로 차단됩니다(추적 방지). 설정에서 허용할 수 있습니다.",
   imgMissing: "🖼️ 이미지 없음",
   imgTry: "이미지를 문서와 같은 폴더에 두어 보세요",
   pathBlocked: "문서 폴더 밖의 경로가 차단됨",

@@ -46,7 +46,6 @@ export const zh: TextTable = {
   statusPair: "{first} · {second}",
   renderFallback: "渲染失败：{name} ({why}) · 已按纯文本显示",
   searchLine: "第 {n} 行：{text}",
-  remoteBlockHint: "远程图片默认阻止（防跟踪）。可在设置中允许。",
   imgMissing: "🖼️ 图片缺失",
   imgTry: "可尝试将图片放回文档同目录",
   pathBlocked: "路径超出文档目录，已阻止",

@@ -14,7 +14,8 @@ import { richCopyHtml } from "../../src/export/richCopy";
 import { printToPdf } from "../../src/export/pdf/printToPdf";
 import { createShellClient } from "../../src/shell";
 import { FakeBridge } from "../app/fakes";
-import { say } from "../../src/i18n";
+import { say, translate } from "../../src/i18n";
+import { replaceRemoteImage } from "../../src/enhance/remotePlaceholder";
 
 interface Harness {
   src: ExportSource;
@@ -301,8 +302,9 @@ describe("exportPdf and exportWord", () => {
     h.src.article!.innerHTML =
       '<h1 id="t">T</h1><div class="mermaid-block" data-mermaid="0" data-src="graph LR"><div class="mermaid-loading">…</div></div><p></p>';
     // The placeholder stands where the enhancement replaced the image, inside its paragraph.
-    const placeholder = Object.assign(document.createElement("div"), { className: "asset-placeholder", textContent: "🔒 远程图片已屏蔽\nhttps://example.com/c.png" });
-    h.src.article!.querySelector("p")!.append(placeholder);
+    const img = Object.assign(document.createElement("img"), { alt: "A chart" });
+    h.src.article!.querySelector("p")!.append(img);
+    replaceRemoteImage(img, "https://example.com/c.png", "blocked", { text: (key) => translate("zh", key), say: (m) => say("zh", m) });
     h.src.state.renderResult = {
       html: '<p><img src="https://example.com/c.png" alt="A chart"></p>',
       frontMatter: { data: { title: "A Study", author: "Ann", lang: "de" } },

@@ -1,19 +1,21 @@
 // Blocked remote images in the export copies: the author's image (HTML) or a link to it (Word) in place of the viewer's notice.
 import { describe, expect, it } from "vitest";
 import { linkRemoteImages, restoreRemoteImages } from "../../src/export/remotePlaceholders";
+import { replaceRemoteImage } from "../../src/enhance/remotePlaceholder";
+import { say, translate } from "../../src/i18n";
 
-const COPY =
-  '<p><span class="asset-placeholder">🔒 hint\nhttps://example.com/a.png</span></p>' +
-  '<div class="asset-placeholder">🔒 hint\nhttps://example.com/a.png</div>' +
-  '<div class="asset-placeholder">🔒 hint\nhttps://example.com/b.png</div>' +
-  '<div class="asset-placeholder">missing: pic.png\ntry this</div>';
 const RENDERED =
-  '<p><img src="https://example.com/a.png" alt="First &amp; one" title="T"></p><p><img src="https://example.com/a.png" alt="Second"></p>' +
+  '<p>Badge <img src="https://example.com/a.png" alt="First &amp; one" title="T"></p><p><img src="https://example.com/a.png" alt="Second"></p>' +
   '<p><img src="https://example.com/b.png"></p>';
 
+// The copy as the viewer leaves it: each remote image replaced by its placeholder (an inline chip
+// for the badge, blocks for the others), and a missing local image's placeholder beside them.
 function copyOf(): HTMLElement {
   const copy = document.createElement("article");
-  copy.innerHTML = COPY;
+  copy.innerHTML = RENDERED;
+  const words = { text: (key: Parameters<typeof translate>[1]) => translate("en", key), say: (m: Parameters<typeof say>[1]) => say("en", m) };
+  for (const img of Array.from(copy.querySelectorAll("img"))) replaceRemoteImage(img, img.getAttribute("src") ?? "", "blocked", words);
+  copy.insertAdjacentHTML("beforeend", '<div class="asset-placeholder">missing: pic.png\ntry this</div>');
   return copy;
 }
 
