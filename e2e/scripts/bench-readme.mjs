@@ -9,8 +9,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { deflateSync } from "node:zlib";
 import { QUEX_BINARY, REPO_ROOT, sleep } from "../support/harness.js";
+import { encodePng } from "../support/png.js";
 import { isRunning, processTree, treePss } from "../support/processes.js";
 
 const BARE_BINARY = path.join(REPO_ROOT, "build", "quex-bare-webview");
@@ -27,45 +27,11 @@ const WATCH_S = 6;
 
 // ---- the README: a real one from the page's own dependencies, with a logo of a known size ----
 
-function crc32(buf) {
-  let c = ~0;
-  for (const b of buf) {
-    c ^= b;
-    for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-  }
-  return ~c >>> 0;
-}
-
-function chunk(type, body) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(body.length, 0);
-  head.write(type, 4, "latin1");
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-  return Buffer.concat([head, body, crc]);
-}
-
-// An RGB PNG of a two-colour band, enough to be seen arriving.
-function logoPng(width, height) {
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const at = y * (width * 3 + 1) + 1 + x * 3;
-      rows.set(x < width / 2 ? [40, 90, 200] : [240, 160, 30], at);
-    }
-  }
-  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
-  return Buffer.concat([signature, chunk("IHDR", ihdr), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
-}
-
 function writeReadme(folder) {
   const source = path.join(REPO_ROOT, "ui", "node_modules", "picomatch", "README.md");
   const text = readFileSync(source, "utf8");
-  writeFileSync(path.join(folder, "logo.png"), logoPng(480, 140));
+  // A two-colour band, enough to be seen arriving.
+  writeFileSync(path.join(folder, "logo.png"), encodePng(480, 140, (x) => (x < 240 ? [40, 90, 200] : [240, 160, 30])));
   const readme = path.join(folder, "README.md");
   writeFileSync(readme, `<p align="center"><img src="logo.png" alt="logo"></p>\n\n${text}`);
   const html = execFileSync("cmark-gfm", ["--unsafe", "-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tagfilter", "-e", "tasklist", readme], { encoding: "utf8" });

@@ -6,33 +6,13 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { deflateSync, crc32 } from "node:zlib";
 
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+import { encodePng } from "../support/png.js";
 
 // A jump lands within this many CSS pixels of its place.
 const LANDS_PX = 5;
 const LONG_MS = 60_000;
-
-// A PNG of one colour, `width` × `height`, 8-bit RGB.
-function solidPng(width, height, [r, g, b]) {
-  const chunk = (type, body) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(body.length, 0);
-    head.write(type, 4, "latin1");
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-    return Buffer.concat([head, body, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 2, 0, 0, 0], 8);
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), chunk("IHDR", ihdr), chunk("IDAT", deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
-}
 
 const SIZES = [
   [800, 400],
@@ -104,7 +84,7 @@ describe("jumps in the real window", () => {
   const profile = new Profile();
   const root = profile.file("book");
   mkdirSync(path.join(root, "fig"), { recursive: true });
-  SIZES.forEach(([w, h], i) => writeFileSync(path.join(root, "fig", `${i}.png`), solidPng(w, h, [40 + i * 50, 120, 200 - i * 40])));
+  SIZES.forEach(([w, h], i) => writeFileSync(path.join(root, "fig", `${i}.png`), encodePng(w, h, () => [40 + i * 50, 120, 200 - i * 40])));
   writeFileSync(
     path.join(root, "fig", "shape.svg"),
     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 120'><rect width='300' height='120' fill='#c84'/></svg>",
