@@ -426,10 +426,13 @@ describe("layout and keyboard reading in the real window", () => {
       await app.evaluate(() => document.activeElement?.blur());
       // A page step of a pane, as the reading keys take it.
       const page = (p) => Math.max(p.height - 40, p.height * 0.8);
+      // The switch keeps the reader's place, so the pane need not start at the top.
+      await sleep(300);
       const renderedStart = await paneScroll(app);
       await press(app, Key.PAGE_DOWN);
-      await waitFor(async () => (await paneScroll(app)).top > 0, { what: "the rendered pane to scroll" });
-      assert.ok(Math.abs((await paneScroll(app)).top - Math.min(page(renderedStart), renderedStart.most)) <= 1, "the key moved the rendered pane a page");
+      await waitFor(async () => (await paneScroll(app)).top > renderedStart.top, { what: "the rendered pane to scroll" });
+      const renderedNow = (await paneScroll(app)).top;
+      assert.ok(Math.abs(renderedNow - Math.min(renderedStart.top + page(renderedStart), renderedStart.most)) <= 1, `the key moved the rendered pane a page (${renderedStart.top} → ${renderedNow})`);
       await waitFor(async () => (await paneScroll(app, "pre.source.pane")).top > 0, { what: "the source pane to follow" });
       await app.driver.findElement({ css: "pre.source.pane" }).click();
       assert.equal(await active(app), "pre.source.source-view.pane");
