@@ -169,6 +169,8 @@ export type ShellEventName = keyof ShellEvents;
 export interface QuexBridge {
   invoke(command: string, args: object): Promise<unknown>;
   on(event: string, handler: (payload: unknown) => void): () => void;
+  /** True when the command line named something to open at start. */
+  readonly startsWithDocument?: boolean;
 }
 
 declare global {
@@ -180,6 +182,8 @@ declare global {
 /** The route the viewer takes to the host; tests hand in a fake of the same shape. */
 export interface ShellClient {
   readonly isDesktop: boolean;
+  /** True when the host opens a document (or folder) of its command line at start. */
+  readonly startsWithDocument?: boolean;
   invoke<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>>;
   listen<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void): () => void;
 }
@@ -450,6 +454,7 @@ export function createShellClient(bridge: QuexBridge | undefined): ShellClient {
   }
   return {
     isDesktop: true,
+    startsWithDocument: bridge.startsWithDocument === true,
     async invoke<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>> {
       let raw: unknown;
       try {

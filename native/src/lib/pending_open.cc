@@ -15,6 +15,11 @@ std::vector<std::string> PendingOpen::take() {
   return out;
 }
 
+bool PendingOpen::empty() {
+  std::lock_guard lock(mutex_);
+  return paths_.empty();
+}
+
 bool is_markdown_argument(std::string_view arg) {
   static constexpr std::array<std::string_view, 4> kSuffixes = {".md", ".markdown", ".mdown",
                                                                 ".mkd"};

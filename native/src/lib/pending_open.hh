@@ -19,6 +19,9 @@ class PendingOpen {
   /// Moves every entry out, oldest first, leaving the queue empty.
   std::vector<std::string> take();
 
+  /// True while nothing waits to be taken.
+  bool empty();
+
  private:
   std::mutex mutex_;
   std::vector<std::string> paths_;

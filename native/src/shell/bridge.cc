@@ -347,9 +347,12 @@ void install_bridge(Shell& shell, WebKitUserContentManager* manager) {
   // Without a seal no message is answered: the page then reports the bridge as broken.
   shell.bridge_seal = random_seal();
   std::string source = bridge_script();
-  const std::string placeholder = "@QUEX_BRIDGE_SEAL@";
-  if (const size_t at = source.find(placeholder); at != std::string::npos)
-    source.replace(at, placeholder.size(), shell.bridge_seal);
+  const auto fill = [&source](std::string_view placeholder, const std::string& value) {
+    if (const size_t at = source.find(placeholder); at != std::string::npos)
+      source.replace(at, placeholder.size(), value);
+  };
+  fill("@QUEX_BRIDGE_SEAL@", shell.bridge_seal);
+  fill("@QUEX_START_DOCUMENT@", shell.pending.empty() ? "false" : "true");
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);

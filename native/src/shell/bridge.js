@@ -9,6 +9,8 @@
   // The host answers only messages that carry this value, which the host writes into this script
   // for the top frame alone: a child frame's own handler object cannot reach the host.
   const seal = "@QUEX_BRIDGE_SEAL@";
+  // Whether the command line named something to open, so that the page shows no home screen first.
+  const startsWithDocument = "@QUEX_START_DOCUMENT@" === "true";
   const channel = window.webkit.messageHandlers.quex;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
@@ -80,7 +82,7 @@
 
   Object.defineProperty(window, "__quexEmit", { value: emit, writable: false, configurable: false });
   Object.defineProperty(window, "quex", {
-    value: Object.freeze({ invoke, on }),
+    value: Object.freeze({ invoke, on, startsWithDocument }),
     writable: false,
     configurable: false,
     enumerable: true,

@@ -22,7 +22,8 @@ export function Viewer({ deps }: { deps?: ViewerDeps }) {
   const state = useSyncExternalStore(viewer.store.subscribe, viewer.store.get);
   switch (screenOf(state)) {
     case "home":
-      return <HomeScreen viewer={viewer} state={state} />;
+      // The command line's document is on its way: an empty window rather than a flash of the home screen.
+      return state.starting ? <div className="app starting" /> : <HomeScreen viewer={viewer} state={state} />;
     case "paste":
       return <PasteScreen viewer={viewer} state={state} />;
     case "document":

@@ -349,6 +349,11 @@ export function pollPendingOpen(viewer: ViewerSession, open: PathOpener = openFi
   let calls = 0;
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  // The screen the start waited with gives way once the command line's document is shown, or has
+  // failed to open, or there turned out to be none.
+  const started = () => {
+    if (viewer.store.get().starting) viewer.store.set({ starting: false });
+  };
   const attempt = async () => {
     calls++;
     let paths: string[];
@@ -356,11 +361,16 @@ export function pollPendingOpen(viewer: ViewerSession, open: PathOpener = openFi
       paths = await viewer.deps.shell.invoke("take_pending_open", {});
     } catch {
       if (!stopped && calls < PENDING_OPEN_MAX_CALLS) timer = setTimeout(attempt, PENDING_OPEN_RETRY_MS);
+      else started();
       return;
     }
-    if (stopped || paths.length === 0) return;
+    if (stopped || paths.length === 0) return started();
     console.log("[QUEX] pending_open:", paths);
-    await open(viewer, paths[0]);
+    try {
+      await open(viewer, paths[0]);
+    } finally {
+      started();
+    }
   };
   void attempt();
   return () => {

@@ -54,7 +54,10 @@ function prefersDark(): boolean {
  * rendered, and the hit count waits for new marks when the search or the shown text changes.
  */
 export function createViewer(deps: ViewerDeps, initial?: ViewerState): ViewerSession {
-  const state = initial ?? initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() });
+  const state = initial ?? {
+    ...initialViewerState({ storage: pageStorage(), prefersDark: prefersDark(), lang: detectLanguage() }),
+    starting: deps.shell.startsWithDocument === true,
+  };
   const viewer: ViewerSession = {
     store: createStore(state),
     deps,

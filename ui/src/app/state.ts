@@ -33,6 +33,8 @@ export interface FirstScreen {
 /** The page's single application state. */
 export interface ViewerState {
   doc: MarkdownFile | null;
+  /** While the host's command-line document is being opened at start: no home screen flashes first. */
+  starting: boolean;
   /**
    * The open folder when the shown document was opened within it, so that its images may lie
    * anywhere in that folder; null when only the document's own folder holds them.
@@ -161,6 +163,7 @@ export function storedRecent(list: readonly RecentEntry[]): string {
 export function initialViewerState(env: StartEnvironment): ViewerState {
   return {
     doc: null,
+    starting: false,
     renderResult: null,
     firstScreen: null,
     viewMode: "rendered",

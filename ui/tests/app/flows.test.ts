@@ -252,6 +252,23 @@ describe("pending opens", () => {
     expect(bridge.callsOf("take_pending_open")).toHaveLength(1);
     expect(bridge.callsOf("read_markdown")).toEqual([]);
   });
+  // While the command line's document is on its way no home screen is shown; the start ends with
+  // the document shown, its refusal, no document after all, or the host never answering.
+  it.each([
+    ["the document opened", { take_pending_open: () => ["/a.md"] }, "/a.md"],
+    ["a document that cannot be read", { take_pending_open: () => ["/missing.md"] }, null],
+    ["no document after all", { take_pending_open: () => [] }, null],
+    ["a host that never answers", { take_pending_open: failing(100, []) }, null],
+  ])("ends the start screen after %s", async (_name, answers, shown) => {
+    vi.useFakeTimers();
+    const bridge = filesBridge({ "/a.md": "# A" }, answers);
+    const viewer = makeViewer(bridge, { starting: true });
+    pollPendingOpen(viewer);
+    expect(viewer.store.get().starting).toBe(true);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(viewer.store.get().starting).toBe(false);
+    expect(viewer.store.get().doc?.path ?? null).toBe(shown);
+  });
 });
 
 describe("drops", () => {
