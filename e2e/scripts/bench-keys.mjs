@@ -13,6 +13,7 @@ import { Key } from "selenium-webdriver";
 
 import { writeBook } from "../support/book.js";
 import { launchQuex, sleep } from "../support/harness.js";
+import { median, ms, worst } from "../support/figures.js";
 
 const PRESSES = Number(process.argv[2] ?? 7);
 // Opening the big book takes a while on a busy machine.
@@ -31,15 +32,6 @@ const KEYS = [
 // End and Home alternate, so each press moves.
 const PAIRED = new Set(["End", "Home"]);
 
-const median = (xs) => {
-  const s = xs.filter((x) => typeof x === "number").sort((a, b) => a - b);
-  return s.length ? s[Math.floor(s.length / 2)] : null;
-};
-const worst = (xs) => {
-  const s = xs.filter((x) => typeof x === "number");
-  return s.length ? Math.max(...s) : null;
-};
-const ms = (x) => (typeof x === "number" ? `${x.toFixed(0)} ms` : "n/a");
 
 // In the page: arms a probe for the next key press on the scroller matching `selector`. From the
 // key event it samples the scroller's offset at every frame until it has stood still for a few

@@ -23,6 +23,7 @@ import { writeBook } from "../support/book.js";
 import { Profile, QUEX_BINARY, REPO_ROOT, launchQuex, sleep } from "../support/harness.js";
 import { isRunning, processTree } from "../support/processes.js";
 import { writeRealBook } from "../support/realBook.js";
+import { median, ms, worst } from "../support/figures.js";
 
 const BARE_BINARY = path.join(REPO_ROOT, "build", "quex-bare-webview");
 const SAMPLE = path.join(REPO_ROOT, "samples", "sample.md");
@@ -56,15 +57,6 @@ const CMARK_ARGS = ["--unsafe", "-e", "table", "-e", "strikethrough", "-e", "aut
 
 // ---------------------------------------------------------------- printing and statistics
 
-const median = (xs) => {
-  const s = xs.filter((x) => typeof x === "number").sort((a, b) => a - b);
-  return s.length ? s[Math.floor(s.length / 2)] : null;
-};
-const worst = (xs) => {
-  const s = xs.filter((x) => typeof x === "number");
-  return s.length ? Math.max(...s) : null;
-};
-const ms = (x) => (typeof x === "number" ? `${x.toFixed(0)} ms` : "n/a");
 const mib = (x) => (typeof x === "number" ? `${x.toFixed(0)} MiB` : "n/a");
 const ratio = (a, b) => (typeof a === "number" && typeof b === "number" && b > 0 ? `${(a / b).toFixed(2)}x` : "n/a");
 const list = (xs) => xs.map((x) => (typeof x === "number" ? x.toFixed(0) : "n/a")).join(", ");

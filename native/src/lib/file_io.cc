@@ -5,35 +5,51 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace quex {
 namespace {
 
+// A descriptor closed with its owner; moved, never copied.
 struct Fd {
   int fd;
+  explicit Fd(int d) : fd(d) {}
+  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&&) = delete;
   ~Fd() {
     if (fd >= 0) close(fd);
   }
 };
 
-}  // namespace
-
-FileRead read_regular_file(const std::string& path, size_t max_bytes) {
-  FileRead r;
+// Opens `path` for reading if it is a regular file, its metadata in `r`; otherwise the
+// descriptor is closed (-1) and `r` says why.
+Fd open_regular(const std::string& path, FileRead& r) {
   // O_NONBLOCK so that opening a FIFO with no writer returns at once; we refuse it below.
   Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) {
     r.error = errno;
-    return r;
+    return f;
   }
   if (fstat(f.fd, &r.meta) != 0) {
     r.meta_error = errno;
-    return r;
-  }
-  if (!S_ISREG(r.meta.st_mode)) {
+  } else if (!S_ISREG(r.meta.st_mode)) {
     r.error = S_ISDIR(r.meta.st_mode) ? EISDIR : EINVAL;
-    return r;
+  } else {
+    return f;
   }
+  close(f.fd);
+  f.fd = -1;
+  return f;
+}
+
+}  // namespace
+
+FileRead read_regular_file(const std::string& path, size_t max_bytes) {
+  FileRead r;
+  const Fd f = open_regular(path, r);
+  if (f.fd < 0) return r;
   if (static_cast<uintmax_t>(r.meta.st_size) > max_bytes) {
     r.error = EFBIG;
     return r;
@@ -73,19 +89,8 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes) {
 
 FileRead read_regular_file_head(const std::string& path, size_t max_bytes) {
   FileRead r;
-  Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) {
-    r.error = errno;
-    return r;
-  }
-  if (fstat(f.fd, &r.meta) != 0) {
-    r.meta_error = errno;
-    return r;
-  }
-  if (!S_ISREG(r.meta.st_mode)) {
-    r.error = S_ISDIR(r.meta.st_mode) ? EISDIR : EINVAL;
-    return r;
-  }
+  const Fd f = open_regular(path, r);
+  if (f.fd < 0) return r;
   r.bytes.resize(max_bytes);
   size_t have = 0;
   while (have < max_bytes) {
