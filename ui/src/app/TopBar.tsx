@@ -10,8 +10,8 @@ import {
 import { runExportAction, type ExportAction } from "./exporting";
 import { closeDocument, type ViewProps, type ViewerSession } from "./flows";
 import { HistoryButtons } from "./HistoryButtons";
-import { baseName, readablePath } from "./format";
-import { translate, type PlainKey } from "../i18n";
+import { baseName, hitCountMessage, readablePath } from "./format";
+import { say, translate, type PlainKey } from "../i18n";
 import { focusReadingPane } from "./keyboard";
 import { LanguageMenu } from "./LanguageMenu";
 import { AppMenu } from "./AppMenu";
@@ -81,7 +81,7 @@ export function TopBar({ viewer, state }: ViewProps) {
           <span
             className="meta hits"
             role="status"
-            title={state.hitCount === null ? undefined : `${state.hitCount} ${t("hits")}`}
+            title={state.hitCount === null ? undefined : say(state.lang, hitCountMessage(state.hitCount))}
             data-count={state.hitCount ?? undefined}
           >
             {hitCounter(state)}
