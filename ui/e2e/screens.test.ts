@@ -283,7 +283,7 @@ describe("side bar and reading position", () => {
       });
     await expect.poll(topInPane).toBe(64);
     expect(p.url().endsWith("#part-b")).toBe(false);
-    // The active entry is the lowest h1–h3 within 80 px of the viewport top; h4 never.
+    // The active entry is the lowest h1–h4 within 80 px of the viewport top.
     const place = (id: string, y: number) =>
       p.evaluate(
         ([hid, top]) => {
@@ -298,7 +298,7 @@ describe("side bar and reading position", () => {
     await expect.poll(active).toBe("Part B");
     await place("deep-heading", 40);
     await expect.poll(() => p.locator(".statusbar > span").nth(1).innerText()).not.toBe("📖 已读：0%");
-    expect(await active()).toBe("Part B");
+    await expect.poll(active).toBe("Deep heading");
     await place("intro", 70);
     await expect.poll(active).toBe("Intro");
     // Above the first heading nothing qualifies, so the first heading stays active.
