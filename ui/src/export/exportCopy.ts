@@ -4,6 +4,7 @@ import { say, translate } from "../i18n";
 import { diagramSource } from "../render";
 import { loadDiagramEngine, type DiagramTheme } from "../enhance/diagramEngine";
 import { diagramFailure, diagramIndex, drawDiagramContent, failureReason } from "../enhance/drawDiagrams";
+import { nameFootnotes } from "../enhance/footnoteLabel";
 import { HELD_SRC_ATTR } from "../enhance/remoteContent";
 import { imageKind, imageReference, settleHeldImage } from "../enhance/resolveImages";
 import { remoteRefusal, replaceRemoteImage } from "../enhance/remotePlaceholder";
@@ -100,7 +101,8 @@ function dropViewerParts(copy: HTMLElement): void {
  * count) holding copies of its children, in the light look. Diagrams drawn in the dark theme,
  * or not drawn yet, are drawn light (a failure shows the failure block, as on screen); diagrams
  * that failed on screen keep their failure block. Images the enhancement had not reached are
- * settled as it would have. A table shown in parts is one table again. Copy buttons, search marks
+ * settled as it would have. A table shown in parts is one table again. The footnotes' heading
+ * is worded in the interface language, as on screen. Copy buttons, search marks
  * and viewer-only attributes are gone.
  * The copy lives in an inert document of its own, so nothing in it loads until it is put into
  * a page; the live article is not touched. The copy is not sanitised again here: that is the
@@ -116,5 +118,7 @@ export async function exportCopy(article: HTMLElement, options: ExportCopyOption
   await lightDiagrams(copy, options);
   settleHeldImages(copy, options);
   dropViewerParts(copy);
+  // An export made without the screen (the command line's) has the renderer's English heading.
+  nameFootnotes(copy, translate(options.lang, "footnotes"));
   return copy;
 }

@@ -140,6 +140,15 @@ describe("exportCopy", () => {
     expect(copy.querySelector("h1")?.id).toBe("t");
   });
 
+  it("words the footnotes' heading in the interface language, whatever the article held", async () => {
+    for (const [lang, heading] of [["zh", "脚注"], ["en", "Footnotes"]]) {
+      const live = document.createElement("article");
+      live.innerHTML = '<section class="footnotes" data-footnotes><h2 id="footnote-label">Footnotes</h2><ol><li id="fn-1">n</li></ol></section>';
+      const copy = await exportCopy(live, { ...options("light", false, { sources: [], ids: [], remote: [] }), lang });
+      expect(copy.querySelector("#footnote-label")?.textContent, lang).toBe(heading);
+    }
+  });
+
   it("lives in an inert document of its own", async () => {
     const copy = await exportCopy(liveArticle(), options("light", false, { sources: [], ids: [], remote: [] }));
     expect(copy.ownerDocument).not.toBe(document);
