@@ -4,11 +4,11 @@
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
-import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { fakeHostScript } from "../browser/support/fakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
 import { diagramDocument, sectionsDocument } from "./bench/documents.mjs";
-import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
-import { pageScript } from "../e2e/support/pageScript.mjs";
+import { launchChromium, serveDist } from "../browser/support/harness.mjs";
+import { pageScript } from "../browser/support/pageScript.mjs";
 
 const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
 const CONTAIN = process.argv.includes("--contain");
