@@ -3,7 +3,7 @@
 // Prints figures and asserts nothing.
 import { fakeHostScript } from "../browser/support/fakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
-import { sectionsDocument } from "./bench/documents.mjs";
+import { sectionsDocument } from "../../testdata/generated.mjs";
 import { launchChromium, serveDist } from "../browser/support/harness.mjs";
 
 const runsSmall = Number(process.argv[2] ?? 3);

@@ -6,7 +6,7 @@
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
 import { fakeHostScript } from "../browser/support/fakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
-import { diagramDocument, sectionsDocument } from "./bench/documents.mjs";
+import { diagramDocument, sectionsDocument } from "../../testdata/generated.mjs";
 import { launchChromium, serveDist } from "../browser/support/harness.mjs";
 import { pageScript } from "../browser/support/pageScript.mjs";
 
