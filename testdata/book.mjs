@@ -109,12 +109,8 @@ function richParagraph(seed, k) {
   return words.join(" ");
 }
 
-/**
- * One chapter: its sections, listings, figures, tables and formulas.
- * @param {number} n
- * @returns {string}
- */
-export function bookChapter(n) {
+// One chapter: its sections, listings, figures, tables and formulas.
+function bookChapter(n) {
   const parts = [`# ${chapterTitle(n)}`, "", richParagraph(n * 7, 1), ""];
   for (let s = 1; s <= 4; s++) {
     const seed = n * 7 + s;
