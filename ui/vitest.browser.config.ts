@@ -3,9 +3,9 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["e2e/**/*.test.ts"],
+    include: ["browser/**/*.test.ts"],
     environment: "node",
-    globalSetup: ["e2e/support/globalSetup.ts"],
+    globalSetup: ["browser/support/globalSetup.ts"],
     // One browser at a time: the machine is small and shared.
     fileParallelism: false,
     maxWorkers: 1,

@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { createDeflate } from "node:zlib";
 
-import { sectionsDocument, sequenceDiagramsDocument, smallDiagramsDocument } from "../../ui/scripts/bench/documents.mjs";
+import { sectionsDocument, sequenceDiagramsDocument, smallDiagramsDocument } from "../../testdata/generated.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
 import { processTree, treePss } from "../support/processes.js";
 

@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
 
-import { writeBook } from "../support/book.js";
+import { writeBook } from "../../testdata/book.mjs";
 import { launchQuex, sleep } from "../support/harness.js";
 import { median, ms, worst } from "../support/figures.js";
 

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { sectionsDocument } from "../../ui/scripts/bench/documents.mjs";
+import { sectionsDocument } from "../../testdata/generated.mjs";
 import { Profile, launchQuex, sleep } from "../support/harness.js";
 
 const RUNS = Number(process.argv[2] ?? 5);

@@ -10,7 +10,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import os from "node:os";
 import path from "node:path";
 import { QUEX_BINARY, REPO_ROOT, sleep } from "../support/harness.js";
-import { encodePng } from "../support/png.js";
+import { encodePng } from "../../testdata/png.mjs";
 import { isRunning, processTree, treePss } from "../support/processes.js";
 
 const BARE_BINARY = path.join(REPO_ROOT, "build", "quex-bare-webview");

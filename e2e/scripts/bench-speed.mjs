@@ -19,7 +19,7 @@ import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 
-import { writeBook } from "../support/book.js";
+import { writeBook } from "../../testdata/book.mjs";
 import { Profile, QUEX_BINARY, REPO_ROOT, launchQuex, sleep } from "../support/harness.js";
 import { isRunning, processTree } from "../support/processes.js";
 import { writeRealBook } from "../support/realBook.js";

@@ -1,6 +1,5 @@
-// Reads the PNG screenshots WebDriver takes (8-bit RGB or RGBA, not interlaced), and writes the
-// pictures test documents show.
-import { crc32, deflateSync, inflateSync } from "node:zlib";
+// Reads the PNG screenshots WebDriver takes (8-bit RGB or RGBA, not interlaced).
+import { inflateSync } from "node:zlib";
 
 /** Decodes a PNG into {width, height, pixel(x, y) → [r, g, b]}. */
 export function decodePng(buffer) {
@@ -55,27 +54,4 @@ export function luminance([r, g, b]) {
     return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
   };
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-function pngChunk(type, body) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(body.length, 0);
-  head.write(type, 4, "latin1");
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-  return Buffer.concat([head, body, crc]);
-}
-
-/** An 8-bit RGB PNG of `width` × `height` whose pixel (x, y) is `colourAt(x, y)` → [r, g, b]. */
-export function encodePng(width, height, colourAt) {
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((1 + width * 3) * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) rows.set(colourAt(x, y), y * (1 + width * 3) + 1 + x * 3);
-  }
-  const signature = Buffer.from("\x89PNG\r\n\x1a\n", "latin1");
-  return Buffer.concat([signature, pngChunk("IHDR", ihdr), pngChunk("IDAT", deflateSync(rows)), pngChunk("IEND", Buffer.alloc(0))]);
 }

@@ -9,12 +9,10 @@ import { until } from "selenium-webdriver";
 import { writeDocument } from "../support/documents.js";
 import { PAGE_URL, Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
 import { installTestBrowser } from "../support/testBrowser.js";
+import { PIXEL_PNG_BASE64 } from "../../testdata/png.mjs";
 
 // A real 1×1 PNG file, so that the host's asset reader has something to read.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = Buffer.from(PIXEL_PNG_BASE64, "base64");
 
 describe("the enhancement in the real window", () => {
   const profile = new Profile();

@@ -9,11 +9,9 @@ import { after, before, describe, it } from "node:test";
 
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
 import { treePss } from "../support/processes.js";
+import { PIXEL_PNG_BASE64 } from "../../testdata/png.mjs";
 
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = Buffer.from(PIXEL_PNG_BASE64, "base64");
 
 // In the page: the names of the tree's rows as shown, folders marked with a trailing slash.
 function treeRows() {

@@ -9,12 +9,10 @@ import { after, before, describe, it } from "node:test";
 import { until } from "selenium-webdriver";
 
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
+import { PIXEL_PNG_BASE64 } from "../../testdata/png.mjs";
 
 // A 1×1 PNG: the host reads it as a picture, so a widened boundary would show it.
-const SECRET = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const SECRET = Buffer.from(PIXEL_PNG_BASE64, "base64");
 
 // In the page: how many images of the article carry these base64 bytes, and whether it is settled.
 function secretImages(base64) {

@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
-import { encodePng } from "../support/png.js";
+import { encodePng } from "../../testdata/png.mjs";
 
 // A jump lands within this many CSS pixels of its place.
 const LANDS_PX = 5;

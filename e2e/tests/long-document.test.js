@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 
-import { bookText, chapterTitle, writeBook } from "../support/book.js";
+import { bookText, chapterTitle, writeBook } from "../../testdata/book.mjs";
 import { Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
 
 const CHAPTERS = 112;

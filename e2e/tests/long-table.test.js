@@ -7,25 +7,13 @@ import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
+import { longTableCells, longTableText } from "../../testdata/longTable.mjs";
 import { QUEX_BINARY, Profile, endAllAndCheck, launchQuex, sleep } from "../support/harness.js";
 
-const COLUMNS = 12;
 const ROWS = 3000;
-
-// The third column is wider in later rows than in the first ones: laid out on its own, a later
-// part would size its columns differently from the first.
-const cell = (row, column) => (column === 2 ? "w".repeat(1 + (Math.floor(row / 500) % 5) * 6) : `r${row}c${column}`);
-const cells = (row) => Array.from({ length: COLUMNS }, (_, c) => cell(row, c));
-const DOC = [
-  "# Long table",
-  "",
-  `| ${Array.from({ length: COLUMNS }, (_, c) => `head ${c}`).join(" | ")} |`,
-  `|${"---|".repeat(COLUMNS)}`,
-  ...Array.from({ length: ROWS }, (_, r) => `| ${cells(r).join(" | ")} |`),
-  "",
-  "After the table.",
-  "",
-].join("\n");
+const SHAPE = { columns: 12, widerEvery: 500 };
+const cells = (row) => longTableCells(row, SHAPE);
+const DOC = longTableText({ rows: ROWS, ...SHAPE });
 
 // In the page: the article's table wrappers, and for each part its first body row's cells (left
 // edge and width, to half a pixel) and its row count.

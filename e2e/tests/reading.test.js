@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 
-import { chapterText, sectionTitle, writeChapter } from "../support/chapter.js";
+import { chapterText, sectionTitle, writeChapter } from "../../testdata/chapter.mjs";
 import { Profile, endAllAndCheck, launchQuex, sleep, waitFor } from "../support/harness.js";
 import { decodePng } from "../support/png.js";
 

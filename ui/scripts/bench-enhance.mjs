@@ -4,15 +4,15 @@
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
-import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
+import { fakeHostScript } from "../browser/support/fakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
-import { diagramDocument, sectionsDocument } from "./bench/documents.mjs";
-import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
-import { pageScript } from "../e2e/support/pageScript.mjs";
+import { diagramDocument, sectionsDocument } from "../../testdata/generated.mjs";
+import { PIXEL_PNG_URL } from "../../testdata/png.mjs";
+import { launchChromium, serveDist } from "../browser/support/harness.mjs";
+import { pageScript } from "../browser/support/pageScript.mjs";
 
 const KEYS = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) ?? 10);
 const CONTAIN = process.argv.includes("--contain");
-const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 // The end table: it is wrapped only when a run has handled every diagram and image.
 const END = "\n\n| end-of-run |\n|---|\n| x |\n";
@@ -133,7 +133,7 @@ try {
     await context.close();
   }
   {
-    const assets = Object.fromEntries(Array.from({ length: 50 }, (_, i) => [`pics/p${i}.png`, PNG]));
+    const assets = Object.fromEntries(Array.from({ length: 50 }, (_, i) => [`pics/p${i}.png`, PIXEL_PNG_URL]));
     for (const [label, diagrams, images, prose] of [
       ["20 diagrams", 20, 0, 0],
       ["20 diagrams and 50 local images", 20, 50, 0],

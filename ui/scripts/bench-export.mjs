@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { diagramDocument, mixedDocument, sectionsDocument } from "./bench/documents.mjs";
+import { diagramDocument, mixedDocument, sectionsDocument } from "../../testdata/generated.mjs";
 
 const QUEX = resolve(process.argv[2] ?? fileURLToPath(new URL("../../build/quex", import.meta.url)));
 const MB = 1024 * 1024;

@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 import { build } from "vite";
 import { JSDOM } from "jsdom";
 import markdownIt from "markdown-it";
-import { footnoteDocument, formulaDocument, mixedDocument } from "./bench/documents.mjs";
+import { footnoteDocument, formulaDocument, mixedDocument } from "../../testdata/generated.mjs";
 import { pathologicalCases } from "./bench/pathological.mjs";
 import { browserPathological, browserThroughput, buildBrowserBundle, findChromium } from "./bench/browser.mjs";
 

@@ -2,11 +2,11 @@
 // Usage: node scripts/screenshots.mjs [output folder]   (default /tmp/quex-shots; run after npm run build)
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { fakeHostScript } from "../e2e/support/fakeHost.mjs";
-import { launchChromium, serveDist } from "../e2e/support/harness.mjs";
+import { fakeHostScript } from "../browser/support/fakeHost.mjs";
+import { launchChromium, serveDist } from "../browser/support/harness.mjs";
 
 const outDir = process.argv[2] ?? "/tmp/quex-shots";
-const sample = readFileSync(new URL("../e2e/fixtures/sample.md", import.meta.url), "utf8");
+const sample = readFileSync(new URL("../browser/fixtures/sample.md", import.meta.url), "utf8");
 const samplePath = "/home/reader/reports/季度报告.md";
 
 mkdirSync(outDir, { recursive: true });

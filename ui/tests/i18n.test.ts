@@ -132,13 +132,13 @@ describe("text table completeness", () => {
   });
 
   it("translates every English text, except words the other language spells alike", () => {
-    // Same spelling on purpose: the front-matter term, three French words, the size units, the
-    // joins made of signs only, and the four English button words the Chinese screens always had.
+    // Same spelling on purpose: the front-matter term, two French words, the size units, the
+    // join made of signs only, and the four English button words the Chinese screens always had.
     const alike = new Set([
       ...["zh", "de", "es", "fr", "ru"].map((code) => `${code}.fm`),
-      ...["fr.source", "fr.diag", "fr.calloutImportant"],
+      ...["fr.source", "fr.diag"],
       ...["zh", "de", "es", "ja", "ko"].flatMap((code) => [`${code}.sizeKB`, `${code}.sizeMB`]),
-      ...LANGUAGES.flatMap(({ code }) => [`${code}.statusPair`, `${code}.fallbackReason`]),
+      ...LANGUAGES.map(({ code }) => `${code}.statusPair`),
       ...["zh.open", "zh.paste", "zh.renderBtn", "zh.cancel"],
       // The menu's words German and French spell as English does.
       ...["de.aboutVersion", "fr.aboutVersion", "fr.menu"],
@@ -245,7 +245,6 @@ describe("say", () => {
     [message("lightboxHelp"), "滚轮、+/− 或双击缩放 · 拖动移动 · 点击图片以外或按 Esc 关闭"],
     [message("openLink"), "打开外部链接？"],
     [message("targetDomain"), "目标域名："],
-    [message("relLinkHint"), "相对链接（文件夹模式为 P1 功能）："],
     [message("copy"), "复制"],
     [message("diagramLoading"), "图表渲染中…"],
     [message("diagramFailed"), "⚠️ 图表渲染失败（点击查看源码）"],

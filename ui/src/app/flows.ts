@@ -307,7 +307,7 @@ async function unreadableStatus(viewer: ViewerSession, doc: MarkdownFile, error:
     const { kind } = await viewer.deps.shell.invoke("path_kind", { path: doc.path });
     if (kind === "missing") return message("fileGone", { name: doc.name });
   } catch {
-    // An older host without path_kind: the read error says enough.
+    // The kind could not be asked either: the read error says enough.
   }
   return openFailedStatus(errorText(error));
 }

@@ -1,6 +1,6 @@
 // The shared fake host as an in-memory bridge, and a fake renderer, for driving the viewer's flows.
 import { createShellClient, type FolderListing, type MarkdownFile, type QuexBridge } from "../../src/shell";
-import { createFakeHost, type FakeFixture, type FakeHost } from "../../e2e/support/fakeHost.mjs";
+import { createFakeHost, type FakeFixture, type FakeHost } from "../../browser/support/fakeHost.mjs";
 import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { viewerServices } from "../../src/app/services";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import markdownIt from "markdown-it";
 import { renderMarkdown } from "../../src/render";
-import hostile from "./fixtures/hostile.md?raw";
+import hostile from "../../../testdata/hostile.md?raw";
 import { attributes, fragment, rendered } from "./helpers";
 
 const cases = hostile.split(/^%%%%\n/m).map((md) => md.trim());

@@ -6,9 +6,9 @@ import { describe, expect, it } from "vitest";
 import { parseInSlices, type Slice } from "../../src/render/parser";
 import { restoreDiagramSources } from "../../src/render/code";
 import { sanitizeHtml } from "../../src/render/sanitize";
-import hostile from "./fixtures/hostile.md?raw";
+import hostile from "../../../testdata/hostile.md?raw";
 import { commonMarkExamples, gfmExamples } from "./suites";
-import { footnoteDocument, formulaDocument, mixedDocument } from "../../scripts/bench/documents.mjs";
+import { footnoteDocument, formulaDocument, mixedDocument } from "../../../testdata/generated.mjs";
 
 const slicesOf = (text: string): Slice[] =>
   [...parseInSlices(text, { headings: [], slugCounts: new Map() }, 2048)].filter((s): s is Slice => s !== null);

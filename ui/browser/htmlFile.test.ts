@@ -85,7 +85,7 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
     expect(errors).toEqual([]);
     const path = join(folder, "elsewhere.html");
     writeFileSync(path, text);
-    console.info(`[e2e] feature document as HTML: ${text.length} characters`);
+    console.info(`[browser] feature document as HTML: ${text.length} characters`);
 
     // The stylesheet's every reference stays inside the file.
     const css = text.slice(text.indexOf("<style>") + 7, text.indexOf("</style>"));

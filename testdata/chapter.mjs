@@ -4,8 +4,8 @@ import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-// Not from the harness: the page's own tests take these documents too, without the driver.
-const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+// The repository's root: the images are copies of the sample's banner.
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 const WORDS = (
   "reader margin chapter window detail river season measure harbour signal pattern lantern " +

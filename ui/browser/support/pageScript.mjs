@@ -36,7 +36,7 @@ export async function pageScript(entry, name) {
 }
 
 /** The export parts of exportEntry.ts as `QuexExport`. */
-export const exportPartsScript = () => pageScript("e2e/support/exportEntry.ts", "QuexExport");
+export const exportPartsScript = () => pageScript("browser/support/exportEntry.ts", "QuexExport");
 
 /** The two ways to render of renderEntry.ts as `QuexRender`. */
-export const renderPartsScript = () => pageScript("e2e/support/renderEntry.ts", "QuexRender");
+export const renderPartsScript = () => pageScript("browser/support/renderEntry.ts", "QuexRender");

@@ -1,4 +1,4 @@
-// Benchmark documents, one generator for every benchmark: deterministic mixed, formula-heavy,
+// Generated documents for the benchmarks and tests: deterministic mixed, formula-heavy,
 // footnote-heavy, sectioned and diagram texts.
 
 function random(seed) {

@@ -1,10 +1,9 @@
-// Opens test documents in the viewer for the enhancement, link and search tests, and waits for their runs.
+// Opens test documents in the viewer with the fake host for the browser tests, and waits for their runs.
 import type { Browser, Page } from "playwright-core";
 import { openViewer, type ViewerPage } from "./viewer";
 
 /** A one-pixel PNG as the host's asset reader would return it. */
-export const PNG_PIXEL =
-  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+export { PIXEL_PNG_URL as PNG_PIXEL } from "../../../testdata/png.mjs";
 
 /** Where the test documents live for the fake host. */
 export const DOC_PATH = "/home/u/docs/doc.md";

@@ -5,10 +5,10 @@ import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { paragraph, sectionTitle } from "./chapter.js";
+import { paragraph, sectionTitle } from "./chapter.mjs";
 
-// Not from the harness: the page's own tests take the book too, without the driver.
-const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+// The repository's root: the figures are copies of the sample's banner.
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 const LISTINGS = [
   (n) => [
@@ -109,12 +109,8 @@ function richParagraph(seed, k) {
   return words.join(" ");
 }
 
-/**
- * One chapter: its sections, listings, figures, tables and formulas.
- * @param {number} n
- * @returns {string}
- */
-export function bookChapter(n) {
+// One chapter: its sections, listings, figures, tables and formulas.
+function bookChapter(n) {
   const parts = [`# ${chapterTitle(n)}`, "", richParagraph(n * 7, 1), ""];
   for (let s = 1; s <= 4; s++) {
     const seed = n * 7 + s;

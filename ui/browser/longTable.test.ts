@@ -9,6 +9,7 @@ import { partRows } from "../src/render/tableParts";
 import { launchChromium } from "./support/harness.mjs";
 import { openExportPage, pressExport, scratchFolder, writtenFiles, type ExportPage } from "./support/exportPage.mjs";
 import { statusText } from "./support/viewer";
+import { longTableCells, longTableHeads, longTableText } from "../../testdata/longTable.mjs";
 
 let browser: Browser;
 let folder: string;
@@ -25,22 +26,10 @@ const COLUMNS = 12;
 const ROWS = 3000;
 const PER_PART = partRows(COLUMNS);
 const PARTS = Math.ceil(ROWS / PER_PART);
-
-// A third column whose text is wider in some parts than in the first: laid out on its own, each
-// part would size its columns differently.
-const cell = (row: number, column: number) => (column === 2 ? "w".repeat(1 + (Math.floor(row / PER_PART) % 5) * 6) : `r${row}c${column}`);
-const cells = (row: number) => Array.from({ length: COLUMNS }, (_, c) => cell(row, c));
-const heads = Array.from({ length: COLUMNS }, (_, c) => `head ${c}`);
-const DOC = [
-  "# Long table",
-  "",
-  `| ${heads.join(" | ")} |`,
-  `|${"---|".repeat(COLUMNS)}`,
-  ...Array.from({ length: ROWS }, (_, r) => `| ${cells(r).join(" | ")} |`),
-  "",
-  "After the table.",
-  "",
-].join("\n");
+// The wider cells change from one part to the next.
+const SHAPE = { columns: COLUMNS, widerEvery: PER_PART };
+const cells = (row: number) => longTableCells(row, SHAPE);
+const DOC = longTableText({ rows: ROWS, ...SHAPE });
 
 async function openLongTable(): Promise<ExportPage> {
   const v = await openExportPage(browser, inject("baseUrl"), {
@@ -97,7 +86,7 @@ describe("a table of 3,000 rows", () => {
     await v.page.locator(".qx-content .table-wrap > button.tbl-copy").click();
     const copied = (await v.page.evaluate(() => navigator.clipboard.readText())).split("\n");
     expect(copied).toHaveLength(ROWS + 1);
-    expect(copied[0]).toBe(heads.join("\t"));
+    expect(copied[0]).toBe(longTableHeads(COLUMNS).join("\t"));
     expect(copied[PER_PART + 1]).toBe(cells(PER_PART).join("\t"));
     expect(copied[ROWS]).toBe(cells(ROWS - 1).join("\t"));
     expect(v.errors).toEqual([]);

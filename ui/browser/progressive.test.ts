@@ -6,15 +6,15 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
 import { renderPartsScript } from "./support/pageScript.mjs";
-import { bookText } from "../../e2e/support/book.js";
-import { chapterText } from "../../e2e/support/chapter.js";
+import { bookText } from "../../testdata/book.mjs";
+import { chapterText } from "../../testdata/chapter.mjs";
 
 const ROOT = new URL("../..", import.meta.url).pathname;
 const read = (path: string) => readFileSync(`${ROOT}${path}`, "utf8");
 
 const DOCUMENTS: [string, string][] = [
   ["the sample", read("samples/sample.md")],
-  ["the hostile fixture", read("ui/tests/render/fixtures/hostile.md")],
+  ["the hostile fixture", read("testdata/hostile.md")],
   ["a chapter with diagrams, callouts, a table and a formula", chapterText(12)],
   ["front matter, footnotes and references across slices", `---\ntitle: T\ntags: [a, b]\n---\n\n${"Text with a note[^1] and a [ref][r].\n\n".repeat(2000)}[^1]: The note.\n\n[r]: https://example.com\n`],
   ["a named reference in a code block's info (read by the page)", "```&ouml;x\ncode\n```\n\n```mermaid\ngraph TD; a-->b\n```\n"],
