@@ -23,7 +23,8 @@ deps-test:
 UI_STAMP := ui/dist/.built
 UI_SOURCES := $(shell find ui/src ui/public ui/vite-plugins -type f 2>/dev/null) \
               $(wildcard ui/*.html ui/*.json ui/*.ts) ui/scripts/check-bundle.mjs \
-              ui/scripts/notices.mjs LICENSE native/packaging/licences/OFL-1.1.txt native/CMakeLists.txt
+              ui/scripts/notices.mjs LICENSE native/packaging/licences/OFL-1.1.txt native/CMakeLists.txt \
+              native/data/media_types.json
 ui: $(UI_STAMP)
 
 $(UI_STAMP): $(UI_SOURCES) | deps

@@ -5,12 +5,11 @@ import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
+import { contentPolicy } from "../../native/data/tables.mjs";
 import { touchAhead, writeDocument } from "../support/documents.js";
 import { PAGE_URL, Profile, endAllAndCheck, launchQuex, waitFor } from "../support/harness.js";
 
-const POLICY =
-  "default-src 'self'; img-src 'self' data: blob: https:; style-src 'self' 'unsafe-inline'; " +
-  "font-src 'self' data:; script-src 'self'; connect-src 'self'";
+const POLICY = contentPolicy();
 
 describe("the real host serving its page", () => {
   const profile = new Profile();

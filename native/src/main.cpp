@@ -1,12 +1,10 @@
 // Process entry: the command line is read before anything of the shell exists.
-#include <glib.h>
-
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
-#include "lib/export_job.hh"
+#include "lib/command_line.hh"
 #include "lib/identity.hh"
-#include "lib/pending_open.hh"
 #include "shell/launchers.hh"
 #include "shell/private_display.hh"
 #include "shell/shell.hh"
@@ -29,11 +27,6 @@ int run_export(quex::ShellOptions options, const quex::ExportJob& job) {
 // Every document named opens: this process shows the first, and each further one gets a
 // process and window of its own.
 int run_viewer(const quex::ShellOptions& options, std::vector<std::string> paths) {
-  // Absolute from here on: the page keeps these paths (its recent list among them).
-  for (std::string& p : paths) {
-    g_autofree char* absolute = g_canonicalize_filename(p.c_str(), nullptr);
-    p = absolute;
-  }
   if (paths.size() > 1) {
     const quex::PathLauncher open_window = quex::window_launcher(options.executable, options.automation);
     for (size_t i = 1; i < paths.size(); ++i)
@@ -68,5 +61,5 @@ int main(int argc, char** argv) {
       break;
   }
   quex::log_command_line(args, std::cerr);
-  return run_viewer(options, quex::select_documents(cl.value().operands));
+  return run_viewer(options, std::move(cl).value().documents);
 }

@@ -5,8 +5,7 @@
 
 namespace quex {
 
-/// The content-security policy sent with every page response. The browser tests read it from
-/// page_serving.cc, so it stays one string literal per directive.
+/// The content-security policy sent with every page response (native/data/content_policy.json).
 extern const char* const kContentSecurityPolicy;
 
 /// The MIME type a page file is served with, by its extension; unknown ones are plain bytes.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,16 +28,6 @@ class PendingOpen {
 
 /// True when the argument names a Markdown file by its suffix (case-insensitive, text only).
 bool is_markdown_argument(std::string_view arg);
-
-/// Logs every argument after the program's own ("[QUEX] CLI arg: …" lines on `log`) and
-/// returns the Markdown ones and those naming an existing folder, as passed and in order.
-std::vector<std::string> collect_command_line(int argc, const char* const* argv, std::ostream& log);
-
-/// Logs every argument, as collect_command_line does.
-void log_command_line(const std::vector<std::string>& args, std::ostream& log);
-
-/// The Markdown paths and the existing folders among the viewer's operands, in order.
-std::vector<std::string> select_documents(const std::vector<std::string>& operands);
 
 /// The `take_pending_open` command: a JSON array of the queued paths.
 Json take_pending_open(PendingOpen& pending);

@@ -2,7 +2,6 @@
 #include "read_asset.hh"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "file_io.hh"
 #include "image_box.hh"
 #include "image_refusal.hh"
+#include "media_types.hh"
 #include "path_text.hh"
 
 namespace quex {
@@ -87,21 +87,9 @@ bool size_may_lie_further(std::string_view head) {
 }  // namespace
 
 std::string mime_for_extension(const std::string& extension) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTable = {{
-      {"png", "image/png"},
-      {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},
-      {"svg", "image/svg+xml"},
-      {"webp", "image/webp"},
-      {"bmp", "image/bmp"},
-      {"ico", "image/x-icon"},
-      {"avif", "image/avif"},
-  }};
-  const std::string lower = to_lower_ascii(extension);
-  for (const auto& [ext, mime] : kTable)
-    if (lower == ext) return std::string(mime);
-  return "application/octet-stream";
+  // Only pictures: anything else a document names is plain bytes to the page.
+  const MediaType* row = find_media_type(extension);
+  return row && row->kind == MediaKind::image ? row->type : kUnknownMediaType;
 }
 
 namespace {

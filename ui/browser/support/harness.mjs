@@ -6,32 +6,17 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { contentPolicy, mediaTypes } from "../../../native/data/tables.mjs";
+
 /** The built page. */
 export const DIST_DIR = resolve(fileURLToPath(new URL("../../dist", import.meta.url)));
 
-const HOST_SERVING = fileURLToPath(new URL("../../../native/src/lib/page_serving.cc", import.meta.url));
-
-/**
- * The host's content policy and its types by extension, read from the host's source so this
- * server sends the page what the host sends it.
- * @returns {{ policy: string, types: Map<string, string> }}
- */
-function hostServing() {
-  const source = readFileSync(HOST_SERVING, "utf8");
-  // The policy is the run of string literals after its name, up to the statement's end.
-  const literal = /\s*"((?:[^"\\]|\\.)*)"/y;
-  literal.lastIndex = source.indexOf("=", source.indexOf("kContentSecurityPolicy =")) + 1;
-  let policy = "";
-  for (let m = literal.exec(source); m; m = literal.exec(source)) policy += m[1];
-  const types = new Map([...source.matchAll(/\{"(\.[a-z0-9]+)",\s*"([^"]+)"\}/g)].map((m) => [m[1], m[2]]));
-  if (!policy.includes("script-src") || !types.has(".html")) throw new Error(`cannot read the content policy and types from ${HOST_SERVING}`);
-  return { policy, types };
-}
-
-const SERVING = hostServing();
+// The host's content policy and types by extension, from the data the host is built from, so
+// this server sends the page what the host sends it.
+const TYPES = mediaTypes();
 
 /** The host's content policy: a stray eval or inline script fails here as it would there. */
-export const PAGE_CSP = SERVING.policy;
+export const PAGE_CSP = contentPolicy();
 
 /**
  * Serves `root` (the built page) on 127.0.0.1 at an ephemeral port.
@@ -50,7 +35,7 @@ export async function serveDist(root = DIST_DIR) {
       return;
     }
     res.writeHead(200, {
-      "content-type": SERVING.types.get(extname(file)) ?? "application/octet-stream",
+      "content-type": TYPES.get(extname(file).slice(1).toLowerCase()) ?? "application/octet-stream",
       "content-security-policy": PAGE_CSP,
       "x-content-type-options": "nosniff",
       "cache-control": "no-store",

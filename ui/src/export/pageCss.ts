@@ -1,4 +1,5 @@
 // The export stylesheet: the page's own style sheets, rule by rule, as the browser serialises them.
+import mediaTypes from "../../../native/data/media_types.json";
 import { bytesToBase64 } from "./channel";
 
 /** Where the style sheets come from: the page's document, or a stand-in with the same shape. */
@@ -25,23 +26,15 @@ export function collectPageCss(doc: StyleSheetSource = document): string {
 /** Reads a file of the page's own origin as a data URL; null when it cannot be read. */
 export type DataUrlFetcher = (url: string) => Promise<string | null>;
 
-const MIME_BY_EXTENSION: Record<string, string> = {
-  woff2: "font/woff2",
-  woff: "font/woff",
-  ttf: "font/ttf",
-  otf: "font/otf",
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  gif: "image/gif",
-  svg: "image/svg+xml",
-  webp: "image/webp",
-};
+// Fonts and pictures are what a style sheet's url() names; the host serves them with these types.
+const MIME_BY_EXTENSION = new Map(
+  mediaTypes.types.filter((row) => row.kind !== "page").map((row) => [row.extension, row.type]),
+);
 
 /** The type a data URL of `url` declares: by its extension, else what the server said. */
 export function dataMime(url: string, served: string | null): string {
   const ext = /\.([a-z0-9]+)(?:[?#]|$)/i.exec(new URL(url, "http://x/").pathname)?.[1]?.toLowerCase() ?? "";
-  return MIME_BY_EXTENSION[ext] ?? served?.split(";")[0]?.trim() ?? "application/octet-stream";
+  return MIME_BY_EXTENSION.get(ext) ?? served?.split(";")[0]?.trim() ?? "application/octet-stream";
 }
 
 /** The page's fetcher: the file through fetch(), its bytes in base64. */

@@ -57,9 +57,6 @@ const HEADING_RUNS = [
 const headingStyles = () =>
   Object.fromEntries(HEADING_RUNS.map((run, i) => [`heading${i + 1}`, { run, paragraph: { outlineLevel: i } }]));
 
-/** MIME type of the packed file. */
-export const DOCX_MIME = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-
 /**
  * One A4 section holding `blocks`, Calibri / Microsoft YaHei 11 pt, 1.25 lines, 20 × 22 mm
  * margins, its text in the document's language (for spelling and hyphenation).

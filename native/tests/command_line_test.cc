@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "export_job.hh"
+#include "command_line.hh"
 #include "test_support.hh"
 
 namespace quex {
@@ -123,21 +124,54 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
   }
 }
 
-TEST(ParseCommandLine, ViewerOperandsInOrderWithDoubleDashEndingOptions) {
+// The viewer's documents: Markdown names (the file need not exist yet: the page reports it) and
+// existing folders, in order and made absolute; anything else is left out.
+TEST(ParseCommandLine, ViewerDocumentsInOrderWithDoubleDashEndingOptions) {
+  TempDir dir;
+  dir.mkdir("book");
+  dir.mkdir("odd.md");
+  dir.write("notes.txt", "n");
+  ASSERT_EQ(symlink(dir.at("book").c_str(), dir.at("link").c_str()), 0);
+  ChangeDir cd(dir.path());
   using Args = std::vector<std::string>;
   const std::pair<Args, Args> cases[] = {
-      {{"a.md", "--automation", "b.md"}, {"a.md", "b.md"}},
-      {{"a.md", "--", "-x.md", "--help", "--"}, {"a.md", "-x.md", "--help", "--"}},
-      {{"-", "dir"}, {"-", "dir"}},
+      {{}, {}},
+      {{"a.md", "--automation", "b.MARKDOWN"}, {"{d}/a.md", "{d}/b.MARKDOWN"}},
+      {{"a.md", "--", "-x.md", "--help", "--", "--y.mkd"}, {"{d}/a.md", "{d}/-x.md", "{d}/--y.mkd"}},
+      {{"-", "dir", "notes.txt", "none", ""}, {}},
+      {{"book", "book/", "link", "odd.md", "book/x.md"}, {"{d}/book", "{d}/book", "{d}/link", "{d}/odd.md", "{d}/book/x.md"}},
+      {{"./book/../a.md", "{d}/c.md"}, {"{d}/a.md", "{d}/c.md"}},
+      // The names themselves reach the page unchanged.
+      {{"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"}, {"{d}/a\n[QUEX] CLI arg: forged.md", "{d}/tab\there\x01.md"}},
   };
-  for (const auto& [args, operands] : cases) {
-    const auto r = parse_command_line(args);
+  for (const auto& [args, documents] : cases) {
+    std::vector<std::string> want;
+    for (const std::string& d : documents) want.push_back(expand(d, dir.path()));
+    Args expanded;
+    for (const std::string& a : args) expanded.push_back(expand(a, dir.path()));
+    const auto r = parse_command_line(expanded);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value().mode, Mode::view);
-    EXPECT_EQ(r.value().operands, operands);
+    EXPECT_EQ(r.value().documents, want);
   }
   EXPECT_TRUE(parse_command_line({"--automation"}).value().automation);
   EXPECT_FALSE(parse_command_line({"--", "--automation"}).value().automation);
+}
+
+TEST(LogCommandLine, EveryArgumentOnALineOfItsOwn) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, ""},
+      {{"a.md", "b.txt", "C:\\docs\\c.MARKDOWN"},
+       "[QUEX] CLI arg: a.md\n[QUEX] CLI arg: b.txt\n[QUEX] CLI arg: C:\\docs\\c.MARKDOWN\n"},
+      // Control characters cannot split a line, nor forge one.
+      {{"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"},
+       "[QUEX] CLI arg: a\\n[QUEX] CLI arg: forged.md\n[QUEX] CLI arg: tab\\there\\x01.md\n"},
+  };
+  for (const auto& [args, want] : cases) {
+    std::ostringstream log;
+    log_command_line(args, log);
+    EXPECT_EQ(log.str(), want);
+  }
 }
 
 TEST(ParseCommandLine, OutputFolderWithoutWritePermission) {
