@@ -92,4 +92,10 @@ void print_with_dialog(Shell& shell, PrintDone done) {
   g_idle_add(show_dialog, run);
 }
 
+void run_print_document(Shell& shell, const CallArgs&, Respond respond) {
+  print_with_dialog(shell, [respond](Result<bool> done) {
+    done.ok() ? respond->value(Json(done.value())) : respond->error(done.error());
+  });
+}
+
 }  // namespace quex

@@ -19,7 +19,6 @@ namespace {
 constexpr double kMarginMm = 15;
 
 struct PrintJob {
-  Shell* shell;
   PdfRequest request;
   PdfDone done;
   std::string printed;  // the temporary file WebKit writes
@@ -101,7 +100,7 @@ GtkPageSetup* a4_page() {
 }
 
 void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
-  auto job = std::make_shared<PrintJob>(PrintJob{&shell, std::move(request), std::move(done), {}});
+  auto job = std::make_shared<PrintJob>(PrintJob{std::move(request), std::move(done), {}});
   g_autoptr(GError) error = nullptr;
   g_autofree char* tmp = nullptr;
   const int fd = g_file_open_tmp("quex-print-XXXXXX.pdf", &tmp, &error);
@@ -124,6 +123,24 @@ void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
   g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), holder);
   g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), holder);
   webkit_print_operation_print(operation);
+}
+
+void run_print_pdf(Shell& shell, const CallArgs& args, Respond respond) {
+  const std::string page_path = args.text("path");
+  const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), "print_pdf", page_path);
+  if (!target.ok()) return respond->error(target.error());
+  PdfRequest request{target.value(), {args.text("title"), args.text("author"), args.text("lang")}, {}, args.text("text")};
+  if (args.has("marks")) {
+    Result<std::vector<PdfMark>> marks = marks_from_json(args.json()["marks"]);
+    if (!marks.ok()) return respond->error(argument_error("marks", "print_pdf", marks.error()));
+    request.marks = std::move(marks).value();
+  }
+  print_view_to_pdf(shell, std::move(request), [respond](Result<PdfFinished> done) {
+    if (!done.ok()) return respond->error(done.error());
+    respond->value(Json{{"pages", done.value().pages},
+                        {"bookmarks", done.value().bookmarks},
+                        {"links", done.value().links}});
+  });
 }
 
 }  // namespace quex
