@@ -1,5 +1,5 @@
 // quex-invoke COMMAND [JSON-ARGS]: runs one host command through the command table.
-// quex-invoke --list: the host's commands, one JSON line each.
+// quex-invoke --list: the host's commands, one JSON line each; --error-kinds: its error kinds.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../src/lib/commands.hh"
+#include "../src/lib/error_kinds.hh"
 #include "../src/shell/url_opener.hh"
 #include "json_text.hh"
 #ifdef QUEX_INVOKE_LISTS_SHELL
@@ -19,7 +20,7 @@ namespace {
 
 int usage() {
   std::cerr << "usage: quex-invoke COMMAND [JSON-ARGS]\n"
-               "       quex-invoke --list\n"
+               "       quex-invoke --list | --error-kinds\n"
                "  e.g. quex-invoke read_markdown '{\"path\":\"README.md\"}'\n"
                "  watch_file keeps running and prints each file-changed payload as a line.\n"
                "  --list prints every command the page may call as a JSON line:\n"
@@ -46,11 +47,23 @@ int list_commands() {
   return 0;
 }
 
+int list_error_kinds() {
+  for (const quex::ErrorKind& kind : quex::kErrorKinds) {
+    const char* reader = kind.reader == quex::ErrorReader::reader    ? "reader"
+                         : kind.reader == quex::ErrorReader::unshown ? "unshown"
+                                                                     : "developer";
+    std::cout << quex::json_text(quex::Json{{"kind", kind.name}, {"prefix", kind.prefix}, {"reader", reader}}) << '\n';
+  }
+  std::cout.flush();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return usage();
   if (std::string_view(argv[1]) == "--list") return argc == 2 ? list_commands() : usage();
+  if (std::string_view(argv[1]) == "--error-kinds") return argc == 2 ? list_error_kinds() : usage();
   quex::Json args = quex::Json::object();
   if (argc == 3) {
     try {

@@ -4,6 +4,7 @@
 
 #include "base64.hh"
 #include "command_args.hh"
+#include "error_kinds.hh"
 
 namespace quex {
 namespace {
@@ -86,7 +87,7 @@ std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std:
 }
 
 std::string internal_error(std::string_view command, const std::exception& e) {
-  return "internal error in command `" + std::string(command) + "`: " + e.what();
+  return error_kind("internal_error").with("`") + std::string(command) + "`: " + e.what();
 }
 
 Json describe_command(std::string_view name, std::initializer_list<ArgSpec> args, bool sync) {

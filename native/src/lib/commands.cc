@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "error_kinds.hh"
 #include "link_target.hh"
 #include "path_kind.hh"
 #include "read_asset.hh"
@@ -96,7 +97,7 @@ std::span<const CoreCommand> core_commands() { return kCommands; }
 
 const CoreCommand* find_core_command(std::string_view name) { return find_row(kCommands, name); }
 
-std::string unknown_command(std::string_view name) { return "unknown command: " + std::string(name); }
+std::string unknown_command(std::string_view name) { return error_kind("unknown_command").with(name); }
 
 Result<Json> invoke_command(HostContext& host, std::string_view name, const Json& args) {
   const CoreCommand* row = find_core_command(name);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "error_kinds.hh"
 #include "identity.hh"
 #include "json_text.hh"
 #include "page_scheme.hh"
@@ -83,17 +84,17 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
   Shell& shell = *static_cast<Shell*>(data);
   auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(value));
   if (!view_shows_our_page(shell.view)) {
-    reply->error(std::string("permission denied: the bridge serves only ") + identity::kPageUri);
+    reply->error(error_kind("permission_denied").with("the bridge serves only ") + identity::kPageUri);
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_json(value, 0);
   const Json message = text ? Json::parse(text, nullptr, false) : Json();
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-    reply->error("invalid message: expected {command, args}");
+    reply->error(error_kind("invalid_message").with("expected {command, args}"));
     return TRUE;
   }
   if (!carries_seal(shell, message)) {
-    reply->error("permission denied: the bridge answers only its page's own script");
+    reply->error(error_kind("permission_denied").with("the bridge answers only its page's own script"));
     return TRUE;
   }
   const Json args = message.contains("args") ? message["args"] : Json::object();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "error_kinds.hh"
 #include "output_file.hh"
 
 namespace quex {
@@ -14,7 +15,7 @@ Result<Json> run_take_export_job(Shell& shell, const CallArgs&) {
 }
 
 Result<Json> run_finish_export_job(Shell& shell, const CallArgs& args) {
-  if (!shell.options.export_job) return Failure{"permission denied: there is no export job"};
+  if (!shell.options.export_job) return Failure{error_kind("permission_denied").with("there is no export job")};
   if (const std::optional<std::string> error = args.optional_text("error")) {
     std::fprintf(stderr, "quex: cannot export %s: %s\n", shell.options.export_job->input.c_str(), error->c_str());
     shell.exit_status = 1;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "error_kinds.hh"
 #include "folder_tree.hh"
 #include "ui_thread.hh"
 
@@ -31,7 +32,7 @@ void run_list_folder(Shell& shell, const CallArgs& args, Respond respond) {
   try {
     std::thread(std::move(work)).detach();
   } catch (const std::system_error& e) {
-    respond->error(std::string("cannot list the folder: ") + e.what());
+    respond->error(error_kind("cannot_list").with(e.what()));
   }
 }
 

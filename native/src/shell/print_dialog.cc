@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "error_kinds.hh"
 #include "print_pdf.hh"
 
 namespace quex {
@@ -25,7 +26,7 @@ struct PrintRun {
 };
 
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-  static_cast<PrintRun*>(data)->answer(Failure{std::string("printing failed: ") + (error ? error->message : "unknown error")});
+  static_cast<PrintRun*>(data)->answer(Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
 }
 
 void on_finished(WebKitPrintOperation* operation, gpointer data) {

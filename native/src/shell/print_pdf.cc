@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "error_kinds.hh"
 #include "ui_thread.hh"
 
 namespace quex {
@@ -60,7 +61,7 @@ void finish_in_background(std::shared_ptr<PrintJob> job) {
 
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   auto* job = static_cast<std::shared_ptr<PrintJob>*>(data);
-  (*job)->answer(Failure{std::string("printing failed: ") + (error ? error->message : "unknown error")});
+  (*job)->answer(Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
   remove_printed((*job)->printed);
 }
 
@@ -72,7 +73,7 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
   if (job->answered) return;  // "failed" came first
   GStatBuf st;
   if (g_stat(job->printed.c_str(), &st) != 0 || st.st_size == 0)
-    return job->answer(Failure{"printing wrote nothing"});
+    return job->answer(Failure{error_kind("printed_nothing").text()});
   finish_in_background(job);
 }
 
@@ -104,13 +105,13 @@ void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
   g_autoptr(GError) error = nullptr;
   g_autofree char* tmp = nullptr;
   const int fd = g_file_open_tmp("quex-print-XXXXXX.pdf", &tmp, &error);
-  if (fd < 0) return job->answer(Failure{std::string("cannot make a temporary file: ") + error->message});
+  if (fd < 0) return job->answer(Failure{error_kind("print_temporary").with(error->message)});
   close(fd);
   job->printed = tmp;
   g_autofree char* uri = g_filename_to_uri(tmp, nullptr, &error);
   if (!uri) {
     remove_printed(job->printed);
-    return job->answer(Failure{std::string("cannot name the temporary file: ") + error->message});
+    return job->answer(Failure{error_kind("print_temporary_name").with(error->message)});
   }
 
   WebKitPrintOperation* operation = webkit_print_operation_new(shell.view);

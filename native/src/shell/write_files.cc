@@ -1,5 +1,6 @@
 #include "write_files.hh"
 
+#include "error_kinds.hh"
 #include "output_file.hh"
 
 namespace quex {
@@ -10,7 +11,7 @@ Result<Json> write_file(Shell& shell, std::string_view command, const std::strin
   const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), command, page_path);
   if (!target.ok()) return Failure{target.error()};
   const Result<bool> written = write_output(target.value(), bytes);
-  if (!written.ok()) return Failure{"cannot write " + page_path + ": " + written.error()};
+  if (!written.ok()) return Failure{error_kind("cannot_write").with(page_path) + ": " + written.error()};
   return Json(nullptr);
 }
 
