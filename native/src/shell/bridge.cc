@@ -102,8 +102,8 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
   return TRUE;
 }
 
-// The page's "[QUEX] …" console lines, copied to our standard output (WebKit writes console
-// messages to the web process's standard error).
+// The page's "[QUEX] …" console lines, written to our standard output; the bridge script keeps
+// them off the console, which WebKit copies to the web process's standard error.
 gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
                          gpointer data) {
   const Shell& shell = *static_cast<Shell*>(data);
