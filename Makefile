@@ -48,7 +48,7 @@ test-native: native
 test-asan: native-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-ui: deps-test ui
+test-ui: deps-test ui native
 	cd ui && npm test
 	cd ui && npm run test:browser
 

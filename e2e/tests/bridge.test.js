@@ -335,6 +335,19 @@ describe("the real host serving its page", () => {
       assert.ok(!app.stdout.includes("forged"), app.stdout);
     });
 
+    it("a [QUEX] console line reaches the log once, on stdout; other lines stay on stderr", async () => {
+      await app.evaluate(() => {
+        console.log("[QUEX] said once");
+        console.warn("said on stderr");
+      });
+      await app.waitForStdout(/^\[QUEX\] said once$/);
+      // WebKit would have written its copy before the bridge's line came: once this is here, it would be too.
+      await waitFor(() => app.stderrLines().some((l) => l.endsWith("said on stderr")), { what: "the warning on stderr" });
+      const count = (text) => text.split("\n").filter((l) => l.includes("said once")).length;
+      assert.equal(count(app.stdout), 1, app.stdout);
+      assert.equal(count(app.stderr), 0, app.stderr);
+    });
+
     it("the host still answers and the program still runs afterwards", async () => {
       assert.deepEqual(await app.invoke("take_pending_open", {}), { ok: true, value: [] });
       const read = await app.invoke("read_markdown", { path: doc });

@@ -1,28 +1,69 @@
 // quex-invoke COMMAND [JSON-ARGS]: runs one host command through the command table.
+// quex-invoke --list: the host's commands, one JSON line each; --error-kinds: its error kinds.
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "../src/lib/commands.hh"
+#include "../src/lib/error_kinds.hh"
 #include "../src/shell/url_opener.hh"
 #include "json_text.hh"
+#ifdef QUEX_INVOKE_LISTS_SHELL
+#include "../src/shell/shell_commands.hh"
+#endif
 
 namespace {
 
 int usage() {
   std::cerr << "usage: quex-invoke COMMAND [JSON-ARGS]\n"
+               "       quex-invoke --list | --error-kinds\n"
                "  e.g. quex-invoke read_markdown '{\"path\":\"README.md\"}'\n"
-               "  watch_file keeps running and prints each file-changed payload as a line.\n";
+               "  watch_file keeps running and prints each file-changed payload as a line.\n"
+               "  --list prints every command the page may call as a JSON line:\n"
+               "  {\"command\", \"args\": [{\"name\", \"type\", \"optional\"}], \"answer\": \"sync\"|\"async\", \"needs\"}.\n";
   return 2;
+}
+
+// "needs" says what runs the command: "core" here too, "window" only in the program.
+template <class Rows>
+void print_rows(const Rows& rows, std::string_view needs) {
+  for (const auto& row : rows) {
+    quex::Json line = quex::describe_row(row);
+    line["needs"] = needs;
+    std::cout << quex::json_text(line) << '\n';
+  }
+}
+
+int list_commands() {
+  print_rows(quex::core_commands(), "core");
+#ifdef QUEX_INVOKE_LISTS_SHELL
+  print_rows(quex::shell_commands(), "window");
+#endif
+  std::cout.flush();
+  return 0;
+}
+
+int list_error_kinds() {
+  for (const quex::ErrorKind& kind : quex::kErrorKinds) {
+    const char* reader = kind.reader == quex::ErrorReader::reader    ? "reader"
+                         : kind.reader == quex::ErrorReader::unshown ? "unshown"
+                                                                     : "developer";
+    std::cout << quex::json_text(quex::Json{{"kind", kind.name}, {"prefix", kind.prefix}, {"reader", reader}}) << '\n';
+  }
+  std::cout.flush();
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return usage();
+  if (std::string_view(argv[1]) == "--list") return argc == 2 ? list_commands() : usage();
+  if (std::string_view(argv[1]) == "--error-kinds") return argc == 2 ? list_error_kinds() : usage();
   quex::Json args = quex::Json::object();
   if (argc == 3) {
     try {

@@ -16,7 +16,7 @@ import {
   releasePrint,
   writtenFiles,
 } from "./support/exportPage.mjs";
-import type { FakeFixture } from "./support/fakeHost.mjs";
+import type { FakeFixture } from "./support/fakeHost";
 import { callsOf, statusText } from "./support/viewer";
 
 let browser: Browser;

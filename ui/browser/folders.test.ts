@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import type { FakeListing, FakeNode } from "./support/fakeHost.mjs";
+import type { FakeListing, FakeNode } from "./support/fakeHost";
 import { callsOf, openViewer } from "./support/viewer";
 
 let browser: Browser;

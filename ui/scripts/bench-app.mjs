@@ -1,7 +1,7 @@
 // Viewer timings in Chromium with the fake host: open → render status for 1 MB and 10 MB, and one search keystroke.
 // Usage: node scripts/bench-app.mjs [runs of 1 MB] [runs of 10 MB]   (defaults 3 and 1; after npm run build)
 // Prints figures and asserts nothing.
-import { fakeHostScript } from "../browser/support/fakeHost.mjs";
+import { fakeHostScript } from "./loadFakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
 import { sectionsDocument } from "../../testdata/generated.mjs";
 import { launchChromium, serveDist } from "../browser/support/harness.mjs";

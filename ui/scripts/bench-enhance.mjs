@@ -4,7 +4,7 @@
 // Usage: node scripts/bench-enhance.mjs [keystrokes] [--contain]   (default 10 keystrokes; after npm run build)
 // --contain adds `content-visibility: auto` to the article's blocks first: an experiment with a
 // stylesheet rule the page does not have. Prints figures and asserts nothing.
-import { fakeHostScript } from "../browser/support/fakeHost.mjs";
+import { fakeHostScript } from "./loadFakeHost.mjs";
 import { armKeystroke } from "./bench/inPage.mjs";
 import { diagramDocument, sectionsDocument } from "../../testdata/generated.mjs";
 import { PIXEL_PNG_URL } from "../../testdata/png.mjs";

@@ -2,7 +2,7 @@
 // Usage: node scripts/screenshots.mjs [output folder]   (default /tmp/quex-shots; run after npm run build)
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { fakeHostScript } from "../browser/support/fakeHost.mjs";
+import { fakeHostScript } from "./loadFakeHost.mjs";
 import { launchChromium, serveDist } from "../browser/support/harness.mjs";
 
 const outDir = process.argv[2] ?? "/tmp/quex-shots";

@@ -321,25 +321,14 @@ function checkPathKind(v: unknown): { kind: PathKind } {
   throw new BridgeShapeError("path_kind: unexpected result");
 }
 
-/**
- * A listing as it travels: the root's path and its entries, a document as its name and a folder
- * as [name, entries]. Nodes' paths are joined here (the host's paths map byte by byte).
- */
-export interface FolderWire {
-  root: string;
-  entries: WireEntry[];
-  cut_entries: boolean;
-  cut_depth: boolean;
-  cut_folders: boolean;
-}
-export type WireEntry = string | [string, WireEntry[]];
-
 function baseNameOf(path: string): string {
   const trimmed = path.length > 1 ? path.replace(/\/+$/, "") : path;
   return trimmed.slice(trimmed.lastIndexOf("/") + 1) || trimmed;
 }
 
-// Recursive, but the host reads at most a bounded number of levels.
+// A listing travels as the root's path and its entries, a document as its name and a folder as
+// [name, entries]; nodes' paths are joined here (the host's paths map byte by byte). Recursive,
+// but the host reads at most a bounded number of levels.
 function wireNodes(entries: unknown, dir: string): FolderNode[] | null {
   if (!Array.isArray(entries)) return null;
   const base = dir.endsWith("/") ? dir : `${dir}/`;
@@ -400,6 +389,13 @@ const resultCheckers: { [K in CommandName]: (v: unknown) => CommandResult<K> } =
   dialog_open_folder: checkPathOrNull("dialog_open_folder"),
   print_document: checkBoolean("print_document"),
 };
+
+function isCommandName(name: string): name is CommandName {
+  return Object.hasOwn(resultCheckers, name);
+}
+
+/** Every command the page calls, each of which has its result checker. */
+export const COMMAND_NAMES: readonly CommandName[] = Object.keys(resultCheckers).filter(isCommandName);
 
 /** Checks a `file-changed` payload: the path text. */
 export function checkFileChanged(v: unknown): string {
@@ -486,11 +482,3 @@ export function createShellClient(bridge: QuexBridge | undefined): ShellClient {
 export const shell: ShellClient = createShellClient(
   isDesktopShell && typeof window !== "undefined" ? window.quex : undefined,
 );
-
-/**
- * Calls one host command. Resolves with the checked result; rejects with the error text (a string),
- * at once with "Desktop only" outside the desktop shell.
- */
-export function invokeCommand<K extends CommandName>(name: K, args: CommandArgs<K>): Promise<CommandResult<K>> {
-  return shell.invoke(name, args);
-}

@@ -1,9 +1,11 @@
 #include "command_args.hh"
 
+#include "error_kinds.hh"
+
 namespace quex {
 
 std::string argument_error(std::string_view arg, std::string_view command, std::string_view expected) {
-  return "invalid argument `" + std::string(arg) + "` for command `" + std::string(command) +
+  return error_kind("invalid_argument").with("`") + std::string(arg) + "` for command `" + std::string(command) +
          "`: expected " + std::string(expected);
 }
 

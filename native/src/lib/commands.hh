@@ -1,8 +1,12 @@
-// The command table: the host commands the page may call, by exact name.
+// The core's command table: the host commands that need no window, by exact name.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "command_table.hh"
 
 #include "json_text.hh"
 #include "open_external.hh"
@@ -30,14 +34,24 @@ struct HostContext {
   std::string folder_root = {};
   /// Where the page may write; every document read here is kept from being written.
   SaveTargets save_targets = {};
+  /// Told of each document `read_markdown` read (its path); may be empty.
+  std::function<void(const std::string&)> document_read = {};
 };
 
-/// Runs one command with its JSON argument object. Unknown names fail with
-/// "unknown command: NAME"; a missing or non-text argument fails with
+using CoreCommand = CommandRow<HostContext>;
+
+/// Every core command, in the table's order.
+std::span<const CoreCommand> core_commands();
+
+/// The core command named `name`, or null.
+const CoreCommand* find_core_command(std::string_view name);
+
+/// "unknown command: NAME".
+std::string unknown_command(std::string_view name);
+
+/// Runs one core command with its JSON argument object. Unknown names fail with
+/// "unknown command: NAME"; a missing or mistyped argument fails with
 /// "invalid argument `ARG` for command `NAME`: expected a string" and the command does not run.
 Result<Json> invoke_command(HostContext& host, std::string_view name, const Json& args);
-
-/// Whether `name` is one of the host commands.
-bool is_host_command(std::string_view name);
 
 }  // namespace quex

@@ -13,6 +13,7 @@
 #include <utility>
 #include <string_view>
 
+#include "error_kinds.hh"
 #include "path_text.hh"
 
 namespace quex {
@@ -241,8 +242,8 @@ Result<FolderTree> list_markdown_tree(const std::string& root, const FolderTreeL
   if (fd < 0 || fstat(fd, &st) != 0) {
     const int err = errno;
     if (fd >= 0) close(fd);
-    if (err == ENOTDIR) return Failure{"不是文件夹: " + repair_utf8(root)};
-    return Failure{"无法读取文件夹: " + repair_utf8(root)};
+    if (err == ENOTDIR) return Failure{error_kind("not_folder").with(repair_utf8(root))};
+    return Failure{error_kind("read_folder").with(repair_utf8(root))};
   }
   FolderTree tree;
   Walk(limits, tree).run(std::move(base), fd, st);

@@ -7,15 +7,16 @@
 #include <array>
 #include <vector>
 
+#include "error_kinds.hh"
 #include "file_kind.hh"
 #include "path_text.hh"
 
 namespace quex {
 namespace {
 
-constexpr const char* kNotAbsolute = "不是绝对路径: ";
-constexpr const char* kNotLocal = "不是本地文件链接: ";
-constexpr const char* kInvalid = "无效的文件链接: ";
+constexpr const ErrorKind& kNotAbsolute = error_kind("not_absolute");
+constexpr const ErrorKind& kNotLocal = error_kind("not_local_link");
+constexpr const ErrorKind& kInvalid = error_kind("bad_file_link");
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -125,7 +126,7 @@ bool is_markdown_name(std::string_view name) {
 }
 
 Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& href, const std::string& folder_root) {
-  if (!is_absolute_path(md_path)) return Failure{kNotAbsolute + repair_utf8(md_path)};
+  if (!is_absolute_path(md_path)) return Failure{kNotAbsolute.with(repair_utf8(md_path))};
 
   const std::string_view text = trim_controls_and_spaces(href);
   const size_t hash = text.find('#');
@@ -138,25 +139,25 @@ Result<LinkTarget> resolve_link(const std::string& md_path, const std::string& h
 
   std::string_view rest = raw;
   if (std::optional<std::string_view> scheme = scheme_of(rest)) {
-    if (to_lower_ascii(*scheme) != "file") return Failure{kNotLocal + href};
+    if (to_lower_ascii(*scheme) != "file") return Failure{kNotLocal.with(href)};
     rest.remove_prefix(scheme->size() + 1);
     if (rest.starts_with("//")) {
       rest.remove_prefix(2);
       const size_t slash = rest.find('/');
       const std::string host = to_lower_ascii(rest.substr(0, slash));
-      if (!host.empty() && host != "localhost") return Failure{kNotLocal + href};
+      if (!host.empty() && host != "localhost") return Failure{kNotLocal.with(href)};
       rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     } else if (!rest.empty() && rest[0] != '/') {
-      return Failure{kInvalid + href};
+      return Failure{kInvalid.with(href)};
     }
   } else if (rest.starts_with("//")) {
     // A network-path reference names a host, not a file here.
-    return Failure{kNotLocal + href};
+    return Failure{kNotLocal.with(href)};
   }
-  if (rest.empty()) return Failure{kInvalid + href};
+  if (rest.empty()) return Failure{kInvalid.with(href)};
   const std::string decoded = percent_decode(rest);
   // The system call would end the name at a NUL: "a.md%00.exe" must not quietly become "a.md".
-  if (decoded.find('\0') != std::string::npos) return Failure{kInvalid + href};
+  if (decoded.find('\0') != std::string::npos) return Failure{kInvalid.with(href)};
 
   std::vector<std::string> parts;
   if (!is_absolute_path(decoded)) parts = path_components(parent_path(md_path).value_or("/"));

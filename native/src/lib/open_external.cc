@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "error_kinds.hh"
 #include "text.hh"
 
 namespace quex {
@@ -52,10 +53,10 @@ std::optional<std::string> reserialise(const std::string& url, bool web) {
 Result<std::monostate> open_external(const std::string& url, const UrlOpener& opener) {
   const std::string lower = to_lower_unicode(url);
   const bool web = lower.starts_with("http://") || lower.starts_with("https://");
-  if (!web && !lower.starts_with("mailto:")) return Failure{"已阻止非白名单协议链接: " + url};
+  if (!web && !lower.starts_with("mailto:")) return Failure{error_kind("link_scheme").with(url)};
   const std::optional<std::string> address = reserialise(url, web);
-  if (!address) return Failure{"已阻止无效链接: " + log_text(url)};
-  if (std::optional<std::string> err = opener(*address)) return Failure{"打开链接失败: " + *err};
+  if (!address) return Failure{error_kind("link_invalid").with(log_text(url))};
+  if (std::optional<std::string> err = opener(*address)) return Failure{error_kind("link_failed").with(*err)};
   return std::monostate{};
 }
 

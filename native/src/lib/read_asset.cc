@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base64.hh"
+#include "error_kinds.hh"
 #include "file_io.hh"
 #include "image_box.hh"
 #include "image_refusal.hh"
@@ -18,10 +19,11 @@
 namespace quex {
 namespace {
 
-constexpr const char* kNoFolder = "无法确定文件目录";
-constexpr const char* kTraversal = "非法路径(路径穿越被阻止)";
-constexpr const char* kOutside = "资源不在当前文档目录范围内";
-constexpr const char* kFileTooLarge = "图片文件过大: ";
+constexpr const ErrorKind& kNoFolder = error_kind("asset_no_folder");
+constexpr const ErrorKind& kTraversal = error_kind("asset_traversal");
+constexpr const ErrorKind& kOutside = error_kind("asset_outside");
+constexpr const ErrorKind& kFileTooLarge = error_kind("image_bytes");
+constexpr const ErrorKind& kMissing = error_kind("asset_missing");
 constexpr ImageLimits kImageLimits{};
 constexpr size_t kBoxHeadBytes = 64 * 1024;
 
@@ -31,7 +33,7 @@ Result<std::vector<std::string>> normalise(const std::vector<std::string>& parts
   for (const auto& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
-      if (out.empty() || (out.size() == 1 && out[0] == "/")) return Failure{kTraversal};
+      if (out.empty() || (out.size() == 1 && out[0] == "/")) return Failure{kTraversal.text()};
       out.pop_back();
       continue;
     }
@@ -70,9 +72,9 @@ std::string extension_of(const std::string& name) {
 std::optional<std::string> image_refusal_text(std::string_view bytes, const std::string& mime,
                                               const std::string& rel_path) {
   switch (image_refusal(bytes, mime, kImageLimits)) {
-    case ImageRefusal::bytes: return kFileTooLarge + rel_path;
-    case ImageRefusal::pixels: return "图片尺寸过大: " + rel_path;
-    case ImageRefusal::svg: return "SVG 图片过于复杂: " + rel_path;
+    case ImageRefusal::bytes: return kFileTooLarge.with(rel_path);
+    case ImageRefusal::pixels: return error_kind("image_pixels").with(rel_path);
+    case ImageRefusal::svg: return error_kind("svg_complex").with(rel_path);
     case ImageRefusal::none: break;
   }
   return std::nullopt;
@@ -99,7 +101,7 @@ Result<std::string> asset_file(const std::string& md_path, const std::string& re
                                const std::string& folder_root) {
   // The base folder, always absolute.
   std::optional<std::string> parent = parent_path(md_path);
-  if (!parent) return Failure{kNoFolder};
+  if (!parent) return Failure{kNoFolder.text()};
   const std::string base = absolute(*parent);
 
   // Slashes, percent-decoding, and no leading slash: a reference is always relative.
@@ -108,7 +110,7 @@ Result<std::string> asset_file(const std::string& md_path, const std::string& re
     if (c == '\\') c = '/';
   ref = percent_decode(ref);
   // A NUL would end the name at the system call ("in.png%00.txt" reads "in.png"): never a path.
-  if (!is_valid_utf8(ref) || ref.find('\0') != std::string::npos) return Failure{kTraversal};
+  if (!is_valid_utf8(ref) || ref.find('\0') != std::string::npos) return Failure{kTraversal.text()};
   ref.erase(0, std::min(ref.find_first_not_of('/'), ref.size()));
 
   // Joined and normalised lexically; nothing is looked up on the disk.
@@ -128,7 +130,7 @@ Result<std::string> asset_file(const std::string& md_path, const std::string& re
     if (root.ok() && starts_with(boundary, root.value())) boundary = std::move(root).value();
   }
   const auto& target = normal.value();
-  if (!starts_with(target, boundary)) return Failure{kOutside};
+  if (!starts_with(target, boundary)) return Failure{kOutside.text()};
   return join_components(target);
 }
 
@@ -141,8 +143,8 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
   const std::string& file = found.value();
   // Read, typed by its extension, encoded.
   FileRead read = read_regular_file(file, kImageLimits.max_bytes);
-  if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
-  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  if (read.error == EFBIG) return Failure{kFileTooLarge.with(rel_path)};
+  if (read.error || read.meta_error) return Failure{kMissing.with(rel_path)};
   const std::string mime = mime_for_extension(extension_of(file.substr(file.rfind('/') + 1)));
   if (auto refused = image_refusal_text(read.bytes, mime, rel_path)) return Failure{std::move(*refused)};
   AssetData asset;
@@ -161,12 +163,12 @@ Result<AssetBox> read_image_box(const std::string& md_path, const std::string& r
   // Sizes sit in the first bytes of nearly every image; only one with a long preamble (a JPEG's
   // large metadata, an SVG's long comment) is read whole, within the bound read_asset keeps.
   FileRead read = read_regular_file_head(found.value(), kBoxHeadBytes);
-  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  if (read.error || read.meta_error) return Failure{kMissing.with(rel_path)};
   AssetBox out{image_box(read.bytes)};
   if (out.box || read.bytes.size() < kBoxHeadBytes || !size_may_lie_further(read.bytes)) return out;
   read = read_regular_file(found.value(), kImageLimits.max_bytes);
-  if (read.error == EFBIG) return Failure{kFileTooLarge + rel_path};
-  if (read.error || read.meta_error) return Failure{"资源不存在: " + rel_path};
+  if (read.error == EFBIG) return Failure{kFileTooLarge.with(rel_path)};
+  if (read.error || read.meta_error) return Failure{kMissing.with(rel_path)};
   return AssetBox{image_box(read.bytes)};
 }
 

@@ -2,6 +2,7 @@
 #include "read_markdown.hh"
 
 #include "encoding.hh"
+#include "error_kinds.hh"
 #include "file_io.hh"
 #include "os_error.hh"
 #include "path_text.hh"
@@ -10,10 +11,10 @@ namespace quex {
 
 Result<MarkdownFile> read_markdown(const std::string& path) {
   FileRead read = read_regular_file(path);
-  if (read.error) return Failure{"无法读取文件: " + describe_os_error(read.error)};
-  if (read.meta_error) return Failure{"无法读取元信息: " + describe_os_error(read.meta_error)};
+  if (read.error) return Failure{error_kind("read_file").with(describe_os_error(read.error))};
+  if (read.meta_error) return Failure{error_kind("read_meta").with(describe_os_error(read.meta_error))};
   // Decoded lossily, a binary file would show as garbage under a made-up encoding.
-  if (looks_binary(read.bytes)) return Failure{"不是文本文件: " + repair_utf8(path)};
+  if (looks_binary(read.bytes)) return Failure{error_kind("not_text").with(repair_utf8(path))};
 
   MarkdownFile file;
   file.size = static_cast<uint64_t>(read.meta.st_size);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "error_kinds.hh"
+
 namespace quex {
 
 void SaveTargets::protect(const std::string& path) {
@@ -12,11 +14,11 @@ void SaveTargets::protect(const std::string& path) {
 Result<std::string> SaveTargets::writable(const std::string& path, std::string_view command,
                                           std::string_view page_path) const {
   if (!allowed_.count(path))
-    return Failure{"permission denied: " + std::string(command) +
+    return Failure{error_kind("permission_denied").with(command) +
                    " may only write to a path chosen in the save dialog: " + std::string(page_path)};
   struct stat meta {};
   if (stat(path.c_str(), &meta) == 0 && documents_.count({meta.st_dev, meta.st_ino}))
-    return Failure{"permission denied: " + std::string(command) +
+    return Failure{error_kind("permission_denied").with(command) +
                    " never writes over a document the viewer has read: " + std::string(page_path)};
   return path;
 }

@@ -61,21 +61,24 @@
     }
   }
 
-  // "[QUEX] …" console lines also go to the host's standard output, where tests read them.
+  // "[QUEX] …" console lines go to the host's log (its standard output, where tests read them)
+  // instead of the console: WebKit copies the console to standard error, and the line would
+  // come twice. Every other console line stays on the console.
   const consoleChannel = window.webkit.messageHandlers.quexConsole;
   if (consoleChannel) {
     for (const level of ["log", "info", "warn", "error"]) {
       const original = console[level].bind(console);
       console[level] = (...args) => {
-        original(...args);
         if (typeof args[0] === "string" && args[0].startsWith("[QUEX]")) {
           try {
             const line = args.map((a) => (typeof a === "string" ? a : String(a))).join(" ");
             consoleChannel.postMessage({ line, seal });
+            return;
           } catch (e) {
-            // the host is going away; the line is still on the console
+            // the host is going away: the console keeps the line
           }
         }
+        original(...args);
       };
     }
   }

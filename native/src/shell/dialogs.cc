@@ -109,4 +109,35 @@ void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, D
       std::move(done));
 }
 
+namespace {
+
+DialogDone answer_path(Respond respond) {
+  return [respond](std::optional<std::string> path) {
+    respond->value(path ? Json(path_to_page(*path)) : Json(nullptr));
+  };
+}
+
+}  // namespace
+
+void run_dialog_open(Shell& shell, const CallArgs& args, Respond respond) {
+  Result<std::vector<DialogFilter>> filters = dialog_filters_arg(args.json(), "dialog_open");
+  if (!filters.ok()) return respond->error(filters.error());
+  show_open_dialog(shell, filters.value(), args.optional_text("title"), answer_path(std::move(respond)));
+}
+
+void run_dialog_save(Shell& shell, const CallArgs& args, Respond respond) {
+  const std::optional<std::string> proposed = args.optional_text("defaultPath");
+  show_save_dialog(shell, proposed ? path_from_page(*proposed) : std::string(), args.optional_text("title"),
+                   [&shell, respond](std::optional<std::string> path) {
+                     if (!path) return respond->value(Json(nullptr));
+                     // Remember the exact path handed to the page: it may write there and nowhere else.
+                     shell.host.save_targets.allow(*path);
+                     respond->value(Json(path_to_page(*path)));
+                   });
+}
+
+void run_dialog_open_folder(Shell& shell, const CallArgs& args, Respond respond) {
+  show_folder_dialog(shell, args.optional_text("title"), answer_path(std::move(respond)));
+}
+
 }  // namespace quex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_args.hh"
+#include "command_table.hh"
 #include "shell.hh"
 
 namespace quex {
@@ -25,5 +26,11 @@ void show_save_dialog(Shell& shell, const std::string& default_path,
 
 /// Shows the folder chooser, titled as above.
 void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done);
+
+/// The page's `dialog_open`, `dialog_save` and `dialog_open_folder`: the chosen path, or null.
+void run_dialog_open(Shell& shell, const CallArgs& args, Respond respond);
+/// The path chosen here becomes one the page may write to.
+void run_dialog_save(Shell& shell, const CallArgs& args, Respond respond);
+void run_dialog_open_folder(Shell& shell, const CallArgs& args, Respond respond);
 
 }  // namespace quex

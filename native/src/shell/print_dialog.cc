@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "error_kinds.hh"
 #include "print_pdf.hh"
 
 namespace quex {
@@ -25,7 +26,7 @@ struct PrintRun {
 };
 
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-  static_cast<PrintRun*>(data)->answer(Failure{std::string("printing failed: ") + (error ? error->message : "unknown error")});
+  static_cast<PrintRun*>(data)->answer(Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
 }
 
 void on_finished(WebKitPrintOperation* operation, gpointer data) {
@@ -90,6 +91,12 @@ void print_with_dialog(Shell& shell, PrintDone done) {
   // The dialog runs a loop of its own: started from the main loop, not from inside the bridge's
   // message handler.
   g_idle_add(show_dialog, run);
+}
+
+void run_print_document(Shell& shell, const CallArgs&, Respond respond) {
+  print_with_dialog(shell, [respond](Result<bool> done) {
+    done.ok() ? respond->value(Json(done.value())) : respond->error(done.error());
+  });
 }
 
 }  // namespace quex

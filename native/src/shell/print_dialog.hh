@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "command_table.hh"
 #include "shell.hh"
 
 namespace quex {
@@ -16,5 +17,8 @@ using PrintDone = std::function<void(Result<bool>)>;
 /// QUEX_TEST_PRINT_DIALOG answers instead of the reader: empty for Cancel, or a file the page
 /// is printed to as PDF.
 void print_with_dialog(Shell& shell, PrintDone done);
+
+/// The page's `print_document`: true once printed, false when cancelled.
+void run_print_document(Shell& shell, const CallArgs& args, Respond respond);
 
 }  // namespace quex

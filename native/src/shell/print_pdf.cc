@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "error_kinds.hh"
 #include "ui_thread.hh"
 
 namespace quex {
@@ -19,7 +20,6 @@ namespace {
 constexpr double kMarginMm = 15;
 
 struct PrintJob {
-  Shell* shell;
   PdfRequest request;
   PdfDone done;
   std::string printed;  // the temporary file WebKit writes
@@ -61,7 +61,7 @@ void finish_in_background(std::shared_ptr<PrintJob> job) {
 
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
   auto* job = static_cast<std::shared_ptr<PrintJob>*>(data);
-  (*job)->answer(Failure{std::string("printing failed: ") + (error ? error->message : "unknown error")});
+  (*job)->answer(Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
   remove_printed((*job)->printed);
 }
 
@@ -73,7 +73,7 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
   if (job->answered) return;  // "failed" came first
   GStatBuf st;
   if (g_stat(job->printed.c_str(), &st) != 0 || st.st_size == 0)
-    return job->answer(Failure{"printing wrote nothing"});
+    return job->answer(Failure{error_kind("printed_nothing").text()});
   finish_in_background(job);
 }
 
@@ -101,17 +101,17 @@ GtkPageSetup* a4_page() {
 }
 
 void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
-  auto job = std::make_shared<PrintJob>(PrintJob{&shell, std::move(request), std::move(done), {}});
+  auto job = std::make_shared<PrintJob>(PrintJob{std::move(request), std::move(done), {}});
   g_autoptr(GError) error = nullptr;
   g_autofree char* tmp = nullptr;
   const int fd = g_file_open_tmp("quex-print-XXXXXX.pdf", &tmp, &error);
-  if (fd < 0) return job->answer(Failure{std::string("cannot make a temporary file: ") + error->message});
+  if (fd < 0) return job->answer(Failure{error_kind("print_temporary").with(error->message)});
   close(fd);
   job->printed = tmp;
   g_autofree char* uri = g_filename_to_uri(tmp, nullptr, &error);
   if (!uri) {
     remove_printed(job->printed);
-    return job->answer(Failure{std::string("cannot name the temporary file: ") + error->message});
+    return job->answer(Failure{error_kind("print_temporary_name").with(error->message)});
   }
 
   WebKitPrintOperation* operation = webkit_print_operation_new(shell.view);
@@ -124,6 +124,24 @@ void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
   g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), holder);
   g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), holder);
   webkit_print_operation_print(operation);
+}
+
+void run_print_pdf(Shell& shell, const CallArgs& args, Respond respond) {
+  const std::string page_path = args.text("path");
+  const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), "print_pdf", page_path);
+  if (!target.ok()) return respond->error(target.error());
+  PdfRequest request{target.value(), {args.text("title"), args.text("author"), args.text("lang")}, {}, args.text("text")};
+  if (args.has("marks")) {
+    Result<std::vector<PdfMark>> marks = marks_from_json(args.json()["marks"]);
+    if (!marks.ok()) return respond->error(argument_error("marks", "print_pdf", marks.error()));
+    request.marks = std::move(marks).value();
+  }
+  print_view_to_pdf(shell, std::move(request), [respond](Result<PdfFinished> done) {
+    if (!done.ok()) return respond->error(done.error());
+    respond->value(Json{{"pages", done.value().pages},
+                        {"bookmarks", done.value().bookmarks},
+                        {"links", done.value().links}});
+  });
 }
 
 }  // namespace quex

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "command_table.hh"
 #include "pdf_finish.hh"
 #include "shell.hh"
 
@@ -26,5 +27,9 @@ GtkPageSetup* a4_page();
 /// Prints the view's page (its print layout: A4, the page's print rules) to a temporary file,
 /// then adds the outline, links and properties while writing `request.path`.
 void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done);
+
+/// The page's `print_pdf`: prints where the save dialog pointed, with the outline, links and
+/// properties; answers what it wrote.
+void run_print_pdf(Shell& shell, const CallArgs& args, Respond respond);
 
 }  // namespace quex

@@ -5,14 +5,14 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { fakeHostScript } from "./fakeHost.mjs";
+import { fakeHostScript } from "./fakeHost";
 
-/** @typedef {import("./fakeHost.mjs").WrittenFile} WrittenFile */
-/** @typedef {import("./fakeHost.mjs").PrintState} PrintState */
+/** @typedef {import("./fakeHost").WrittenFile} WrittenFile */
+/** @typedef {import("./fakeHost").PrintState} PrintState */
 
 /**
  * @typedef {object} ExportPageOptions
- * @property {import("./fakeHost.mjs").FakeFixture} [bridge] The fake host's fixture; without it the page runs as a web preview.
+ * @property {import("./fakeHost").FakeFixture} [bridge] The fake host's fixture; without it the page runs as a web preview.
  * @property {"light" | "dark"} [theme]
  * @property {string} [lang] Interface language stored before the page starts ("en", …); else the locale's.
  * @property {{ width: number, height: number }} [viewport]

@@ -1,6 +1,6 @@
 // Opens the built viewer in a fresh browser context, with or without the fake host, and reads it back.
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { fakeHostScript, type FakeFixture } from "./fakeHost.mjs";
+import { fakeHostScript, type FakeFixture } from "./fakeHost";
 
 export interface ViewerPage {
   context: BrowserContext;

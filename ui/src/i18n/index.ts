@@ -213,6 +213,9 @@ const HOST_ERRORS: readonly [string, HostErrorKey][] = [
   ["SVG 图片过于复杂: ", "hostImageTooLarge"],
 ];
 
+/** The beginnings of the host's error texts that the page says in the reader's language. */
+export const HOST_ERROR_PREFIXES: readonly string[] = HOST_ERRORS.map(([prefix]) => prefix);
+
 /** An error text of the host (or the page's "Desktop only") as something to say in the reader's language; other texts as they stand. */
 export function hostError(text: string): string | Message {
   if (text === "Desktop only") return message("desktopOnly");

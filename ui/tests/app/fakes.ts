@@ -1,6 +1,6 @@
 // The shared fake host as an in-memory bridge, and a fake renderer, for driving the viewer's flows.
-import { createShellClient, type FolderListing, type MarkdownFile, type QuexBridge } from "../../src/shell";
-import { createFakeHost, type FakeFixture, type FakeHost } from "../../browser/support/fakeHost.mjs";
+import { COMMAND_NAMES, createShellClient, type CommandName, type FolderListing, type MarkdownFile, type QuexBridge } from "../../src/shell";
+import { createFakeHost, type FakeFixture, type FakeHost } from "../../browser/support/fakeHost";
 import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
 import { viewerServices } from "../../src/app/services";
@@ -9,11 +9,14 @@ import { createViewer } from "../../src/app/startup";
 
 /** A markdown file record as the fake host reads it. */
 export function fileRecord(path: string, content = `# ${path}\n\ntext`): MarkdownFile {
-  return createFakeHost({ files: { [path]: content } }).answer("read_markdown", { path }, 1) as MarkdownFile;
+  return createFakeHost({ files: { [path]: content } }).answers.read_markdown({ path }, 1);
 }
 
 /** A test's own answer to one command, given the call's arguments and which call it is (from 1). */
 export type Answer = (args: Record<string, unknown>, call: number) => unknown;
+
+/** Tests' own answers, by the page's command names. */
+export type Answers = Partial<Record<CommandName, Answer>>;
 
 /**
  * The shared fake host as a bridge: it answers from its fixture, except the commands `answers`
@@ -25,14 +28,15 @@ export class FakeBridge implements QuexBridge {
   readonly calls: [string, Record<string, unknown>][] = [];
   constructor(
     fixture: FakeFixture = {},
-    readonly answers: Record<string, Answer> = {},
+    readonly answers: Answers = {},
   ) {
     this.host = createFakeHost(fixture);
   }
 
   async invoke(command: string, args: object): Promise<unknown> {
     this.calls.push([command, { ...args }]);
-    const own = this.answers[command];
+    const name = COMMAND_NAMES.find((n) => n === command);
+    const own = name && this.answers[name];
     if (!own) return this.host.invoke(command, args);
     const n = this.host.record(command, args);
     return own({ ...args }, n);
@@ -51,7 +55,7 @@ export class FakeBridge implements QuexBridge {
     this.host.emit(event, payload);
   }
 
-  callsOf(command: string): Record<string, unknown>[] {
+  callsOf(command: CommandName): Record<string, unknown>[] {
     return this.calls.filter(([c]) => c === command).map(([, a]) => a);
   }
 }
@@ -66,7 +70,7 @@ export function listingOf(files: Record<string, string>, root: string): FolderLi
  * mode from the same table (a folder is any path some key lies under; a key ending in "/" makes
  * an empty one). `answers` replaces the answers of the commands it names.
  */
-export function filesBridge(files: Record<string, string>, answers: Record<string, Answer> = {}): FakeBridge {
+export function filesBridge(files: Record<string, string>, answers: Answers = {}): FakeBridge {
   return new FakeBridge({ files }, answers);
 }
 /** A renderer that wraps the text in a paragraph, or fails for texts starting with "FAIL". */

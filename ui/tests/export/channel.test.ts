@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { bytesToBase64, saveBytes, saveText, type OutputChannel } from "../../src/export/channel";
 import { createShellClient } from "../../src/shell";
-import type { FakeFixture } from "../../browser/support/fakeHost.mjs";
+import type { FakeFixture } from "../../browser/support/fakeHost";
 import { FakeBridge } from "../app/fakes";
 
 // A channel over the fake host that records every call and download.
