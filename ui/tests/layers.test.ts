@@ -21,8 +21,12 @@ const MAY_IMPORT: Record<string, string[]> = {
   types: [],
 };
 
+// The data tables the host builds from too: any layer may read them.
+const SHARED_DATA = join(SRC, "..", "..", "native", "data");
+
 // The layer of a path below src/: its folder, or the file's own name at the top.
 function layerOf(path: string): string {
+  if (path.startsWith(SHARED_DATA + sep) && path.endsWith(".json")) return "data";
   const [first] = relative(SRC, path).split(sep);
   return first.replace(/\.(d\.)?tsx?$/, "");
 }
@@ -56,7 +60,7 @@ describe("the page's layers", () => {
     const all = crossings();
     // The reader of imports must see the wiring, or the next check proves nothing.
     expect(all.some(({ from, to }) => from === "main" && to === "app")).toBe(true);
-    const refused = all.filter(({ from, to }) => !MAY_IMPORT[from]?.includes(to)).map(({ from, to, file }) => `${from} → ${to} (${file})`);
+    const refused = all.filter(({ from, to }) => to !== "data" && !MAY_IMPORT[from]?.includes(to)).map(({ from, to, file }) => `${from} → ${to} (${file})`);
     expect(refused).toEqual([]);
   });
 });
