@@ -73,9 +73,11 @@ CLANG_FORMAT := clang-format
 CLANG_TIDY := clang-tidy
 CXX_FILES = $(shell git ls-files 'native/*.cc' 'native/*.hh' 'native/*.cpp' 'native/*.h')
 # Debian 12's clang (14, and 16 too) cannot parse qpdf's JSON.hh in C++20 mode (a vector of the
-# class being defined), so the files that include qpdf are left to the compiler's warnings.
+# class being defined), so the files that include qpdf's headers, directly or through ours, are left
+# to the compiler's warnings.
 TIDY_SKIP := native/src/lib/pdf_finish.cc native/src/lib/pdf_fonts.cc native/src/lib/pdf_page_numbers.cc \
-             native/src/lib/pdf_unicode.cc native/src/shell/print_pdf.cc
+             native/src/lib/pdf_unicode.cc native/src/shell/print_pdf.cc native/src/shell/print_dialog.cc \
+             native/src/shell/bridge.cc
 TIDY_FILES = $(filter-out $(TIDY_SKIP),$(shell git ls-files 'native/src/*.cc' 'native/src/*.cpp'))
 
 # Every check runs, even after one fails (-k), and the whole run is timed.
@@ -86,12 +88,14 @@ lint: deps-test ui
 lint-parts: lint-cxx-format lint-tidy lint-page typecheck
 
 lint-cxx-format:
-	$(CLANG_FORMAT) --dry-run --Werror $(CXX_FILES)
+	@echo "$(CLANG_FORMAT) --dry-run: $(words $(CXX_FILES)) files"
+	@$(CLANG_FORMAT) --dry-run --Werror $(CXX_FILES)
 
 # clang-tidy reads each file's flags from the build's compile_commands.json.
 lint-tidy:
 	$(CMAKE_CONFIGURE) >/dev/null
-	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(BUILD) --quiet
+	@echo "$(CLANG_TIDY): $(words $(TIDY_FILES)) files"
+	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(BUILD) --quiet
 
 # ESLint and Prettier's check (ui/package.json says how).
 lint-page:
@@ -103,7 +107,8 @@ typecheck:
 
 # Rewrites the sources with both formatters.
 format: deps-test
-	$(CLANG_FORMAT) -i $(CXX_FILES)
+	@echo "$(CLANG_FORMAT) -i: $(words $(CXX_FILES)) files"
+	@$(CLANG_FORMAT) -i $(CXX_FILES)
 	cd ui && npm run --silent format
 
 # The quick loop on a built tree: type checks and both sides' unit tests.
