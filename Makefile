@@ -7,7 +7,8 @@ FILE ?=
 
 .PHONY: all build test run bench install deps deps-test deps-bench ui native native-asan \
         test-native test-asan test-ui test-e2e clean uninstall deb test-package \
-        lint lint-parts lint-cxx-format lint-tidy lint-page typecheck format check
+        lint lint-parts lint-cxx-format lint-tidy lint-page typecheck format check \
+        check-parts check-native check-page
 
 all: build
 
@@ -111,13 +112,18 @@ format: deps-test
 	@$(CLANG_FORMAT) -i $(CXX_FILES)
 	cd ui && npm run --silent format
 
-# The quick loop on a built tree: type checks and both sides' unit tests.
+# The quick loop on a built tree: type checks and both sides' unit tests, side by side.
 check: deps-test build
-	@start=$$(date +%s); \
-	$(MAKE) --no-print-directory typecheck && \
-	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) && \
-	(cd ui && npx vitest run); status=$$?; \
+	@start=$$(date +%s); status=0; $(MAKE) --no-print-directory -j3 check-parts || status=$$?; \
 	echo "check: $$(( $$(date +%s) - start )) s"; exit $$status
+
+check-parts: typecheck check-native check-page
+
+check-native:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check-page:
+	cd ui && npx vitest run
 
 SAMPLE := samples/sample.md
 run: build
