@@ -5,7 +5,8 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
-// Each layer and the layers it must not import (relative paths from inside `src/<layer>/`).
+// Each layer below the app and the layers it must not import (relative paths from inside
+// `src/<layer>/`); none of them imports React either.
 const forbidden = {
   i18n: ["render", "enhance", "export", "app", "shell"],
   render: ["enhance", "export", "app", "shell"],
@@ -24,9 +25,7 @@ const layerRule = (layer, names) => ({
             regex: `^(\\.\\./)+(${names.join("|")})(/|$)`,
             message: `${layer}/ does not import ${names.join(", ")}: the app wires the layers together.`,
           },
-          ...(layer === "app"
-            ? []
-            : [{ regex: "^react(-dom)?(/|$)", message: "Only the app renders with React." }]),
+          { regex: "^react(-dom)?(/|$)", message: "Only the app renders with React." },
         ],
       },
     ],
