@@ -6,7 +6,9 @@ ASAN_BUILD := build/asan
 FILE ?=
 
 .PHONY: all build test run bench install deps deps-test deps-bench ui native native-asan \
-        test-native test-asan test-ui test-e2e clean uninstall deb test-package
+        test-native test-asan test-ui test-e2e clean uninstall deb test-package \
+        lint lint-parts lint-cxx-format lint-tidy lint-page typecheck format check \
+        check-parts check-native check-page
 
 all: build
 
@@ -31,13 +33,19 @@ $(UI_STAMP): $(UI_SOURCES) | deps
 	cd ui && npm run build
 	touch $@
 
+# Warnings are errors with WERROR=ON (CI sets it); the option is passed each time, so one run's
+# choice does not stay in the build's cache.
+WERROR ?= OFF
+CMAKE_CONFIGURE := cmake -S native -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUEX_WERROR=$(WERROR)
+
 # The program embeds the built page, so the page is built first.
 native: deps ui
-	cmake -S native -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(CMAKE_CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 native-asan: deps
-	cmake -S native -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUEX_SANITIZE=ON -DQUEX_SHELL=OFF >/dev/null
+	cmake -S native -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUEX_SANITIZE=ON -DQUEX_SHELL=OFF \
+	  -DQUEX_WERROR=$(WERROR) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 build: ui native
@@ -61,6 +69,62 @@ test-package: deps-test build
 	scripts/test-package.sh
 
 test: deps-test build test-native test-asan test-ui test-e2e test-package
+
+# ---- Habits kept by machines: formatting, static checks, type checks ----
+CLANG_FORMAT := clang-format
+CLANG_TIDY := clang-tidy
+CXX_FILES = $(shell git ls-files 'native/*.cc' 'native/*.hh' 'native/*.cpp' 'native/*.h')
+# Debian 12's clang (14, and 16 too) cannot parse qpdf's JSON.hh in C++20 mode (a vector of the
+# class being defined), so the files that include qpdf's headers, directly or through ours, are left
+# to the compiler's warnings.
+TIDY_SKIP := native/src/lib/pdf_finish.cc native/src/lib/pdf_fonts.cc native/src/lib/pdf_page_numbers.cc \
+             native/src/lib/pdf_unicode.cc native/src/shell/print_pdf.cc native/src/shell/print_dialog.cc \
+             native/src/shell/bridge.cc
+TIDY_FILES = $(filter-out $(TIDY_SKIP),$(shell git ls-files 'native/src/*.cc' 'native/src/*.cpp'))
+
+# Every check runs, even after one fails (-k), and the whole run is timed.
+lint: deps-test ui
+	@start=$$(date +%s); status=0; $(MAKE) --no-print-directory -k lint-parts || status=$$?; \
+	echo "lint: $$(( $$(date +%s) - start )) s"; exit $$status
+
+lint-parts: lint-cxx-format lint-tidy lint-page typecheck
+
+lint-cxx-format:
+	@echo "$(CLANG_FORMAT) --dry-run: $(words $(CXX_FILES)) files"
+	@$(CLANG_FORMAT) --dry-run --Werror $(CXX_FILES)
+
+# clang-tidy reads each file's flags from the build's compile_commands.json.
+lint-tidy:
+	$(CMAKE_CONFIGURE) >/dev/null
+	@echo "$(CLANG_TIDY): $(words $(TIDY_FILES)) files"
+	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 4 $(CLANG_TIDY) -p $(BUILD) --quiet
+
+# ESLint and Prettier's check (ui/package.json says how).
+lint-page:
+	cd ui && npm run --silent lint
+
+# The page and its tests, then the JavaScript helpers of the benchmarks and of both test suites.
+typecheck:
+	cd ui && npm run --silent typecheck
+
+# Rewrites the sources with both formatters.
+format: deps-test
+	@echo "$(CLANG_FORMAT) -i: $(words $(CXX_FILES)) files"
+	@$(CLANG_FORMAT) -i $(CXX_FILES)
+	cd ui && npm run --silent format
+
+# The quick loop on a built tree: type checks and both sides' unit tests, side by side.
+check: deps-test build
+	@start=$$(date +%s); status=0; $(MAKE) --no-print-directory -j3 check-parts || status=$$?; \
+	echo "check: $$(( $$(date +%s) - start )) s"; exit $$status
+
+check-parts: typecheck check-native check-page
+
+check-native:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check-page:
+	cd ui && npx vitest run
 
 SAMPLE := samples/sample.md
 run: build

@@ -21,6 +21,8 @@ test_pkgs=(chromium xvfb xauth webkit2gtk-driver xdotool poppler-utils unzip qpd
 # tests a session bus of their own.
 # LibreOffice (without its desktop parts) shows the Word export's equations as a reader would see them.
 test_pkgs+=(libreoffice-writer-nogui libreoffice-math-nogui)
+# make lint (CI runs it first): the host's formatter and static checks.
+test_pkgs+=(clang-format clang-tidy)
 # The core's benchmarks.
 bench_pkgs=(libbenchmark-dev)
 

@@ -42,7 +42,7 @@ function table(rows, columns) {
   return lines(rows + 2, (i) => (i === 0 ? row((c) => `h${c}`) : i === 1 ? `|${"---|".repeat(columns)}` : row((c) => `${i - 2}.${c}`)));
 }
 
-/** Name, the document text, and whether it is then read through. */
+/** Name, the document text, and whether it is then read through. @type {[string, string, boolean?][]} */
 export const FREEZING_DOCUMENTS = [
   ["50,000 [ then ]", `${repeat("[", 50_000)}${repeat("]", 50_000)}\n`],
   ["*a × 40,000", `${repeat("*a ", 40_000)}\n`],
@@ -143,7 +143,10 @@ function inlineDocument(folder, name, mime, bytes, { html = false } = {}) {
   return doc;
 }
 
-/** Name, what is opened ("folder" listed through the bridge, or a "document" dropped), and its maker. */
+/**
+ * Name, what is opened ("folder" listed through the bridge, or a "document" dropped), and its maker.
+ * @type {[string, string, (dir: string) => string | Promise<string>][]}
+ */
 export const HOSTILE_INPUTS = [
   ["21 folders, 60 links", "folder", (dir) => linkFan(path.join(dir, "fan"))],
   ["a link to /sys", "folder", (dir) => {
@@ -199,7 +202,7 @@ function startListing(root) {
 // In the page: what became of the article's image.
 function imageFate() {
   const img = document.querySelector("#qx-content img");
-  if (img) return img.complete ? `image drawn ${img.naturalWidth}×${img.naturalHeight}` : "image still loading";
+  if (img instanceof HTMLImageElement) return img.complete ? `image drawn ${img.naturalWidth}×${img.naturalHeight}` : "image still loading";
   return document.querySelector("#qx-content .asset-placeholder")?.textContent.replace(/\s+/g, " ") ?? "no image";
 }
 

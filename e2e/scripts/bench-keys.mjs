@@ -80,7 +80,9 @@ function showBareFloor(kind) {
   document.getElementById("root").style.display = "none";
   const floor = document.createElement("div");
   floor.innerHTML = html;
+  /** @type {Element} */
   let scroller = floor;
+  /** @type {HTMLElement | Document} */
   let keys = floor;
   if (kind === "page") {
     for (const el of [document.documentElement, document.body]) el.style.cssText = "overflow:auto;height:auto";
@@ -93,7 +95,7 @@ function showBareFloor(kind) {
   }
   keys.addEventListener(
     "keydown",
-    (e) => {
+    (/** @type {KeyboardEvent} */ e) => {
       e.preventDefault();
       e.stopPropagation();
       if (e.key === "Home") scroller.scrollTop = 0;
@@ -105,7 +107,7 @@ function showBareFloor(kind) {
   );
   document.body.appendChild(floor);
   if (kind === "page") {
-    document.activeElement?.blur();
+    /** @type {HTMLElement | null} */ (document.activeElement)?.blur();
     return { selector: "html", height: scroller.scrollHeight };
   }
   floor.id = "bench-floor";
@@ -155,7 +157,7 @@ async function measureBook(file, label, kind) {
   try {
     await app.waitUntilSettled({ timeout: SETTLE_MS, what: `${label} to settle` });
     await sleep(2000);
-    await app.evaluate(() => document.querySelector("main.content").focus({ preventScroll: true }));
+    await app.evaluate(() => /** @type {HTMLElement} */ (document.querySelector("main.content")).focus({ preventScroll: true }));
     const ours = await timeKeys(app, "main.content");
     const floor = await app.evaluate(showBareFloor, kind);
     await sleep(2000);

@@ -23,7 +23,7 @@ function startMeasure(how, file, heading) {
     requestAnimationFrame(() => (window.__bench = performance.now() - t0));
   });
   observer.observe(document.body, { subtree: true, childList: true });
-  if (how === "link") document.querySelector('#qx-content a[href$=".md"]').click();
+  if (how === "link") /** @type {HTMLElement} */ (document.querySelector('#qx-content a[href$=".md"]')).click();
   else window.__quexEmit("drag-drop", JSON.stringify({ type: "drop", paths: [file] }));
 }
 

@@ -151,6 +151,7 @@ async function main() {
   const display = `:${90 + (process.pid % 100)}`;
   const xvfb = spawn("Xvfb", [display, "-screen", "0", `${SCREEN.width}x${SCREEN.height}x24`, "-nolisten", "tcp"], { stdio: "ignore" });
   await sleep(800);
+  /** @type {NodeJS.ProcessEnv} */
   const env = { ...process.env, DISPLAY: display, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" };
   delete env.WAYLAND_DISPLAY;
   try {

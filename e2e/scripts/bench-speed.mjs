@@ -256,7 +256,7 @@ function startOpen() {
     setTimeout(tick, 5);
   };
   setTimeout(tick, 5);
-  document.querySelector("button.primary").click();
+  /** @type {HTMLElement} */ (document.querySelector("button.primary")).click();
 }
 
 // Runs in the page: cmark-gfm's HTML of the document in a fresh article of the same page and
@@ -487,7 +487,7 @@ function serveForParse(documents) {
     }
   });
   return new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => resolve({ origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() })),
+    server.listen(0, "127.0.0.1", () => resolve({ origin: `http://127.0.0.1:${/** @type {import("node:net").AddressInfo} */ (server.address()).port}`, close: () => server.close() })),
   );
 }
 
@@ -605,7 +605,7 @@ async function floorInFreshWindow(folder, html) {
   writeFileSync(small, "# Floor\n");
   const app = await launchOnHome(small);
   try {
-    await app.evaluate(() => document.querySelector("button.primary").click());
+    await app.evaluate(() => /** @type {HTMLElement} */ (document.querySelector("button.primary")).click());
     await app.waitForPage(isSettled, [], { timeout: 60_000, what: "the small document to settle" });
     await sleep(1000);
     return (await app.evaluate(showFloor, html)).ms;
@@ -667,7 +667,7 @@ async function benchSearch(book) {
   heading(`search: ${path.basename(book)} (${mb(book)}) open and settled, each text typed → 2 frames`);
   const app = await launchOnHome(book);
   try {
-    await app.evaluate(() => document.querySelector("button.primary").click());
+    await app.evaluate(() => /** @type {HTMLElement} */ (document.querySelector("button.primary")).click());
     await app.waitForPage(isSettled, [], { timeout: 120_000, what: "the book to settle" });
     await sleep(1500);
     const times = [];

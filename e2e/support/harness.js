@@ -73,7 +73,7 @@ function freePort() {
     server.unref();
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
+      const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
       server.close(() => resolve(port));
     });
   });
@@ -228,6 +228,7 @@ export class QuexApp {
   /**
    * Waits until the article's latest insertion is enhanced and highlighted (and, with `marker`,
    * holds that text); returns the insertion's count.
+   * @param {{ marker?: string | null, what?: string, timeout?: number, interval?: number }} [options]
    */
   waitUntilSettled({ marker = null, what = "the document to settle", ...options } = {}) {
     return this.waitForPage(

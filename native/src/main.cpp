@@ -38,7 +38,8 @@ int run_viewer(const quex::ShellOptions& options, std::vector<std::string> paths
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception escaping here is a fault: the runtime reports it and ends the process.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const std::vector<std::string> args(argv + 1, argv + argc);
   quex::Result<quex::CommandLine> cl = quex::parse_command_line(args);
   if (!cl.ok()) {

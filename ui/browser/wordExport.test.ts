@@ -76,10 +76,10 @@ const FEATURES = [
   "",
 ].join("\n");
 
+type WordParts = { doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[]; workers: string[] };
+
 /** Exports `markdown` with the Word button and returns its main parts and the media names. */
-async function exportWord(
-  markdown: string,
-): Promise<{ doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[]; workers: string[] }> {
+async function exportWord(markdown: string): Promise<WordParts> {
   const v = await openExportPage(browser, inject("baseUrl"), {
     bridge: { files: { "/docs/features.md": markdown }, pending: { paths: ["/docs/features.md"] }, save: ["/out/features.docx"] },
   });

@@ -39,10 +39,12 @@ const fmt = (ms) => `${Math.round(ms)} ms`;
 const server = await serveDist();
 const browser = await launchChromium();
 try {
-  for (const [label, bytes, runs] of [
+  /** @type {[string, number, number][]} */
+  const sizes = [
     ["1 MB", 1_000_000, runsSmall],
     ["10 MB", 10_000_000, runsLarge],
-  ]) {
+  ];
+  for (const [label, bytes, runs] of sizes) {
     const content = sectionsDocument({ bytes });
     const path = `/bench/doc-${label.replace(" ", "")}.md`;
     const results = [];

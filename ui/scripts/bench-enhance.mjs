@@ -55,6 +55,7 @@ function awaitRun(path) {
 
 // In the page: the parts of one keystroke timed on their own with the bundled search functions,
 // each the median of three rounds.
+/* global QuexSearch -- defined by the bundled search script */
 function timeParts(needle) {
   const article = document.querySelector("#qx-content");
   const rounds = [];
@@ -134,12 +135,14 @@ try {
   }
   {
     const assets = Object.fromEntries(Array.from({ length: 50 }, (_, i) => [`pics/p${i}.png`, PIXEL_PNG_URL]));
-    for (const [label, diagrams, images, prose] of [
+    /** @type {[string, number, number, number][]} */
+    const cases = [
       ["20 diagrams", 20, 0, 0],
       ["20 diagrams and 50 local images", 20, 50, 0],
       // Where the article is long, every layout the engine forces while drawing is costly.
       ["1 MB of prose with 8 diagrams and 50 local images", 8, 50, 1_000_000],
-    ]) {
+    ];
+    for (const [label, diagrams, images, prose] of cases) {
       const content = diagramDocument(diagrams, images, prose) + END;
       const { context, page } = await openPage(browser, server, { "/bench/diagrams.md": { content } }, assets);
       const first = await page.evaluate(awaitRun, "/bench/diagrams.md");

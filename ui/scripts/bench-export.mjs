@@ -55,7 +55,7 @@ function startXvfb() {
 function processTree(pid) {
   const out = [pid];
   for (let i = 0; i < out.length; i++) {
-    let tasks = [];
+    let tasks;
     try {
       tasks = readdirSync(`/proc/${out[i]}/task`);
     } catch {
@@ -157,6 +157,7 @@ function report(label, path, run) {
 
 const folder = mkdtempSync(join(tmpdir(), "quex-bench-export-"));
 // A home of its own, so the runs neither read nor change the user's settings and recent files.
+/** @type {NodeJS.ProcessEnv} */
 const env = {
   ...process.env,
   XDG_CONFIG_HOME: join(folder, "config"),

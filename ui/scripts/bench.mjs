@@ -67,6 +67,7 @@ const mbps = (chars, ms) => (chars / MB / (ms / 1000)).toFixed(2);
 const pad = (s, n) => String(s).padEnd(n);
 
 // [name, text, runs]; runs < 0 means that many runs without a warm-up (the slow jsdom cases).
+/** @returns {[string, string, number][]} */
 function throughputDocuments(node) {
   return [
     ["mixed 1 MB", mixedDocument(1 * MB), 3],
@@ -118,6 +119,7 @@ function stages(pipeline) {
 // live; the sanitizer's cost is jsdom's and shows in the throughput tables.
 async function linearity(pipeline) {
   console.log("\n== Linearity of the parse stage: ms per MB at growing sizes (best of 2) ==");
+  /** @type {[string, (bytes: number) => string][]} */
   const kinds = [["mixed", mixedDocument], ["formula-heavy", formulaDocument], ["footnote-heavy", footnoteDocument]];
   for (const [name, make] of kinds) {
     const row = [];

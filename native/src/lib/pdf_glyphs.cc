@@ -27,7 +27,7 @@ bool right_to_left(char32_t c) {
 void append_word(const poppler::text_box& word, int page, std::vector<PdfGlyph>& out) {
   const poppler::ustring text = word.text();
   const std::vector<char> utf8 = text.to_utf8();
-  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()));
+  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   size_t unit = 0;
   for (int32_t i = 0; i < s.length(); ++unit) {
     const UChar32 c = s.char32At(i);

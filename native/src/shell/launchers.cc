@@ -70,6 +70,7 @@ PathLauncher window_launcher(std::string executable, bool automation) {
     args.emplace_back("--");
     args.push_back(path);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     g_autoptr(GError) error = nullptr;

@@ -20,14 +20,14 @@
 namespace quex {
 
 Shell::Shell(std::vector<std::string> paths, ShellOptions opts)
-    : options(opts),
+    : options(std::move(opts)),
       pending(std::move(paths)),
       host{pending,
            watch_gen,
            nullptr,
            open_url_with_system,
-           file_launcher(opts.automation),
-           window_launcher(opts.executable, opts.automation)},
+           file_launcher(options.automation),
+           window_launcher(options.executable, options.automation)},
       folder_watch([this](const std::string& root) {
         emit_to_page(*this, "folder-changed", Json{{"root", path_to_page(root)}});
       }) {
@@ -102,7 +102,7 @@ int run_export(Shell* shell) {
 
 }  // namespace
 
-int run_shell(std::vector<std::string> pending_paths, ShellOptions options) {
+int run_shell(std::vector<std::string> pending_paths, const ShellOptions& options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "[QUEX] fatal: %s\n", texts().no_display);
     return 1;

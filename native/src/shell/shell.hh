@@ -54,7 +54,7 @@ struct Shell {
 
 /// Runs the program: builds the window and runs the event loop until it closes. Returns the
 /// process exit status.
-int run_shell(std::vector<std::string> pending_paths, ShellOptions options);
+int run_shell(std::vector<std::string> pending_paths, const ShellOptions& options);
 
 /// True while the view shows our own page (the bridge answers nothing else).
 bool view_shows_our_page(WebKitWebView* view);

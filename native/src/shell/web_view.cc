@@ -93,6 +93,7 @@ void use_desktop_languages(WebKitWebContext* context) {
   const std::vector<std::string> tags = desktop_language_tags();
   if (tags.empty()) return;
   std::vector<const char*> list;
+  list.reserve(tags.size() + 1);
   for (const std::string& tag : tags) list.push_back(tag.c_str());
   list.push_back(nullptr);
   webkit_web_context_set_preferred_languages(context, list.data());

@@ -93,7 +93,7 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
       if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
       placed(done);
     });
-  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, boundary, searchText, searchCase, searchWord]);
+  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, documentKey, boundary, searchText, searchCase, searchWord]);
 }
 
 /**

@@ -183,6 +183,7 @@ function SearchResults({ viewer, state }: ViewProps) {
     const pane = searchedPane(viewMode);
     return pane ? Array.from(hitMarks(pane)).slice(0, shown).map(hitContext) : [];
     // hitSerial stands for the marks themselves.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [hitSerial, viewMode, shown]);
   const more = Math.min(RESULTS_PAGE, count - hits.length);
   return (

@@ -281,7 +281,7 @@ export async function reloadFromDisk(viewer: ViewerSession, changedPath: string)
   const { store, deps } = viewer;
   const before = store.get().doc;
   if (!before || before.path !== changedPath) return;
-  let next: MarkdownFile = before;
+  let next: MarkdownFile;
   try {
     next = await deps.shell.invoke("read_markdown", { path: changedPath });
   } catch (e) {

@@ -70,7 +70,7 @@ export class ReadingPlaces {
   // Read once; entries of another shape (a hand edit, an older version) are dropped.
   private list(): [string, StoredPlace][] {
     if (this.entries) return this.entries;
-    let stored: unknown = null;
+    let stored: unknown;
     try {
       stored = JSON.parse(this.storage?.getItem(PLACES_KEY) ?? "null");
     } catch {

@@ -4,7 +4,7 @@
 import type { MarkdownIt, StateCore, Token } from "markdown-it";
 
 // The sanitizer's (DOMPurify's) allowed addresses, and the white space it ignores in them.
-const ALLOWED = /^(?:(?:(?:f|ht)tps?|mailto|tel|callto|sms|cid|xmpp|matrix):|[^a-z]|[a-z+.\-]+(?:[^a-z+.\-:]|$))/i;
+const ALLOWED = /^(?:(?:(?:f|ht)tps?|mailto|tel|callto|sms|cid|xmpp|matrix):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
 const IGNORED = /[\u0000-\u0020\u00A0\u1680\u180E\u2000-\u2029\u205F\u3000]/g;
 
 /** Whether the sanitizer keeps `address` on a link (`a`) or an image (`img`, where data: is fine). */
