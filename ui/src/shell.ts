@@ -304,9 +304,10 @@ const LINK_REFUSALS = ["launcher", "program", "script", "unreadable", "system-fo
 function checkLinkTarget(v: unknown): LinkTarget {
   if (isRecord(v) && typeof v.path === "string" && typeof v.fragment === "string" && typeof v.openable === "boolean" && typeof v.resolved === "string") {
     const kind = LINK_KINDS.find((k) => k === v.kind);
-    const index = v.index === null || v.index === undefined ? null : v.index;
+    const index = typeof v.index === "string" ? v.index : null;
+    const indexOk = v.index === null || v.index === undefined || typeof v.index === "string";
     const blocked = v.blocked === null ? null : LINK_REFUSALS.find((r) => r === v.blocked);
-    if (kind && (index === null || typeof index === "string") && blocked !== undefined) {
+    if (kind && indexOk && blocked !== undefined) {
       return { kind, path: v.path, fragment: v.fragment, index, openable: v.openable, blocked, resolved: v.resolved };
     }
   }

@@ -212,8 +212,9 @@ export function createFakeHost(fixture: FakeFixture) {
     dialog_open_folder: () => folderDialog.shift() ?? null,
     dialog_save: () => {
       const next = saves.length ? saves.shift() : null;
-      if (next && typeof next === "object") throw next.fail;
-      return next ?? null;
+      if (typeof next === "string") return next;
+      if (next) throw next.fail;
+      return null;
     },
     write_text_file: (args) => write("text", args.path, args.contents),
     write_binary_file: (args) => write("binary", args.path, args.base64),
