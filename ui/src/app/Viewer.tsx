@@ -19,7 +19,7 @@ export function pageDeps(): ViewerDeps {
  * At start, the command line's document stays behind the empty start screen until something of
  * it can be shown: the bars then go on screen in the same frame as its first content, not in a
  * frame of their own around an empty article (measured: that frame held the first content back
- * by about 30 ms).
+ * by 15 to 30 ms).
  */
 function awaitsFirstContent(state: ViewerState): boolean {
   return state.starting && state.renderResult === null && state.firstScreen === null;
