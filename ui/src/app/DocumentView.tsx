@@ -44,12 +44,22 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     if (!article || renderResult || ahead === null || viewer.place.arrivesSomewhere(documentKey)) return;
     const first = viewer.deps.services.prepareContent(ahead, allowRemoteImages, lang);
     applyImageBoxes(first, imageBoxesOf(viewer, path, boundary));
+    // Its images and controls make it look as the whole will, for as long as it is shown.
+    const shown = first.firstChild;
     showFirstScreen(article, first);
+    void viewer.deps.services.enhanceFirstScreen(article, path, {
+      allowRemoteImages,
+      theme,
+      lang,
+      folderRoot: boundary,
+      openLightbox: (src, alt) => openLightbox(viewer, src, alt),
+      isCurrent: () => shown !== null && shown.parentNode === article,
+    });
     const pane = article.closest("main");
     if (pane) pane.scrollTop = 0;
     viewer.place.letGo();
     reportFirstPaint(viewer, path, article, false);
-  }, [viewer, article, renderResult, ahead, documentKey, path, boundary, allowRemoteImages, lang]);
+  }, [viewer, article, renderResult, ahead, documentKey, path, boundary, allowRemoteImages, theme, lang]);
   useLayoutEffect(() => {
     if (!article || !renderResult) return;
     const services = viewer.deps.services;

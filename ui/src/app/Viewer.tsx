@@ -7,12 +7,22 @@ import type { ViewerDeps } from "./flows";
 import { FolderScreen } from "./FileTree";
 import { HomeScreen, PasteScreen } from "./HomeScreen";
 import { viewerServices } from "./services";
-import { screenOf } from "./state";
+import { screenOf, type ViewerState } from "./state";
 import { createViewer, startViewer } from "./startup";
 
 /** The page's own services. */
 export function pageDeps(): ViewerDeps {
   return { shell, renderMarkdown, renderFirstScreen, services: viewerServices(shell) };
+}
+
+/**
+ * At start, the command line's document stays behind the empty start screen until something of
+ * it can be shown: the bars then go on screen in the same frame as its first content, not in a
+ * frame of their own around an empty article (measured: that frame held the first content back
+ * by 15 to 30 ms).
+ */
+function awaitsFirstContent(state: ViewerState): boolean {
+  return state.starting && state.renderResult === null && state.firstScreen === null;
 }
 
 /** The viewer; `deps` replaces the page's own services (tests only). */
@@ -27,7 +37,7 @@ export function Viewer({ deps }: { deps?: ViewerDeps }) {
     case "paste":
       return <PasteScreen viewer={viewer} state={state} />;
     case "document":
-      return <DocumentView viewer={viewer} state={state} />;
+      return awaitsFirstContent(state) ? <div className="app starting" /> : <DocumentView viewer={viewer} state={state} />;
     case "folder":
       return <FolderScreen viewer={viewer} state={state} />;
   }

@@ -368,6 +368,8 @@ export function pollPendingOpen(viewer: ViewerSession, open: PathOpener = openFi
     console.log("[QUEX] pending_open:", paths);
     try {
       await open(viewer, paths[0]);
+      // The start screen holds the document back until its first content is ready to show.
+      await viewer.pendingRender;
     } finally {
       started();
     }

@@ -17,7 +17,7 @@ export const FIRST_SCREEN_ATTR = "data-first-screen";
  * article showed. It counts as no insertion: the whole render's insertion replaces it.
  */
 export function showFirstScreen(article: HTMLElement, content: DocumentFragment): void {
-  // Never enhanced, and short: the parts of its tables are shown at once.
+  // Short, and given no table parts by its enhancement: the parts of its tables are shown at once.
   showTableParts(content);
   article.replaceChildren(content);
   article.setAttribute(FIRST_SCREEN_ATTR, "");

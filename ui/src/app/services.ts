@@ -1,8 +1,8 @@
 // The services the viewer calls for what follows an insertion, the search, the links and the
 // exports, and the page's own set of them.
 import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } from "../export";
-import type { ShellClient } from "../shell";
-import { enhanceContent, pageEnhanceServices, type EnhanceSettings } from "../enhance/enhance";
+import type { AssetData, ShellClient } from "../shell";
+import { enhanceContent, enhanceFirstScreen, pageEnhanceServices, type EnhanceServices, type EnhanceSettings } from "../enhance/enhance";
 import { handleContentClick, pageLinkServices } from "../enhance/links";
 import { nameFootnotes } from "../enhance/footnoteLabel";
 import { prepareContent } from "../enhance/remoteContent";
@@ -18,6 +18,8 @@ export interface ViewerServices {
   /** Parses rendered HTML away from the page, holding back what would fetch before the enhancement. */
   prepareContent(html: string, allowRemoteImages: boolean, lang: Lang): DocumentFragment;
   enhanceContent(article: HTMLElement, path: string, options: EnhanceSettings): Promise<void>;
+  /** The images and controls of a first screen shown ahead of the whole render. */
+  enhanceFirstScreen(article: HTMLElement, path: string, options: EnhanceSettings): Promise<void>;
   /**
    * Replaces the pane's hit marks by those of `query` (only clears for a blank one); may go on
    * in slices, and then resolves true when done, false when `isCurrent` turned false first.
@@ -57,11 +59,46 @@ function highlightPace(isCurrent: () => boolean): HighlightPace {
 }
 
 /**
+ * Services for a first screen and for the whole render after it: each image the first screen read
+ * is handed once to the whole render's enhancement, which would otherwise show it missing until
+ * it had read it again. Only the latest document's images are kept.
+ */
+function handingOnImages(services: EnhanceServices): { first: EnhanceServices; whole: EnhanceServices } {
+  const kept = new Map<string, Promise<AssetData>>();
+  let keptFor: string | null = null;
+  const keyOf = (relPath: string, folderRoot: string | null) => JSON.stringify([relPath, folderRoot]);
+  const forDocument = (mdPath: string) => {
+    if (keptFor !== mdPath) kept.clear();
+    keptFor = mdPath;
+  };
+  const first: EnhanceServices = {
+    ...services,
+    readAsset: (mdPath, relPath, folderRoot) => {
+      forDocument(mdPath);
+      const reading = services.readAsset(mdPath, relPath, folderRoot);
+      kept.set(keyOf(relPath, folderRoot), reading);
+      return reading;
+    },
+  };
+  const whole: EnhanceServices = {
+    ...services,
+    readAsset: (mdPath, relPath, folderRoot) => {
+      forDocument(mdPath);
+      const key = keyOf(relPath, folderRoot);
+      const known = kept.get(key);
+      kept.delete(key);
+      return known ?? services.readAsset(mdPath, relPath, folderRoot);
+    },
+  };
+  return { first, whole };
+}
+
+/**
  * The page's own services over the viewer's bridge client `shell`: the rendering side's
  * enhancement, search and link handling, and the exports.
  */
 export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServices {
-  const enhancing = pageEnhanceServices(shell);
+  const enhancing = handingOnImages(pageEnhanceServices(shell));
   return {
     prepareContent: (html, allowRemoteImages, lang) => {
       const words = wording(lang);
@@ -69,7 +106,8 @@ export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServic
       nameFootnotes(fragment, words.text("footnotes"));
       return fragment;
     },
-    enhanceContent: (article, path, settings) => enhanceContent(article, path, settings, enhancing),
+    enhanceContent: (article, path, settings) => enhanceContent(article, path, settings, enhancing.whole),
+    enhanceFirstScreen: (article, path, settings) => enhanceFirstScreen(article, path, settings, enhancing.first),
     highlightHits: (pane, query, isCurrent) => highlightHitsNearFirst(pane, query, highlightPace(isCurrent)),
     scrollToHit,
     handleContentClick: (event, lang, follow) => handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),

@@ -38,14 +38,37 @@ export async function enhanceContent(
   settings: EnhanceSettings,
   services: EnhanceServices,
 ): Promise<void> {
-  const ctx: RunContext = { ...settings, ...services, path, text: (key) => translate(settings.lang, key),
-    say: (m) => say(settings.lang, m),
-  };
+  const ctx = runContext(path, settings, services);
   if (!(await drawDiagrams(container, ctx))) return;
-  if (!(await resolveImages(container, ctx))) return;
+  if (!(await finishControls(container, ctx))) return;
+  await revealTableParts(container, ctx);
+}
+
+/**
+ * The enhancement of a first screen (a long document's beginning, shown ahead of its whole
+ * render): its images and controls, so that it looks as the whole will. No diagrams, whose
+ * sources belong to the whole render, and no table parts, which a first screen shows at once.
+ */
+export async function enhanceFirstScreen(
+  container: HTMLElement,
+  path: string,
+  settings: EnhanceSettings,
+  services: EnhanceServices,
+): Promise<void> {
+  await finishControls(container, runContext(path, settings, services));
+}
+
+function runContext(path: string, settings: EnhanceSettings, services: EnhanceServices): RunContext {
+  return { ...settings, ...services, path, text: (key) => translate(settings.lang, key), say: (m) => say(settings.lang, m) };
+}
+
+// The images, then the copy buttons, table boxes, check boxes and heading links; false when a
+// newer insertion overtook the run.
+async function finishControls(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  if (!(await resolveImages(container, ctx))) return false;
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);
-  addHeadingLinks(container, path, ctx.text);
-  await revealTableParts(container, ctx);
+  addHeadingLinks(container, ctx.path, ctx.text);
+  return true;
 }

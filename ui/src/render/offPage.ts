@@ -3,7 +3,7 @@
 import { addDiagram, clearDiagrams } from "./diagrams";
 import type { ParseOutcome } from "./parseDocument";
 import { failureMessage, plainTextResult } from "./plainText";
-import { FIRST_SCREEN_MIN_CHARS, assembleResult, finishSlice, renderInPage } from "./render";
+import { assembleResult, finishSlice, renderInPage } from "./render";
 import type { RenderResult } from "./types";
 
 /** A document for the worker to parse. */
@@ -64,8 +64,9 @@ export function renderMarkdown(text: string): Promise<RenderResult> {
   return run;
 }
 
-// A short document renders on the page's thread sooner than a worker could hand it back.
-const WORKER_MIN_CHARS = FIRST_SCREEN_MIN_CHARS;
+// A short document renders on the page's thread sooner than a worker could hand it back (a
+// README among them, whose first screen goes ahead of it).
+const WORKER_MIN_CHARS = 32 * 1024;
 
 function renderOnce(text: string): Promise<RenderResult> {
   const parser = text.length < WORKER_MIN_CHARS ? null : theWorker();

@@ -66,11 +66,15 @@ async function renderSliced(text: string): Promise<RenderResult> {
   }
 }
 
-/** Documents shorter than this render whole quickly enough; no first screen is rendered ahead. */
-export const FIRST_SCREEN_MIN_CHARS = 32 * 1024;
-// The first screen is the text up to the first safe cut past this many characters …
-const FIRST_SCREEN_CHARS = 12 * 1024;
-// … and no cut further than this is looked for.
+/**
+ * The first screen is the text up to the first safe cut past this many characters: a screenful
+ * of prose in a large window. Its layout, not its parse, is most of the wait for the first frame
+ * (measured on a 28 KB README: 6 K characters laid out in 70 ms, the whole in 130 ms).
+ */
+export const FIRST_SCREEN_CHARS = 6 * 1024;
+/** Documents shorter than this render whole about as soon; no first screen is rendered ahead. */
+export const FIRST_SCREEN_MIN_CHARS = 2 * FIRST_SCREEN_CHARS;
+// No cut further than this is looked for.
 const FIRST_SCREEN_MAX_CHARS = 64 * 1024;
 
 /**

@@ -294,3 +294,47 @@ describe("the viewer's hooks into the services", () => {
     expect(refusal()).toBeNull();
   });
 });
+
+describe("the start with a document from the command line", () => {
+  // A viewer whose renders wait for `gate`; `atStart` says whether the host named a document.
+  async function mountGated(gate: Promise<void>, atStart: boolean): Promise<FakeBridge> {
+    const bridge = Object.assign(filesBridge({ "/d/a.md": "alpha" }, { take_pending_open: () => (atStart ? ["/d/a.md"] : []) }), {
+      startsWithDocument: atStart,
+    });
+    const shell = createShellClient(bridge);
+    const deps: ViewerSession["deps"] = {
+      shell,
+      renderMarkdown: async (text) => {
+        await gate;
+        return fakeRender(text);
+      },
+      services: recordingServices(fresh(), shell),
+    };
+    await act(async () => {
+      root.render(<Viewer deps={deps} />);
+      await settle(30);
+    });
+    return bridge;
+  }
+
+  it("shows the bars only together with the document's first content", async () => {
+    let release = () => {};
+    await mountGated(new Promise<void>((r) => (release = r)), true);
+    expect(container.querySelector(".app.starting")).not.toBeNull();
+    expect(container.querySelector(".topbar")).toBeNull();
+    await act(async () => {
+      release();
+      await settle(30);
+    });
+    expect(container.querySelector(".app.starting")).toBeNull();
+    expect(container.querySelector(".topbar")).not.toBeNull();
+    expect(container.querySelector("article")?.textContent).toContain("alpha");
+  });
+
+  it("shows the bars at once for a document opened later, while it renders", async () => {
+    const bridge = await mountGated(new Promise<void>(() => {}), false);
+    await drop(bridge, "/d/a.md");
+    expect(container.querySelector(".app.starting")).toBeNull();
+    expect(container.querySelector(".topbar")).not.toBeNull();
+  });
+});

@@ -2,7 +2,7 @@
 // shows, and that it leaves the latest render's diagrams alone.
 import { describe, expect, it } from "vitest";
 import { diagramSource, renderFirstScreen, renderInPage } from "../../src/render";
-import { FIRST_SCREEN_MIN_CHARS, firstScreenCut } from "../../src/render/render";
+import { FIRST_SCREEN_CHARS, FIRST_SCREEN_MIN_CHARS, firstScreenCut } from "../../src/render/render";
 
 const para = (i: number) => `Paragraph ${i} ${"with some words ".repeat(12)}end.`;
 // Paragraphs of about 200 characters each, separated by blank lines, up to `chars` characters.
@@ -23,15 +23,17 @@ function around(text: string): string | null {
 }
 
 describe("firstScreenCut", () => {
-  const fenced = (fence: string) => `${prose(11_000)}${fence}js\n${"let x = 1;\n\n".repeat(400)}${fence}\n\nAfter the code.\n\n${prose(20_000)}`;
+  // Prose ending this many characters before (negative) or after the first screen's length.
+  const upTo = (offset: number) => prose(FIRST_SCREEN_CHARS + offset);
+  const fenced = (fence: string) => `${upTo(-1000)}${fence}js\n${"let x = 1;\n\n".repeat(400)}${fence}\n\nAfter the code.\n\n${prose(20_000)}`;
   const CASES: [string, string, RegExp | null][] = [
     ["prose: at the first blank line past the first screen", prose(40_000), /end\.\\n\\n" \| "Paragraph/],
     ["a fenced block with blank lines inside: after it closes", fenced("```"), /```\\n\\n" \| "After the c/],
     ["a tilde fence: after it closes", fenced("~~~"), /~~~\\n\\n" \| "After the c/],
-    ["a display formula with blank lines: after it closes", `${prose(11_900)}$$\na\n\n${"b\n\n".repeat(300)}$$\n\nAfter the formula.\n\n${prose(20_000)}`, /\$\$\\n\\n" \| "After the f/],
+    ["a display formula with blank lines: after it closes", `${upTo(-200)}$$\na\n\n${"b\n\n".repeat(300)}$$\n\nAfter the formula.\n\n${prose(20_000)}`, /\$\$\\n\\n" \| "After the f/],
     ["front matter longer than a screen: after it ends", `---\n${"key: value\n\n".repeat(1500)}---\n\nBody starts.\n\n${prose(20_000)}`, /---\\n\\n" \| "Body start/],
-    ["never before a list item, which would join the list above", `${prose(12_300)}- one\n\n- two\n\n1. three\n\n* four\n\nAfter the list.\n\n${prose(20_000)}`, /four\\n\\n" \| "After the l/],
-    ["never before an indented line, which would go on the block above", `${prose(12_300)}- item\n\n    more of it\n\nAfter the item.\n\n${prose(20_000)}`, /of it\\n\\n" \| "After the i/],
+    ["never before a list item, which would join the list above", `${upTo(12)}- one\n\n- two\n\n1. three\n\n* four\n\nAfter the list.\n\n${prose(20_000)}`, /four\\n\\n" \| "After the l/],
+    ["never before an indented line, which would go on the block above", `${upTo(12)}- item\n\n    more of it\n\nAfter the item.\n\n${prose(20_000)}`, /of it\\n\\n" \| "After the i/],
     ["one paragraph longer than the search: no cut", `${"word ".repeat(20_000)}\n\n${prose(1000)}`, null],
     ["a long table: between two of its rows", `${prose(2000)}| a | b |\n|---|:-:|\n${"| 1 | 2 |\n".repeat(3000)}`, /\| 1 \| 2 \|\\n" \| "\| 1 \| 2 \|\\n/],
     ["pipe lines under no delimiter row are no table", `${prose(2000)}${"| not a table |\n".repeat(3000)}\nAfter.\n`, /table \|\\n\\n" \| "After\.\\n"/],
