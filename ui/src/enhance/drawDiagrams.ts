@@ -281,8 +281,12 @@ class DiagramRun {
     const candidates = Array.from(this.far).filter((t) => !waiting.has(t));
     if (excess <= 0 || candidates.length === 0) return;
     const gone = farthestFirst(candidates.map((t) => t.el)).slice(0, excess);
-    const heights = gone.map((el) => el.querySelector(":scope > .mermaid-svg")?.getBoundingClientRect().height ?? 0);
+    const boxes = gone.map((el) => el.querySelector(":scope > .mermaid-svg"));
+    const heights = boxes.map((box) => box?.getBoundingClientRect().height ?? 0);
     gone.forEach((el, i) => {
+      // The box's script object outlives it until a full collection, which comes seldom: emptied,
+      // it keeps nothing of the drawing alive meanwhile.
+      boxes[i]?.replaceChildren();
       el.replaceChildren(loadingLine(this.doc, this.ctx.text("diagramLoading"), heights[i]));
       const target = this.target(el);
       for (const set of [this.far, this.pictured, this.drawn]) set.delete(target);
@@ -319,9 +323,11 @@ function loadingLine(doc: Document, text: string, height: number): HTMLElement {
 }
 
 // A drawing, parsed inert first: it may carry label images or styles that must not fetch yet.
+// What goes in is a copy: the preparation gave each element it looked at a script object, which,
+// once in the page, would keep the drawing alive long after it was given up.
 function drawnBox(doc: Document, svg: string, ctx: RunContext): HTMLElement {
   const box = doc.createElement("div");
   box.className = "mermaid-svg";
-  box.append(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc));
+  box.append(doc.importNode(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc), true));
   return box;
 }

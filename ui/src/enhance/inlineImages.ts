@@ -102,12 +102,15 @@ export function srcsetCandidates(srcset: string): string[] {
   return srcset.split(/[\t\n\f\r ]+/).map((run) => run.replace(/^,+|,+$/g, ""));
 }
 
-// The same text read as UTF-16 of either byte order: an SVG may be written so (every '<' then
-// takes a zero byte, so text without one has no markup in UTF-16).
-function utf16Readings(bytes: string): string[] {
-  if (!bytes.includes("\0")) return [];
+// The other texts the web view may read the same bytes as: UTF-16 of either byte order when they
+// hold a zero byte (every '<' of UTF-16 takes one, so without one UTF-16 has no markup), and
+// ISO-2022-JP when they hold an escape byte, whose escape sequences may split a name that the
+// decoded text has whole ("<us\x1B(Be" is "<use").
+function otherReadings(bytes: string): string[] {
+  const encodings = [...(bytes.includes("\0") ? ["utf-16le", "utf-16be"] : []), ...(bytes.includes("\x1b") ? ["iso-2022-jp"] : [])];
+  if (encodings.length === 0) return [];
   const array = Uint8Array.from(bytes, (c) => c.charCodeAt(0));
-  return [new TextDecoder("utf-16le").decode(array), new TextDecoder("utf-16be").decode(array)];
+  return encodings.map((encoding) => new TextDecoder(encoding).decode(array));
 }
 
 // What an image and everything it embeds may still take: the web view draws an SVG's embedded
@@ -142,14 +145,19 @@ function embeddedAddresses(texts: string[]): Set<string> {
 function svgRefusal(bytes: string, left: Allowance, depth: number): InlineRefusal | null {
   let drawn = 0;
   const embedding: string[] = [];
-  for (const text of [bytes, ...utf16Readings(bytes)]) {
+  for (const text of [bytes, ...otherReadings(bytes)]) {
     const measured = measureSvg(text, left.elements);
     if (measured.verdict !== "fine") return "svg";
     drawn = Math.max(drawn, measured.drawn);
     embedding.push(...measured.embedded);
   }
   left.elements -= drawn;
-  for (const address of embeddedAddresses(embedding)) {
+  return embeddedRefusal(embedding, left, depth);
+}
+
+// The images `texts` of an image at `depth` name, each taking from what is left.
+function embeddedRefusal(texts: string[], left: Allowance, depth: number): InlineRefusal | null {
+  for (const address of embeddedAddresses(texts)) {
     const image = decoded(address);
     if (image === null || depth === EMBEDDING_DEPTH) return "svg";
     const refused = refusalOf(image, left, depth + 1);
@@ -166,15 +174,19 @@ function refusalOf(image: InlineImage, left: Allowance, depth: number): InlineRe
     left.pixels -= size.width * size.height;
     if (left.pixels < 0) return "pixels";
   }
-  // Only an image of this type is drawn as SVG (measured in the web view: text/xml, no type or image/png are not).
-  return image.mime === "image/svg+xml" ? svgRefusal(image.bytes, left, depth) : null;
+  // Only an image of this type is drawn as SVG (measured in the web view: text/xml, no type or
+  // image/png are not), and only a sheet of this type is applied: a sheet an SVG imports draws
+  // its images with it.
+  if (image.mime === "image/svg+xml") return svgRefusal(image.bytes, left, depth);
+  if (image.mime === "text/css") return embeddedRefusal([image.bytes], left, depth);
+  return null;
 }
 
 /**
  * Why the web view must not decode the image at `address`, or null when it may: the bounds the
  * host holds local images to (bytes; the pixels a raster header declares, whatever the type
  * says; an SVG's elements drawn, entities refused), an SVG counting with it the images it
- * embeds. An address that does not decode is refused too: the web view could show nothing of
+ * embeds and those of the style sheets it imports. An address that does not decode is refused too: the web view could show nothing of
  * it. Null for anything but a data: address.
  */
 export function inlineImageRefusal(address: string): InlineRefusal | null {

@@ -62,8 +62,8 @@ export const MAY_NAME_DATA = /d[\t\n\r]*a[\t\n\r]*t[\t\n\r]*a[\t\n\r]*:|\\/i;
 
 // A forward scan of the markup: elements in document order with their parents and the id each
 // reference draws, the first element of each id, whether anything declared entities, and the
-// attribute values and style sheets that may embed an image. It stops once more elements are
-// written than `cap`: every one of them is drawn at least once.
+// attribute values, style sheets and style-sheet instructions that may embed an image. It stops
+// once more elements are written than `cap`: every one of them is drawn at least once.
 class SvgScan {
   readonly parents: number[] = [];
   readonly targets: string[] = [];
@@ -93,7 +93,7 @@ class SvgScan {
     const t = this.t;
     if (t.startsWith("<!--", at)) return this.skipPast(at, "-->");
     if (t.startsWith("<![CDATA[", at)) return this.skipPast(at, "]]>");
-    if (t.startsWith("<?", at)) return this.skipPast(at, "?>");
+    if (t.startsWith("<?", at)) return this.instruction(at);
     if (t.startsWith("<!", at)) return this.declaration(at);
     if (t.startsWith("</", at)) {
       const closed = this.open.pop();
@@ -108,6 +108,15 @@ class SvgScan {
     this.style = null;
     const text = unescaped(this.t.slice(from, to).replace(/<!\[CDATA\[|\]\]>/g, ""));
     if (MAY_NAME_DATA.test(text)) this.embedded.push(text);
+  }
+
+  // "<?xml-stylesheet href='…'?>" applies a style sheet, which may embed images: an instruction
+  // that may name one is kept, references undone as the web view reads its pseudo-attributes.
+  private instruction(at: number): number {
+    const end = this.skipPast(at, "?>");
+    const text = unescaped(this.t.slice(at, end === NONE ? this.t.length : end));
+    if (MAY_NAME_DATA.test(text)) this.embedded.push(text);
+    return end;
   }
 
   private skipPast(at: number, end: string): number {
@@ -232,7 +241,7 @@ export interface SvgMeasure {
   verdict: SvgVerdict;
   /** Elements drawn, counting what each `<use>` repeats (past the limit: the limit and one). */
   drawn: number;
-  /** Attribute values and style sheets that name a data: address or hold a CSS escape, references undone. */
+  /** Attribute values, style sheets and style-sheet instructions that name a data: address or hold a CSS escape, references undone. */
   embedded: string[];
 }
 

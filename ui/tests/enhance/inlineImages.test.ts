@@ -118,6 +118,8 @@ function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] 
   const pngUrl = (side: number) => b64("image/png", png(side, side));
   const inSvg = (body: string) => b64("image/svg+xml", svg(body));
   const foreign = (html: string) => `<foreignObject width='9' height='9'><div xmlns='http://www.w3.org/1999/xhtml'>${html}</div></foreignObject>`;
+  // A style sheet as a data: address, holding a background of `url`.
+  const sheet = (url: string, mime = "text/css") => b64(mime, `div{background:url(${url})}`);
   let deep = SMALL_PNG;
   for (let i = 0; i < 6; i++) deep = inSvg(`<image href='${deep}'/>`);
   return [
@@ -136,12 +138,19 @@ function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] 
     ["an SVG embedding two PNGs of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`), "pixels"],
     ["an SVG embedding an undecodable image", inSvg("<image href='data:image/png;base64,iVBO*'/>"), "svg"],
     ["SVGs embedded six deep", deep, "svg"],
+    ["an SVG importing a style sheet that embeds them", inSvg(`<style>@import url('${sheet(svgUrl)}');</style>`), "svg"],
+    ["an SVG importing a sheet that imports one embedding them", inSvg(`<style>@import "${b64("text/css", `@import url(${sheet(svgUrl)});`)}";</style>`), "svg"],
+    ["an SVG applying such a sheet by an instruction", b64("image/svg+xml", `<?xml-stylesheet href='${sheet(svgUrl)}'?>${svg("")}`), "svg"],
+    ["an SVG importing a sheet that embeds a small PNG", inSvg(`<style>@import url('${sheet(SMALL_PNG)}');</style>`), null],
+    ["an SVG importing them in a sheet of another type, never applied", inSvg(`<style>@import url('${sheet(svgUrl, "text/plain")}');</style>`), null],
   ];
 }
 
 describe("inlineImageRefusal", () => {
   const bigBomb = useBomb(6, 10); // 10^5 drawn: past the page's 50,000
   const utf16 = (text: string) => `\xff\xfe${Array.from(text, (c) => `${c}\0`).join("")}`;
+  // ISO-2022-JP with an escape back to ASCII inside each "<use" and "href", which the web view's decoder takes out.
+  const jis = (text: string) => `<?xml version='1.0' encoding='ISO-2022-JP'?>${text.replace(/<use/g, "<us\x1b(Be").replace(/href/g, "hr\x1b(Bef")}`;
   const cases: [string, string, InlineRefusal | null][] = [
     ["a small SVG", b64("image/svg+xml", SMALL_SVG), null],
     ["a small PNG", SMALL_PNG, null],
@@ -154,6 +163,9 @@ describe("inlineImageRefusal", () => {
     ["nested references, base64 broken by white space", b64("image/svg+xml", bigBomb).replace(/(.{76})/g, "$1\n "), "svg"],
     ["nested references, base64 partly percent-encoded", b64("image/svg+xml", bigBomb).replace("P", "%50"), "svg"],
     ["nested references in UTF-16", b64("image/svg+xml", utf16(bigBomb)), "svg"],
+    ["nested references in ISO-2022-JP, escapes inside the names", b64("image/svg+xml", jis(bigBomb)), "svg"],
+    ["an image in ISO-2022-JP, an escape inside its scheme", b64("image/svg+xml", jis(svg(`<image href='da\x1b(Bt${b64("image/png", png(40000, 40000)).slice(3)}'/>`))), "pixels"],
+    ["Japanese text in ISO-2022-JP", b64("image/svg+xml", jis(svg("<text>\x1b$BF|K\\\x1b(B</text>"))), null],
     ["nested references under a type spelled otherwise", b64(" IMAGE/SVG+XML ;charset=utf-8", bigBomb).replace(";base64", "; BASE64"), "svg"],
     ["nested references behind a tab in the scheme", `da\tta:image/svg+xml;base64,${btoa(bigBomb)}`, "svg"],
     ["nested references as text, not drawn as SVG", b64("text/plain", bigBomb), null],
