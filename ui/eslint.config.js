@@ -5,14 +5,11 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
-// Each layer below the app and the layers it must not import (relative paths from inside
-// `src/<layer>/`); none of them imports React either.
-const forbidden = {
-  i18n: ["render", "enhance", "export", "app", "shell"],
-  render: ["enhance", "export", "app", "shell"],
-  enhance: ["export", "app"],
-  export: ["app"],
-};
+import { forbiddenImports } from "./layers.mjs";
+
+// Each layer of src/ and the layers it must not import (relative paths from inside
+// `src/<layer>/`), from the one table of layers; only the app renders with React.
+const forbidden = forbiddenImports();
 
 const layerRule = (layer, names) => ({
   files: [`src/${layer}/**/*.{ts,tsx}`],
@@ -25,7 +22,7 @@ const layerRule = (layer, names) => ({
             regex: `^(\\.\\./)+(${names.join("|")})(/|$)`,
             message: `${layer}/ does not import ${names.join(", ")}: the app wires the layers together.`,
           },
-          { regex: "^react(-dom)?(/|$)", message: "Only the app renders with React." },
+          ...(layer === "app" ? [] : [{ regex: "^react(-dom)?(/|$)", message: "Only the app renders with React." }]),
         ],
       },
     ],

@@ -1,25 +1,12 @@
-// The page's layers import only the layers below them (HACKING.md draws the same table): read
+// The page's layers import only the layers below them (the table is layers.mjs, which ESLint reads too): read
 // from every source file's import specifiers, so a new import across the rule fails here.
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, relative, sep } from "node:path";
 import { describe, expect, it } from "vitest";
 
-const SRC = join(dirname(new URL(import.meta.url).pathname), "..", "src");
+import { MAY_IMPORT } from "../layers.mjs";
 
-const LEAVES = ["pageText", "version", "types"];
-/** Each layer, with the other layers it may import. */
-const MAY_IMPORT: Record<string, string[]> = {
-  main: ["app", "styles"],
-  app: ["export", "enhance", "render", "i18n", "shell", "styles", ...LEAVES],
-  export: ["enhance", "render", "i18n", "shell", ...LEAVES],
-  enhance: ["render", "i18n", "shell", ...LEAVES],
-  render: ["i18n", ...LEAVES],
-  i18n: LEAVES,
-  shell: [],
-  pageText: [],
-  version: [],
-  types: [],
-};
+const SRC = join(dirname(new URL(import.meta.url).pathname), "..", "src");
 
 // The data tables the host builds from too: any layer may read them.
 const SHARED_DATA = join(SRC, "..", "..", "native", "data");
@@ -60,7 +47,7 @@ describe("the page's layers", () => {
     const all = crossings();
     // The reader of imports must see the wiring, or the next check proves nothing.
     expect(all.some(({ from, to }) => from === "main" && to === "app")).toBe(true);
-    const refused = all.filter(({ from, to }) => to !== "data" && !MAY_IMPORT[from]?.includes(to)).map(({ from, to, file }) => `${from} → ${to} (${file})`);
+    const refused = all.filter(({ from, to }) => to !== "data" && !(MAY_IMPORT as Record<string, string[]>)[from]?.includes(to)).map(({ from, to, file }) => `${from} → ${to} (${file})`);
     expect(refused).toEqual([]);
   });
 });
