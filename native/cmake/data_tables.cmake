@@ -1,30 +1,31 @@
 # The facts the host shares with the page and its tests live as JSON under native/data; these
 # write them out as C++ rows at configure time, so the program needs no parsing at run time.
 
-# Re-runs the configuration when `json` changes; reads it into `out` and the length of its
-# non-empty list `member` into `count`.
-function(quex_read_data json member out count)
+# Re-runs the configuration when `json` changes; reads it into `out` and the index of the last
+# entry of its non-empty list `member` into `last`.
+function(quex_read_data json member out last)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
   file(READ ${json} text)
   string(JSON n LENGTH "${text}" ${member})
   if(n EQUAL 0)
     message(FATAL_ERROR "${json}: ${member} is empty")
   endif()
+  math(EXPR n "${n} - 1")
   set(${out} "${text}" PARENT_SCOPE)
-  set(${count} ${n} PARENT_SCOPE)
+  set(${last} ${n} PARENT_SCOPE)
 endfunction()
 
-# Writes `content` to `file` only when it differs, so an unchanged table rebuilds nothing.
-function(quex_write_generated file content)
-  file(WRITE ${file}.new "${content}")
+# Writes `content` to `file`, under a line naming `json` as its source, only when it differs, so an
+# unchanged table rebuilds nothing.
+function(quex_write_generated json file content)
+  file(WRITE ${file}.new "// Generated from ${json}: edit that file.\n${content}")
   file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
   file(REMOVE ${file}.new)
 endfunction()
 
 # media_types.json -> rows of MediaType {extension, type, kind}.
 function(quex_generate_media_types json file)
-  quex_read_data(${json} types text count)
-  math(EXPR last "${count} - 1")
+  quex_read_data(${json} types text last)
   set(rows "")
   foreach(i RANGE ${last})
     string(JSON ext GET "${text}" types ${i} extension)
@@ -36,13 +37,12 @@ function(quex_generate_media_types json file)
     endif()
     string(APPEND rows "{\"${ext}\", \"${type}\", MediaKind::${kind}},\n")
   endforeach()
-  quex_write_generated(${file} "// Generated from ${json}: edit that file.\n${rows}")
+  quex_write_generated(${json} ${file} "${rows}")
 endfunction()
 
 # content_policy.json -> the policy as one string literal, directives joined by "; ".
 function(quex_generate_content_policy json file)
-  quex_read_data(${json} directives text count)
-  math(EXPR last "${count} - 1")
+  quex_read_data(${json} directives text last)
   set(directives "")
   foreach(i RANGE ${last})
     string(JSON directive GET "${text}" directives ${i} name)
@@ -61,5 +61,5 @@ function(quex_generate_content_policy json file)
     list(APPEND directives "${directive}")
   endforeach()
   list(JOIN directives "; " policy)
-  quex_write_generated(${file} "// Generated from ${json}: edit that file.\n\"${policy}\"\n")
+  quex_write_generated(${json} ${file} "\"${policy}\"\n")
 endfunction()
