@@ -1,16 +1,24 @@
 # The facts the host shares with the page and its tests live as JSON under native/data; these
 # write them out as C++ rows at configure time, so the program needs no parsing at run time.
 
+# The index of the last entry of the list at the path `ARGN` of `json`'s `text`, into `out`; an
+# empty list stops the configuration.
+function(quex_data_last out json text)
+  string(JSON n LENGTH "${text}" ${ARGN})
+  if(n EQUAL 0)
+    list(JOIN ARGN "." where)
+    message(FATAL_ERROR "${json}: ${where} is empty")
+  endif()
+  math(EXPR n "${n} - 1")
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
 # Re-runs the configuration when `json` changes; reads it into `out` and the index of the last
 # entry of its non-empty list `member` into `last`.
 function(quex_read_data json member out last)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
   file(READ ${json} text)
-  string(JSON n LENGTH "${text}" ${member})
-  if(n EQUAL 0)
-    message(FATAL_ERROR "${json}: ${member} is empty")
-  endif()
-  math(EXPR n "${n} - 1")
+  quex_data_last(n ${json} "${text}" ${member})
   set(${out} "${text}" PARENT_SCOPE)
   set(${last} ${n} PARENT_SCOPE)
 endfunction()
@@ -53,8 +61,7 @@ function(quex_generate_content_policy json file)
   set(directives "")
   foreach(i RANGE ${last})
     quex_data_string(directive ${json} "${text}" "^[a-z-]+$" directives ${i} name)
-    string(JSON sources_count LENGTH "${text}" directives ${i} sources)
-    math(EXPR sources_last "${sources_count} - 1")
+    quex_data_last(sources_last ${json} "${text}" directives ${i} sources)
     foreach(j RANGE ${sources_last})
       # No quote, backslash, ';' or space: the sources go into one C++ string, split at "; ".
       quex_data_string(source ${json} "${text}" "^[^\"\\\\; ]+$" directives ${i} sources ${j})
