@@ -164,7 +164,8 @@ TEST(ReadAssetInFolder, TheOpenFolderBoundsItsOwnDocuments) {
       {outside, "../x/book/images/x.png", book, kOutside},
       {guide, "../images/x.png", dir.path() + "/x/boo", kOutside},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(c.md, c.ref, c.root), c.want) << c.md << " " << c.ref << " in " << c.root;
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome(c.md, c.ref, c.root), c.want) << c.md << " " << c.ref << " in " << c.root;
 }
 
 TEST(ReadAssetInFolder, RelativeRootAndDocument) {
