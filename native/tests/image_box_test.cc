@@ -8,22 +8,19 @@
 #include <vector>
 
 #include "image_box.hh"
+#include "image_bytes.hh"
 #include "read_asset.hh"
 #include "test_support.hh"
 
 namespace quex {
 namespace {
 
+using testing::be16;
+using testing::be32;
+using testing::le16;
+using testing::le32;
+using testing::png;
 using testing::TempDir;
-
-std::string be16(uint32_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-
-std::string png(uint32_t w, uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5);
-}
 
 std::string segment(char marker, const std::string& body) { return std::string("\xFF", 1) + marker + be16(body.size() + 2) + body; }
 

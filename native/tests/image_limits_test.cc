@@ -9,6 +9,7 @@
 
 #include "base64.hh"
 #include "file_io.hh"
+#include "image_bytes.hh"
 #include "image_limits.hh"
 #include "image_refusal.hh"
 #include "read_asset.hh"
@@ -17,18 +18,17 @@
 namespace quex {
 namespace {
 
+using testing::be16;
+using testing::be32;
+using testing::le16;
+using testing::le24;
+using testing::le32;
+using testing::png;
 using testing::TempDir;
 
-std::string be16(uint32_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
-std::string le16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le24(uint32_t v) { return le16(v & 0xFFFF) + static_cast<char>(v >> 16); }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+// The first bytes of each format, as far as its size, with a little after it (a PNG's come from
+// `png`).
 
-// The first bytes of each format, as far as its size, with a little after it.
-std::string png(uint32_t w, uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5);
-}
 // An APP0 segment and fill bytes before the frame header, as cameras write them.
 std::string jpeg(uint32_t w, uint32_t h, char frame = '\xC0') {
   return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14) + "\xFF\xFF" +

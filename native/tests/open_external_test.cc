@@ -1,12 +1,31 @@
 // The allow-list in front of the system's URL opener.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "open_external.hh"
 
 namespace quex {
 namespace {
+
+// What `open_external` answered for `url` (its error, empty when it opened) and the addresses it
+// handed to an opener that always succeeds.
+struct Outcome {
+  std::string error;
+  std::vector<std::string> handed;
+};
+
+Outcome open_recorded(const std::string& url) {
+  Outcome out;
+  auto r = open_external(url, [&](const std::string& u) {
+    out.handed.push_back(u);
+    return std::optional<std::string>();
+  });
+  if (!r.ok()) out.error = r.error();
+  return out;
+}
 
 TEST(OpenExternal, AllowListOnTheLowerCasedCopy) {
   struct Case {
@@ -32,19 +51,9 @@ TEST(OpenExternal, AllowListOnTheLowerCasedCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    std::vector<std::string> handed;
-    auto r = open_external(c.url, [&](const std::string& u) {
-      handed.push_back(u);
-      return std::optional<std::string>();
-    });
-    if (c.opened) {
-      EXPECT_TRUE(r.ok());
-      EXPECT_EQ(handed.size(), 1u);
-    } else {
-      ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.error(), "已阻止非白名单协议链接: " + c.url);
-      EXPECT_TRUE(handed.empty());
-    }
+    const Outcome o = open_recorded(c.url);
+    EXPECT_EQ(o.error, c.opened ? "" : "已阻止非白名单协议链接: " + c.url);
+    EXPECT_EQ(o.handed.size(), c.opened ? 1u : 0u);
   }
 }
 
@@ -73,19 +82,14 @@ TEST(OpenExternal, HandsOverTheParsedAddress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    std::vector<std::string> handed;
-    auto r = open_external(c.url, [&](const std::string& u) {
-      handed.push_back(u);
-      return std::optional<std::string>();
-    });
+    const Outcome o = open_recorded(c.url);
     if (c.handed.empty()) {
-      ASSERT_FALSE(r.ok());
-      EXPECT_TRUE(r.error().starts_with("已阻止无效链接: ")) << r.error();
-      EXPECT_EQ(r.error().find('\n'), std::string::npos);
-      EXPECT_TRUE(handed.empty());
+      EXPECT_TRUE(o.error.starts_with("已阻止无效链接: ")) << o.error;
+      EXPECT_EQ(o.error.find('\n'), std::string::npos);
+      EXPECT_TRUE(o.handed.empty());
     } else {
-      EXPECT_TRUE(r.ok()) << r.error();
-      EXPECT_EQ(handed, std::vector<std::string>{c.handed});
+      EXPECT_EQ(o.error, "");
+      EXPECT_EQ(o.handed, std::vector<std::string>{c.handed});
     }
   }
 }

@@ -20,6 +20,18 @@ std::string b64(const std::string& bytes) {
   return out;
 }
 
+std::string png_url(const std::string& bytes) { return "data:image/png;base64," + b64(bytes); }
+
+// The data URL a read gives, or its error text after "error: ", so one table holds both.
+std::string outcome(const std::string& md, const std::string& ref, const std::string& root = {}) {
+  auto r = read_asset(md, ref, root);
+  return r.ok() ? r.value().data_url : "error: " + r.error();
+}
+
+const std::string kOutside = "error: 资源不在当前文档目录范围内";
+const std::string kIllegal = "error: 非法路径(路径穿越被阻止)";
+std::string missing(const std::string& ref) { return "error: 资源不存在: " + ref; }
+
 TEST(Base64, StandardAlphabetAndPadding) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},         {"M", "TQ=="},     {"Ma", "TWE="},
@@ -61,26 +73,21 @@ class ReadAsset : public ::testing::Test {
 
 TEST_F(ReadAsset, ResolvesInsideTheDocumentFolder) {
   const std::pair<std::string, std::string> cases[] = {
-      {"img/p.png", "data:image/png;base64," + b64("PNGDATA")},
-      {"img%20one.PNG", "data:image/png;base64," + b64("ONE")},
-      {"%E5%9B%BE%E7%89%87.png", "data:image/png;base64," + b64("CJK")},
-      {"%e5%9b%be%e7%89%87.png", "data:image/png;base64," + b64("CJK")},
-      {"./img/../img/p.png", "data:image/png;base64," + b64("PNGDATA")},
-      {"/img/p.png", "data:image/png;base64," + b64("PNGDATA")},
-      {"\\img\\p.png", "data:image/png;base64," + b64("PNGDATA")},
-      {"//img//p.png", "data:image/png;base64," + b64("PNGDATA")},
-      {"a+b.png", "data:image/png;base64," + b64("PLUS")},
-      {"%zz.png", "data:image/png;base64," + b64("LITERAL")},
+      {"img/p.png", png_url("PNGDATA")},
+      {"img%20one.PNG", png_url("ONE")},
+      {"%E5%9B%BE%E7%89%87.png", png_url("CJK")},
+      {"%e5%9b%be%e7%89%87.png", png_url("CJK")},
+      {"./img/../img/p.png", png_url("PNGDATA")},
+      {"/img/p.png", png_url("PNGDATA")},
+      {"\\img\\p.png", png_url("PNGDATA")},
+      {"//img//p.png", png_url("PNGDATA")},
+      {"a+b.png", png_url("PLUS")},
+      {"%zz.png", png_url("LITERAL")},
       {"data.bin", "data:application/octet-stream;base64," + b64("BIN")},
-      {"e.png", "data:image/png;base64,"},
+      {"e.png", png_url("")},
       {".png", "data:application/octet-stream;base64," + b64("DOTFILE")},
   };
-  for (const auto& [ref, url] : cases) {
-    SCOPED_TRACE(ref);
-    auto r = read_asset(md, ref);
-    ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r.value().data_url, url);
-  }
+  for (const auto& [ref, url] : cases) EXPECT_EQ(outcome(md, ref), url) << ref;
 }
 
 TEST_F(ReadAsset, RefusesAndReportsFailures) {
@@ -89,57 +96,44 @@ TEST_F(ReadAsset, RefusesAndReportsFailures) {
   const std::string fifo = dir.at("docs/pipe.png");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"../secret.png", "资源不在当前文档目录范围内"},
-      {"../docs2/x.png", "资源不在当前文档目录范围内"},
-      {"../Docs/img/p.png", "资源不在当前文档目录范围内"},
-      {climb + "x.png", "非法路径(路径穿越被阻止)"},
-      {"%FF.png", "非法路径(路径穿越被阻止)"},
-      {"img/p.png%00.txt", "非法路径(路径穿越被阻止)"},
-      {std::string("img/p.png\0.txt", 14), "非法路径(路径穿越被阻止)"},
-      {"img/p.png?v=2", "资源不存在: img/p.png?v=2"},
-      {"img/p.png#frag", "资源不存在: img/p.png#frag"},
-      {"missing.png", "资源不存在: missing.png"},
-      {"folder.png", "资源不存在: folder.png"},
-      {"pipe.png", "资源不存在: pipe.png"},
-      {"", "资源不存在: "},
+      {"../secret.png", kOutside},
+      {"../docs2/x.png", kOutside},
+      {"../Docs/img/p.png", kOutside},
+      {climb + "x.png", kIllegal},
+      {"%FF.png", kIllegal},
+      {"img/p.png%00.txt", kIllegal},
+      {std::string("img/p.png\0.txt", 14), kIllegal},
+      {"img/p.png?v=2", missing("img/p.png?v=2")},
+      {"img/p.png#frag", missing("img/p.png#frag")},
+      {"missing.png", missing("missing.png")},
+      {"folder.png", missing("folder.png")},
+      {"pipe.png", missing("pipe.png")},
+      {"", missing("")},
       // Leading slashes are dropped, so an absolute reference stays inside the folder.
-      {"/etc/passwd", "资源不存在: /etc/passwd"},
-      {dir.at("docs2/x.png"), "资源不存在: " + dir.at("docs2/x.png")},
+      {"/etc/passwd", missing("/etc/passwd")},
+      {dir.at("docs2/x.png"), missing(dir.at("docs2/x.png"))},
   };
-  for (const auto& [ref, error] : cases) {
-    SCOPED_TRACE(ref);
-    auto r = read_asset(md, ref);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), error);
-  }
+  for (const auto& [ref, error] : cases) EXPECT_EQ(outcome(md, ref), error) << ref;
 }
 
 TEST_F(ReadAsset, DocumentWithoutFolder) {
-  for (const std::string md_path : {"", "/", "///"}) {
-    auto r = read_asset(md_path, "img/p.png");
-    ASSERT_FALSE(r.ok()) << md_path;
-    EXPECT_EQ(r.error(), "无法确定文件目录");
-  }
+  for (const std::string md_path : {"", "/", "///"})
+    EXPECT_EQ(outcome(md_path, "img/p.png"), "error: 无法确定文件目录") << md_path;
 }
 
 TEST_F(ReadAsset, RelativeDocumentPaths) {
-  {
-    ChangeDir cd(dir.at("docs"));
-    auto r = read_asset("a.md", "img/p.png");
-    ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r.value().data_url, "data:image/png;base64," + b64("PNGDATA"));
-    auto out = read_asset("a.md", "../secret.png");
-    ASSERT_FALSE(out.ok());
-    EXPECT_EQ(out.error(), "资源不在当前文档目录范围内");
-  }
-  {
-    // A document reached through ".." still owns its folder.
-    ChangeDir cd(dir.at("docs2"));
-    auto r = read_asset("../docs/a.md", "img/p.png");
-    ASSERT_TRUE(r.ok()) << r.error();
-    auto out = read_asset("../docs/a.md", "../docs2/x.png");
-    ASSERT_FALSE(out.ok());
-    EXPECT_EQ(out.error(), "资源不在当前文档目录范围内");
+  const struct {
+    std::string cwd, md, ref, want;
+  } cases[] = {
+      {"docs", "a.md", "img/p.png", png_url("PNGDATA")},
+      {"docs", "a.md", "../secret.png", kOutside},
+      // A document reached through ".." still owns its folder.
+      {"docs2", "../docs/a.md", "img/p.png", png_url("PNGDATA")},
+      {"docs2", "../docs/a.md", "../docs2/x.png", kOutside},
+  };
+  for (const auto& c : cases) {
+    ChangeDir cd(dir.at(c.cwd));
+    EXPECT_EQ(outcome(c.md, c.ref), c.want) << "in " << c.cwd << ": " << c.md << " " << c.ref;
   }
 }
 
@@ -155,28 +149,23 @@ TEST(ReadAssetInFolder, TheOpenFolderBoundsItsOwnDocuments) {
   const std::string guide = book + "/docs/guide.md";
   const std::string outside = dir.at("y/notes.md");
   const struct {
-    std::string md, ref, root, want;  // want: the data, or the error
-    bool ok;
+    std::string md, ref, root, want;
   } cases[] = {
-      {guide, "../images/x.png", book, "IN", true},
-      {guide, "../images/x.png", "", "资源不在当前文档目录范围内", false},
-      {guide, "../images/x.png", book + "/", "IN", true},
-      {guide, "../images/x.png", book + "/docs/..", "IN", true},
-      {guide, "../../secret.png", book, "资源不在当前文档目录范围内", false},
-      {guide, "../../book2/images/x.png", book, "资源不在当前文档目录范围内", false},
+      {guide, "../images/x.png", book, png_url("IN")},
+      {guide, "../images/x.png", "", kOutside},
+      {guide, "../images/x.png", book + "/", png_url("IN")},
+      {guide, "../images/x.png", book + "/docs/..", png_url("IN")},
+      {guide, "../../secret.png", book, kOutside},
+      {guide, "../../book2/images/x.png", book, kOutside},
       // A root sharing only a prefix of the name does not contain the document.
-      {dir.path() + "/x/book2/a.md", "../book/images/x.png", book, "资源不在当前文档目录范围内", false},
-      {dir.path() + "/x/book2/a.md", "images/x.png", book, "SIBLING", true},
-      {outside, "y.png", book, "Y", true},
-      {outside, "../x/book/images/x.png", book, "资源不在当前文档目录范围内", false},
-      {guide, "../images/x.png", dir.path() + "/x/boo", "资源不在当前文档目录范围内", false},
+      {dir.path() + "/x/book2/a.md", "../book/images/x.png", book, kOutside},
+      {dir.path() + "/x/book2/a.md", "images/x.png", book, png_url("SIBLING")},
+      {outside, "y.png", book, png_url("Y")},
+      {outside, "../x/book/images/x.png", book, kOutside},
+      {guide, "../images/x.png", dir.path() + "/x/boo", kOutside},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.md + " " + c.ref + " in " + c.root);
-    auto r = read_asset(c.md, c.ref, c.root);
-    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? r.value().data_url : r.error());
-    EXPECT_EQ(c.ok ? r.value().data_url : r.error(), c.ok ? "data:image/png;base64," + b64(c.want) : c.want);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(outcome(c.md, c.ref, c.root), c.want) << c.md << " " << c.ref << " in " << c.root;
 }
 
 TEST(ReadAssetInFolder, RelativeRootAndDocument) {
@@ -184,10 +173,8 @@ TEST(ReadAssetInFolder, RelativeRootAndDocument) {
   dir.write("book/docs/guide.md", "g");
   dir.write("book/images/x.png", "IN");
   ChangeDir cd(dir.path());
-  auto r = read_asset("book/docs/guide.md", "../images/x.png", "book");
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value().data_url, "data:image/png;base64," + b64("IN"));
-  EXPECT_FALSE(read_asset("book/docs/guide.md", "../images/x.png", "book/docs").ok());
+  EXPECT_EQ(outcome("book/docs/guide.md", "../images/x.png", "book"), png_url("IN"));
+  EXPECT_EQ(outcome("book/docs/guide.md", "../images/x.png", "book/docs"), kOutside);
 }
 
 }  // namespace

@@ -38,6 +38,20 @@ size_t utf8_sequence(std::string_view s, size_t i, size_t& sub) {
   return need + 1;
 }
 
+// Copies `s` one sequence at a time: `step(out, i, len, sub)` appends what stands for the sequence
+// at `i` (`len` and `sub` as utf8_sequence gives them) and returns how many bytes it took.
+template <typename Step>
+std::string rewrite_sequences(std::string_view s, size_t reserve, Step step) {
+  std::string out;
+  out.reserve(reserve);
+  for (size_t i = 0; i < s.size();) {
+    size_t sub;
+    const size_t len = utf8_sequence(s, i, sub);
+    i += step(out, i, len, sub);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view s) {
@@ -65,21 +79,14 @@ bool is_valid_utf8(std::string_view s) {
 }
 
 std::string repair_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t sub;
-    const size_t len = utf8_sequence(s, i, sub);
+  return rewrite_sequences(s, s.size(), [&](std::string& out, size_t i, size_t len, size_t sub) {
     if (len) {
       out.append(s.data() + i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += sub;
+      return len;
     }
-  }
-  return out;
+    out += "\xEF\xBF\xBD";
+    return sub;
+  });
 }
 
 std::string to_lower_unicode(std::string_view text) {
@@ -121,42 +128,28 @@ void append_byte_escape(std::string& out, unsigned char byte) {
 
 std::string path_to_page(std::string_view s) {
   if (is_valid_utf8(s) && s.find("\xF4\x8F") == std::string_view::npos) return std::string(s);
-  std::string out;
-  out.reserve(s.size() * 2);
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t sub;
-    const size_t len = utf8_sequence(s, i, sub);
+  return rewrite_sequences(s, s.size() * 2, [&](std::string& out, size_t i, size_t len, size_t) -> size_t {
     if (len && !is_escape_char(s, i, len)) {
       out.append(s.data() + i, len);
-      i += len;
-    } else {
-      append_byte_escape(out, static_cast<unsigned char>(s[i]));
-      ++i;
+      return len;
     }
-  }
-  return out;
+    append_byte_escape(out, static_cast<unsigned char>(s[i]));
+    return 1;
+  });
 }
 
 std::string path_from_page(std::string_view s) {
   if (s.find("\xF4\x8F") == std::string_view::npos) return std::string(s);
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t sub;
-    const size_t len = utf8_sequence(s, i, sub);
+  return rewrite_sequences(s, s.size(), [&](std::string& out, size_t i, size_t len, size_t) -> size_t {
     if (len && is_escape_char(s, i, len)) {
       out += static_cast<char>(0x80 | ((static_cast<unsigned char>(s[i + 2]) & 0x1) << 6) |
                                (static_cast<unsigned char>(s[i + 3]) & 0x3F));
-      i += 4;
-    } else {
-      const size_t step = len ? len : 1;
-      out.append(s.data() + i, step);
-      i += step;
+      return 4;
     }
-  }
-  return out;
+    const size_t step = len ? len : 1;
+    out.append(s.data() + i, step);
+    return step;
+  });
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The interface-text keys and the shape of one language's table.
 
-/** Every key of the text table, in table order; each language carries all of them. */
-export const TEXT_KEYS = [
+/** The keys whose entries are plain texts; the template keys follow in `TEMPLATE_KEYS`. */
+const PLAIN_KEYS = [
   "title",
   "open",
   "paste",
@@ -31,17 +31,8 @@ export const TEXT_KEYS = [
   "exportingHtml",
   "exportingWord",
   "exportingPdf",
-  "fileOpened",
-  "sizeKB",
-  "sizeMB",
   "openFail",
-  "openFailed",
   "extRefresh",
-  "stats_words",
-  "render_done",
-  "statusPair",
-  "renderFallback",
-  "searchLine",
   "imgMissing",
   "imgTry",
   "openLink",
@@ -50,17 +41,10 @@ export const TEXT_KEYS = [
   "linkUser",
   "linkNotOpened",
   "linkNeedsFile",
-  "folderNoIndex",
-  "linkMissing",
-  "linkNotOpenable",
   "refusedLauncher",
   "refusedProgram",
   "refusedScript",
   "refusedUnreadable",
-  "linkSystemFolder",
-  "openLocalConfirm",
-  "openFolderConfirm",
-  "openedInWindow",
   "back",
   "forward",
   "openFolder",
@@ -69,32 +53,6 @@ export const TEXT_KEYS = [
   "folderHint",
   "folderListing",
   "folderEmpty",
-  "folderOpened",
-  "folderCutEntries",
-  "folderCutDepth",
-  "folderCutFolders",
-  "fileGone",
-  "hostNotFolder",
-  "hostReadFolder",
-  "hostImageTooLarge",
-  "hostReadFile",
-  "hostReadMeta",
-  "hostNotText",
-  "hostLinkScheme",
-  "hostLinkInvalid",
-  "hostLinkFailed",
-  "hostNotAbsolute",
-  "hostNotLocalLink",
-  "hostBadFileLink",
-  "hostNoFile",
-  "hostNoAccess",
-  "hostNotRegular",
-  "hostInViewer",
-  "hostExecutable",
-  "hostOpenFailed",
-  "hostNotMarkdown",
-  "hostWindowKind",
-  "hostWindowFailed",
   "desktopOnly",
   "home_subtitle",
   "home_hint",
@@ -110,9 +68,7 @@ export const TEXT_KEYS = [
   "dialogSave",
   "statusLocal",
   "unclosedFence",
-  "mermaidInfo",
   "fmDetected",
-  "diagRenderFailed",
   "diagramLoading",
   "diagramFailed",
   "langTitle",
@@ -132,12 +88,8 @@ export const TEXT_KEYS = [
   "hk_font",
   "hk_close",
   // Around the document: status figures, counts, refusals on the home screen, footnotes.
-  "statusSize",
-  "statusProgress",
-  "hitCount",
   "footnotes",
   // Remote-image placeholders.
-  "remoteImageBlocked",
   "remoteImageHttp",
   // Heading link mark.
   "copyHeadingLink",
@@ -147,12 +99,10 @@ export const TEXT_KEYS = [
   "zoomFit",
   "lightboxHelp",
   // search
-  "hitOf",
   "matchCase",
   "wholeWord",
   "prevHit",
   "nextHit",
-  "moreResults",
   // The top bar's menu: printing and the About dialog.
   "menu",
   "print",
@@ -298,6 +248,12 @@ export const TEMPLATE_KEYS = [
 // Fails to compile when a key of `TemplateValues` is missing from the list above.
 const everyTemplateListed: [Exclude<TemplateKey, (typeof TEMPLATE_KEYS)[number]>] extends [never] ? true : never = true;
 void everyTemplateListed;
+// Fails to compile when a template key is listed among the plain ones too.
+const noTemplateAmongPlain: [Extract<(typeof PLAIN_KEYS)[number], TemplateKey>] extends [never] ? true : never = true;
+void noTemplateAmongPlain;
+
+/** Every key of the text table, the plain ones first; each language carries all of them. */
+export const TEXT_KEYS = [...PLAIN_KEYS, ...TEMPLATE_KEYS] as const;
 /** A key whose entry is a plain text. */
 export type PlainKey = Exclude<TextKey, TemplateKey>;
 
