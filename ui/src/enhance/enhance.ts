@@ -25,6 +25,12 @@ export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): Enhance
   };
 }
 
+// A frame painted between two steps: each goes over the whole of a long document.
+async function paused(ctx: RunContext): Promise<boolean> {
+  await ctx.nextFrame();
+  return ctx.isCurrent();
+}
+
 /**
  * Draws the diagrams, resolves the images, then arms the copy buttons, wraps the tables,
  * freezes the check boxes, gives the headings their link marks and lines up and shows the parts of long tables of `container`, which
@@ -42,10 +48,13 @@ export async function enhanceContent(
     say: (m) => say(settings.lang, m),
   };
   if (!(await drawDiagrams(container, ctx))) return;
+  if (!(await paused(ctx))) return;
   if (!(await resolveImages(container, ctx))) return;
+  if (!(await paused(ctx))) return;
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);
   addHeadingLinks(container, path, ctx.text);
+  if (!(await paused(ctx))) return;
   await revealTableParts(container, ctx);
 }
