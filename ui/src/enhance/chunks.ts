@@ -220,3 +220,30 @@ export class ChunkAnchoring {
     if (shift !== 0 && this.free()) this.pane.scrollTop += shift;
   }
 }
+
+// Frames over which a pane sent to its end follows the end as the last chunks take their heights.
+const END_FRAMES = 6;
+
+/**
+ * Keeps `pane`, just sent to its end, at its end over the next frames: in a long article the end
+ * is known only once the chunks laid out there have traded their stand-in heights for real ones.
+ */
+export async function followEnd(pane: HTMLElement): Promise<void> {
+  const view = pane.ownerDocument.defaultView;
+  if (!view || pane.querySelector(`.${CHUNK_CLASS}`) === null) return;
+  // The reader's next key, wheel turn or click takes the pane elsewhere.
+  let moved = false;
+  const stop = () => (moved = true);
+  const inputs = ["keydown", "wheel", "mousedown", "touchstart"] as const;
+  for (const type of inputs) view.addEventListener(type, stop, { capture: true, passive: true });
+  try {
+    for (let i = 0; i < END_FRAMES; i++) {
+      await afterNextFrame();
+      if (moved) return;
+      const end = Math.max(0, pane.scrollHeight - pane.clientHeight);
+      if (pane.scrollTop < end - 1) pane.scrollTop = end;
+    }
+  } finally {
+    for (const type of inputs) view.removeEventListener(type, stop, { capture: true });
+  }
+}

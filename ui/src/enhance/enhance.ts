@@ -10,6 +10,7 @@ import { afterNextFrame } from "../render/pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
 import { resolveImages } from "./resolveImages";
 import { revealTableParts } from "./tableParts";
+import { isChunk } from "./chunks";
 
 export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 
@@ -25,9 +26,9 @@ export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): Enhance
   };
 }
 
-// A frame painted between two steps: each goes over the whole of a long document.
-async function paused(ctx: RunContext): Promise<boolean> {
-  await ctx.nextFrame();
+// A frame painted between two steps in a long article (one in chunks): each step goes over the whole of it.
+async function paused(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  if (Array.from(container.children).some(isChunk)) await ctx.nextFrame();
   return ctx.isCurrent();
 }
 
@@ -48,13 +49,13 @@ export async function enhanceContent(
     say: (m) => say(settings.lang, m),
   };
   if (!(await drawDiagrams(container, ctx))) return;
-  if (!(await paused(ctx))) return;
+  if (!(await paused(container, ctx))) return;
   if (!(await resolveImages(container, ctx))) return;
-  if (!(await paused(ctx))) return;
+  if (!(await paused(container, ctx))) return;
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);
   addHeadingLinks(container, path, ctx.text);
-  if (!(await paused(ctx))) return;
+  if (!(await paused(container, ctx))) return;
   await revealTableParts(container, ctx);
 }
