@@ -41,15 +41,21 @@ describe("a long book in the real window", () => {
   });
 
   it("then holds every chapter in order, and the outline lists every heading", async () => {
-    const shown = await app.evaluate(() => ({
-      chapters: Array.from(document.querySelectorAll("#qx-content h1"), (h) => h.textContent),
-      // The notes' own heading sits inside their section, and the outline leaves it out.
-      headings: document.querySelectorAll("#qx-content > h1, #qx-content > h2").length,
-      outline: document.querySelectorAll(".sidebar nav.outline a").length,
-      // The last paragraph, before the notes gathered at the end.
-      last: document.querySelector("#qx-content > p:last-of-type")?.textContent ?? "",
-      notesLast: document.querySelector("#qx-content")?.lastElementChild?.classList.contains("footnotes") ?? false,
-    }));
+    const shown = await app.evaluate(() => {
+      // The article's top-level blocks, a long one's looked for inside its chunks.
+      const blocks = Array.from(document.querySelector("#qx-content")?.children ?? []).flatMap((c) =>
+        c.classList.contains("qx-chunk") ? Array.from(c.children) : [c],
+      );
+      return {
+        chapters: Array.from(document.querySelectorAll("#qx-content h1"), (h) => h.textContent),
+        // The notes' own heading sits inside their section, and the outline leaves it out.
+        headings: blocks.filter((b) => b.localName === "h1" || b.localName === "h2").length,
+        outline: document.querySelectorAll(".sidebar nav.outline a").length,
+        // The last paragraph, before the notes gathered at the end.
+        last: blocks.filter((b) => b.localName === "p").at(-1)?.textContent ?? "",
+        notesLast: blocks.at(-1)?.classList.contains("footnotes") ?? false,
+      };
+    });
     assert.deepEqual(shown.chapters, Array.from({ length: CHAPTERS }, (_, i) => chapterTitle(i + 1)));
     assert.equal(shown.headings, headings);
     assert.equal(shown.outline, headings, "the outline has an entry per heading");

@@ -2,6 +2,7 @@
 // offsets are measured once per layout change of the article and searched by halving.
 import { HEADING_SELECTOR, MIN_SCROLLABLE_PX, TOP_TOLERANCE_PX, scrollMarginTop } from "./scroll";
 import { paneTop } from "./place";
+import { isChunk, showChunkOf } from "../enhance/chunks";
 
 /**
  * The index of the heading at an offset: of `tops` (ascending), the last one at most `y`, and of
@@ -33,14 +34,33 @@ interface Measured {
 }
 
 /**
+ * The headings of a long article's chunk, or of the whole of a short one, and the pane offset of
+ * its top (below which all of them are); their own offsets are measured when asked for, since
+ * measuring a heading lays out its chunk.
+ */
+interface Group {
+  top: number;
+  headings: Element[];
+  measured: Measured | null;
+}
+
+// The offset that brings each of `elements` to the pane's top, less the headings' scroll margin.
+function paneOffsets(elements: readonly Element[], pane: HTMLElement, margin: number): number[] {
+  const origin = paneTop(pane) - pane.scrollTop + margin;
+  return elements.map((el) => el.getBoundingClientRect().top - origin);
+}
+
+/**
  * The headings of one article and where they sit in its pane. Positions are taken again only
  * after the article or the pane changed size (an image or diagram drawn, a reflow) or the
  * article's blocks changed (an insertion), never on a scroll; without a resize observer they are
- * taken on every question.
+ * taken on every question. In a long article only the chunk at the pane's top is measured.
  */
 export class HeadingIndex {
   private article: HTMLElement | null = null;
-  private measured: Measured | null = null;
+  private groups: Group[] | null = null;
+  /** The headings' scroll margin, the same for all of them. */
+  private margin = 0;
   private observers: { disconnect(): void }[] = [];
 
   /**
@@ -51,32 +71,53 @@ export class HeadingIndex {
   activeId(article: HTMLElement): string | null {
     const pane = article.closest<HTMLElement>(".content");
     if (!pane) return null;
-    const { tops, ids } = this.measure(article, pane);
-    if (tops.length === 0) return null;
+    const groups = this.groupsOf(article, pane).filter((g) => g.headings.length > 0);
+    if (groups.length === 0) return null;
     const scrollable = pane.scrollHeight - pane.clientHeight;
     const atEnd = scrollable > MIN_SCROLLABLE_PX && pane.scrollTop >= scrollable - 1;
-    const at = atEnd ? tops.length - 1 : headingAt(tops, pane.scrollTop + TOP_TOLERANCE_PX);
-    return at < 0 || ids[at] === "" ? null : ids[at];
+    const y = pane.scrollTop + TOP_TOLERANCE_PX;
+    // The last group starting above the line holds the heading, unless all of its own are below
+    // it: then the heading is the last one of the group before.
+    let g = atEnd ? groups.length - 1 : headingAt(groups.map((group) => group.top), y);
+    if (g < 0) return null;
+    const { tops, ids } = this.measure(groups[g], pane);
+    let at = atEnd ? tops.length - 1 : headingAt(tops, y);
+    if (at >= 0) return ids[at] === "" ? null : ids[at];
+    if (--g < 0) return null;
+    const last = groups[g].headings[groups[g].headings.length - 1];
+    return last.id === "" ? null : last.id;
   }
 
   private unwatch(): void {
     for (const observer of this.observers) observer.disconnect();
     this.observers = [];
     this.article = null;
-    this.measured = null;
+    this.groups = null;
   }
 
-  private measure(article: HTMLElement, pane: HTMLElement): Measured {
+  private groupsOf(article: HTMLElement, pane: HTMLElement): Group[] {
     if (this.article !== article) this.watch(article, pane);
-    if (this.measured && this.observers.length > 0) return this.measured;
-    const headings = Array.from(article.querySelectorAll(HEADING_SELECTOR));
-    const margin = headings.length > 0 ? scrollMarginTop(headings[0]) : 0;
-    const origin = paneTop(pane) - pane.scrollTop + margin;
-    const entries = headings.map((h, order) => ({ top: h.getBoundingClientRect().top - origin, id: h.id, order }));
+    if (this.groups && this.observers.length > 0) return this.groups;
+    const chunks = Array.from(article.children).filter(isChunk);
+    const boxes: Element[] = chunks.length > 0 ? chunks : [article];
+    const first = article.querySelector(HEADING_SELECTOR);
+    this.margin = first ? scrollMarginTop(first) : 0;
+    // A short article is one group, whose headings may stand above its top (a negative margin).
+    const tops = chunks.length > 0 ? paneOffsets(boxes, pane, this.margin) : [-Infinity];
+    this.groups = boxes.map((box, i) => ({ top: tops[i], headings: Array.from(box.querySelectorAll(HEADING_SELECTOR)), measured: null }));
+    return this.groups;
+  }
+
+  private measure(group: Group, pane: HTMLElement): Measured {
+    if (group.measured && this.observers.length > 0) return group.measured;
+    // Headings waiting unstyled in their chunk have no place yet.
+    if (group.headings[0]) showChunkOf(group.headings[0]);
+    const tops = paneOffsets(group.headings, pane, this.margin);
+    const entries = group.headings.map((h, order) => ({ top: tops[order], id: h.id, order }));
     // Document order nearly always is top order; the sort (stable) keeps it for equal tops.
     entries.sort((a, b) => a.top - b.top || a.order - b.order);
-    this.measured = { tops: entries.map((e) => e.top), ids: entries.map((e) => e.id) };
-    return this.measured;
+    group.measured = { tops: entries.map((e) => e.top), ids: entries.map((e) => e.id) };
+    return group.measured;
   }
 
   private watch(article: HTMLElement, pane: HTMLElement): void {
@@ -85,7 +126,7 @@ export class HeadingIndex {
     const view = article.ownerDocument.defaultView;
     if (!view || typeof view.ResizeObserver !== "function") return;
     const stale = () => {
-      this.measured = null;
+      this.groups = null;
     };
     const sizes = new view.ResizeObserver(stale);
     sizes.observe(article);

@@ -1,7 +1,8 @@
 // Fills the article with rendered HTML, then chains enhancement and highlighting to that insertion.
-import { pauser } from "../render";
+import { nextTask, pauser } from "../render/pause";
 import type { SearchQuery } from "../enhance/search";
 import { showTableParts } from "../enhance/tableParts";
+import { ChunkBuilder, showChunks } from "../enhance/chunks";
 
 /** Attribute on the article counting its insertions, so overtaken work can tell it is stale. */
 export const INSERTION_ATTR = "data-insertion";
@@ -104,6 +105,8 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
     else article.innerHTML = run.html;
     putBack?.();
   }
+  // A long article's chunks are shown while it is enhanced; it is settled once all are.
+  const shown = showChunks(article, isCurrent);
   try {
     await run.enhance(article, isCurrent);
   } catch (e) {
@@ -112,7 +115,7 @@ export async function insertArticle(article: HTMLElement, run: InsertionRun): Pr
   }
   if (!isCurrent()) return false;
   if (run.search.text.trim() !== "" && (await run.highlight(article, run.search, isCurrent)) === false) return false;
-  if (!isCurrent()) return false;
+  if (!(await shown) || !isCurrent()) return false;
   article.setAttribute(SETTLED_ATTR, String(mine));
   return true;
 }
@@ -121,8 +124,9 @@ const PIECE_WORK_MS = 40;
 
 /**
  * Builds the new content aside, a piece at a time with pauses between, while the old content
- * (or the empty article) stays on screen; then swaps it in whole, so the reader's place is taken
- * and put back around one replacement. False when a newer insertion overtook this one.
+ * (or the empty article) stays on screen; then swaps it in whole, in chunks that are laid out only
+ * near the screen, so the reader's place is taken and put back around one replacement. False when
+ * a newer insertion overtook this one.
  */
 async function fillInPieces(
   article: HTMLElement,
@@ -133,14 +137,17 @@ async function fillInPieces(
   isCurrent: () => boolean,
 ): Promise<boolean> {
   const pause = pauser(PIECE_WORK_MS);
-  const whole = document.createDocumentFragment();
+  const chunks = new ChunkBuilder(article.ownerDocument);
   for (const part of parts) {
-    whole.append(prepare(part));
+    chunks.add(prepare(part), part.length);
     await pause();
     if (!isCurrent()) return false;
   }
+  // The swap is long work of its own: it starts a task of its own.
+  await nextTask();
+  if (!isCurrent()) return false;
   const putBack = keepPlace?.(article, hadContent);
-  article.replaceChildren(whole);
+  article.replaceChildren(chunks.finish());
   putBack?.();
   return true;
 }

@@ -6,6 +6,7 @@ import { goBack, goForward } from "./following";
 import { stepHit } from "./searching";
 import { printDocument } from "./printing";
 import { hasOpenView } from "./state";
+import { followEnd } from "../enhance/chunks";
 
 // Input types that take typed text; a check box, radio button or button-like input does not.
 const NON_TEXT_INPUTS = new Set(["checkbox", "radio", "button", "submit", "reset", "image", "range", "color", "file"]);
@@ -181,6 +182,7 @@ const SHORTCUTS: readonly Shortcut[] = [
       const { top, left } = scrolledOffsets(pane, step);
       pane.scrollTop = top;
       pane.scrollLeft = left;
+      if (step.axis === "y" && step.size === "end" && step.direction > 0) void followEnd(pane);
     },
   },
   {

@@ -1,5 +1,6 @@
 // The reader's place: the first visible block of the article, its offset from the pane's top, and
 // how to find that block again in new content by its text and the texts around it.
+import { isChunk } from "../enhance/chunks";
 
 // Elements that lay out the document in blocks; everything else is inline content of a block.
 const BLOCK_TAGS = new Set([
@@ -11,8 +12,8 @@ const BLOCK_TAGS = new Set([
 // Blocks never looked into: whatever is inside moves with them.
 const LEAF_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "hr", "tr", "summary", "caption", "figcaption", "dt"]);
 const LEAF_CLASSES = ["code-block", "mermaid-block", "math-block", "asset-placeholder", "callout-title"];
-// Wrappers looked through and never a block of their own: table sections, and the table wrapper
-// that the enhancement adds (so blocks count alike before and after it).
+// Wrappers looked through and never a block of their own: table sections, the table wrapper
+// that the enhancement adds (so blocks count alike before and after it) and a long article's chunks.
 const THROUGH_TAGS = new Set(["thead", "tbody", "tfoot"]);
 const THROUGH_CLASS = "table-wrap";
 // Content that the enhancement adds or swaps, left out of block texts so they match before and after it.
@@ -33,18 +34,26 @@ function isBlock(el: Element): boolean {
 }
 
 function isThrough(el: Element): boolean {
-  return THROUGH_TAGS.has(el.localName) || el.classList.contains(THROUGH_CLASS);
+  return THROUGH_TAGS.has(el.localName) || el.classList.contains(THROUGH_CLASS) || isChunk(el);
 }
 
-/** The block children of `el`, looking through table sections and table wrappers. */
+// The blocks `child` stands for among its parent's: itself, what a wrapper holds, or none.
+function blocksOf(child: Element): Element[] {
+  if (!isBlock(child)) return [];
+  return isThrough(child) ? blockChildren(child) : [child];
+}
+
+/** The block children of `el`, looking through table sections, table wrappers and chunks. */
 export function blockChildren(el: Element): Element[] {
-  const out: Element[] = [];
-  for (const child of Array.from(el.children)) {
-    if (!isBlock(child)) continue;
-    if (isThrough(child)) out.push(...blockChildren(child));
-    else out.push(child);
-  }
-  return out;
+  return Array.from(el.children).flatMap(blocksOf);
+}
+
+// The article's blocks from the chunk the line crosses on: the chunks wholly above the line are
+// not looked into, and the chunks away from the screen are not laid out for it.
+function blocksFromLine(article: Element, line: number): Element[] {
+  const children = Array.from(article.children);
+  const first = children.findIndex((c) => !isChunk(c) || rect(c).bottom > line + EDGE_PX);
+  return first < 0 ? [] : children.slice(first).flatMap(blocksOf);
 }
 
 function isLeaf(el: Element): boolean {
@@ -131,7 +140,7 @@ function isShown(el: Element): boolean {
  */
 export function firstVisibleBlock(article: Element, line: number): Element | null {
   let container: Element | null = null;
-  let children = blockChildren(article);
+  let children = blocksFromLine(article, line);
   for (let depth = 0; ; depth++) {
     let pick: Element | null = null;
     let passed = false;

@@ -10,6 +10,7 @@ import {
   type ReadingPlace,
 } from "./place";
 import { showPartOf } from "../enhance/tableParts";
+import { ChunkAnchoring, showChunkOf } from "../enhance/chunks";
 import { blockAtOffset, scrollSourceTo, sourceOffsetAtTop, sourceOffsetOf } from "./sourcePlace";
 import type { ViewMode } from "./state";
 import { smoothScroll } from "../pageText";
@@ -59,6 +60,7 @@ export function scrollToTop(root: ParentNode = document): void {
 export function scrollToId(id: string, smooth: boolean, doc: Document = document): boolean {
   const el = doc.getElementById(id);
   if (!el) return false;
+  showChunkOf(el);
   el.scrollIntoView({ block: "start", behavior: smooth ? smoothScroll() : "auto" });
   return true;
 }
@@ -71,6 +73,7 @@ export function scrollTargetOf(id: string, doc: Document = document): number | n
   const el = doc.getElementById(id);
   const pane = el?.closest(".content");
   if (!el || !pane) return null;
+  showChunkOf(el);
   const wanted = pane.scrollTop + el.getBoundingClientRect().top - paneTop(pane) - scrollMarginTop(el);
   return Math.max(0, Math.min(wanted, pane.scrollHeight - pane.clientHeight));
 }
@@ -125,6 +128,8 @@ export class PlaceKeeper {
   private carry: SourceCarry | null = null;
   /** The place a switch between the rendered and the split view keeps, until the new view is shown. */
   private acrossLayout: ReadingPlace | null = null;
+  /** Keeps the screen's text in place while chunks above it are laid out. */
+  private anchoring: ChunkAnchoring | null = null;
 
   /**
    * Says where document `documentKey` starts when it is next put into the article in place of
@@ -155,6 +160,14 @@ export class PlaceKeeper {
    * what to call right after the replacement. The place is kept only for the same document.
    */
   acrossInsertion(article: HTMLElement, documentKey: string, hadContent: boolean): () => void {
+    const putBack = this.placeAcross(article, documentKey, hadContent);
+    return () => {
+      putBack();
+      this.anchoring?.watch(article);
+    };
+  }
+
+  private placeAcross(article: HTMLElement, documentKey: string, hadContent: boolean): () => void {
     this.watch(article);
     const same = hadContent && this.shown === documentKey;
     this.shown = documentKey;
@@ -221,6 +234,7 @@ export class PlaceKeeper {
     this.watch(article);
     this.drop();
     clearTimeout(this.restTimer);
+    showChunkOf(el);
     // Without motion (the reader's or the desktop's choice) the jump lands at once.
     if (!smooth || smoothScroll() === "auto") {
       this.holdAtTop(el);
@@ -338,7 +352,9 @@ export class PlaceKeeper {
   private correct(): void {
     const { target, pane } = this;
     if (!target || !pane) return;
-    // A part of a long table waits hidden until the enhancement shows it: the held one at once.
+    // A part of a long table waits hidden until the enhancement shows it, and a long article's
+    // chunk until its turn comes: the held one at once.
+    showChunkOf(target.element);
     showPartOf(target.element);
     if (!target.element.isConnected || !isLaidOut(target.element)) {
       this.rest();
@@ -376,6 +392,7 @@ export class PlaceKeeper {
     if (this.article === article && article.isConnected) return;
     this.detach?.();
     this.detach = null;
+    this.anchoring = null;
     this.drop();
     this.shown = this.article === article ? this.shown : null;
     const pane = article.closest<HTMLElement>(".content");
@@ -392,6 +409,10 @@ export class PlaceKeeper {
       observer.observe(article);
       observer.observe(pane);
       cleanups.push(() => observer.disconnect());
+      // While nothing is held, the text on the screen stays put as chunks above it are laid out.
+      const anchoring = new ChunkAnchoring(pane, () => this.target === null);
+      this.anchoring = anchoring;
+      cleanups.push(() => anchoring.disconnect());
     }
     // A scroll that is not the keeper's own lets the place go until scrolling stops.
     const onScroll = () => {
@@ -414,6 +435,7 @@ export class PlaceKeeper {
   private unwatch(): void {
     this.detach?.();
     this.detach = null;
+    this.anchoring = null;
     this.article = null;
     this.pane = null;
     this.drop();

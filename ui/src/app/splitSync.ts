@@ -2,6 +2,7 @@
 // the top of the other as the reader scrolls either, and a click shows its counterpart.
 import { LINE_ATTR } from "../render/rules/sourceLines";
 import { SOURCE_LINE_CLASS, sourceLineCount, sourceLineElement } from "./sourceText";
+import { extentAgainst, showChunkOf } from "../enhance/chunks";
 
 /**
  * Places along a pane's content that stand for source lines, in document order, with both their
@@ -11,6 +12,8 @@ export interface LineAnchors {
   count: number;
   line(i: number): number;
   top(i: number): number;
+  /** True when anchor `i`'s top is at most `y`; told without laying out more than it must. */
+  startsBy(i: number, y: number): boolean;
 }
 
 // The last index in [0, count) where `before(i)` holds, -1 when none does (it holds up to some index).
@@ -30,7 +33,7 @@ const clamp01 = (x: number) => Math.min(1, Math.max(0, x));
 /** The source line, with its fraction, at viewport height `y` of the anchored content. */
 export function lineAt(a: LineAnchors, y: number): number {
   if (a.count === 0) return 1;
-  const i = Math.max(0, lastWhere(a.count, (k) => a.top(k) <= y));
+  const i = Math.max(0, lastWhere(a.count, (k) => a.startsBy(k, y)));
   if (i + 1 >= a.count) return a.line(i);
   const [t0, t1] = [a.top(i), a.top(i + 1)];
   const [l0, l1] = [a.line(i), a.line(i + 1)];
@@ -58,8 +61,15 @@ export function articleAnchors(article: Element, lastLine: number): LineAnchors 
   return {
     count: count + 1,
     line: (i) => (i < count ? Number(blocks[i]!.getAttribute(LINE_ATTR)) : lastLine + 1),
-    top: (i) => (i < count ? blocks[i]!.getBoundingClientRect().top : article.getBoundingClientRect().bottom),
+    top: (i) => (i < count ? shownBlock(blocks[i]!).getBoundingClientRect().top : article.getBoundingClientRect().bottom),
+    startsBy: (i, y) => (i < count ? extentAgainst(blocks[i]!, y).top : article.getBoundingClientRect().bottom) <= y,
   };
+}
+
+// The block, its chunk shown first when it waits (a waiting block has no place yet).
+function shownBlock(block: Element): Element {
+  showChunkOf(block);
+  return block;
 }
 
 // The other node is in, or after, the footnotes.
@@ -68,11 +78,8 @@ const FOLLOWS = 0x04 | 0x10;
 /** The anchors of the source view: every line, then the end of the last. */
 export function sourceAnchors(view: Element): LineAnchors {
   const lines = sourceLineCount(view);
-  return {
-    count: lines + 1,
-    line: (i) => i + 1,
-    top: (i) => (i < lines ? sourceLineElement(view, i + 1)!.getBoundingClientRect().top : view.getBoundingClientRect().bottom),
-  };
+  const top = (i: number) => (i < lines ? sourceLineElement(view, i + 1)!.getBoundingClientRect().top : view.getBoundingClientRect().bottom);
+  return { count: lines + 1, line: (i) => i + 1, top, startsBy: (i, y) => top(i) <= y };
 }
 
 /** A scrolling pane and the anchors of what it shows (read afresh, as the content changes). */

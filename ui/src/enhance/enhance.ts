@@ -10,6 +10,7 @@ import { afterNextFrame } from "../render/pause";
 import type { EnhanceServices, EnhanceSettings, RunContext } from "./enhanceTypes";
 import { resolveImages } from "./resolveImages";
 import { revealTableParts } from "./tableParts";
+import { isChunk } from "./chunks";
 
 export type { EnhanceServices, EnhanceSettings } from "./enhanceTypes";
 
@@ -23,6 +24,12 @@ export function pageEnhanceServices(shell: Pick<ShellClient, "invoke">): Enhance
     watchNear: watchNearScreen,
     nextFrame: () => afterNextFrame(),
   };
+}
+
+// A frame painted between two steps in a long article (one in chunks): each step goes over the whole of it.
+async function paused(container: HTMLElement, ctx: RunContext): Promise<boolean> {
+  if (Array.from(container.children).some(isChunk)) await ctx.nextFrame();
+  return ctx.isCurrent();
 }
 
 /**
@@ -40,7 +47,9 @@ export async function enhanceContent(
 ): Promise<void> {
   const ctx = runContext(path, settings, services);
   if (!(await drawDiagrams(container, ctx))) return;
+  if (!(await paused(container, ctx))) return;
   if (!(await finishControls(container, ctx))) return;
+  if (!(await paused(container, ctx))) return;
   await revealTableParts(container, ctx);
 }
 
@@ -66,6 +75,7 @@ function runContext(path: string, settings: EnhanceSettings, services: EnhanceSe
 // newer insertion overtook the run.
 async function finishControls(container: HTMLElement, ctx: RunContext): Promise<boolean> {
   if (!(await resolveImages(container, ctx))) return false;
+  if (!(await paused(container, ctx))) return false;
   armCodeCopy(container, ctx.text);
   wrapTables(container, ctx.text);
   freezeCheckboxes(container);

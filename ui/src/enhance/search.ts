@@ -2,7 +2,9 @@
 // results' rendered text and scrolling to a mark.
 import { LINE_ATTR } from "../render/rules/sourceLines";
 import { PARTS_WRAP_CLASS, showPartOf } from "./tableParts";
+import { CHUNK_CLASS, extentAgainst, showChunkOf, throughChunks } from "./chunks";
 import { smoothScroll } from "../pageText";
+import { afterNextFrame } from "../render/pause";
 
 /** The selector of the highlight marks. */
 export const HIT_SELECTOR = "mark.hit";
@@ -211,20 +213,19 @@ export interface HighlightPace {
  * window's visible height; [0, -1] when none is known to.
  */
 export function shownRange(blocks: readonly Element[], viewHeight: number): [number, number] {
-  const box = (i: number) => blocks[i]!.getBoundingClientRect();
   // The first block whose bottom is below the top of the view, then the last one starting above its end.
   let lo = 0;
   let hi = blocks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (box(mid).bottom <= 0) lo = mid + 1;
+    if (extentAgainst(blocks[mid]!, 0).bottom <= 0) lo = mid + 1;
     else hi = mid;
   }
   const first = lo;
   hi = blocks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (box(mid).top < viewHeight) lo = mid + 1;
+    if (extentAgainst(blocks[mid]!, viewHeight).top < viewHeight) lo = mid + 1;
     else hi = mid;
   }
   return first < blocks.length ? [first, Math.max(first, lo - 1)] : [0, -1];
@@ -283,11 +284,11 @@ function redoBlock(node: Node, needle: Needle | null): number {
   return changed;
 }
 
-// The top-level nodes, with a long table's parts each on its own: a part is redone without
-// taking the whole table out of the page.
+// The top-level nodes (a chunk's each on its own), with a long table's parts each on its own: a
+// part is redone without taking the whole table out of the page.
 function redoneNodes(container: Element): Node[] {
   const nodes: Node[] = [];
-  for (const node of Array.from(container.childNodes)) {
+  for (const node of throughChunks(container)) {
     if (node instanceof Element && node.classList.contains(PARTS_WRAP_CLASS)) nodes.push(...Array.from(node.childNodes));
     else nodes.push(node);
   }
@@ -306,7 +307,7 @@ export async function highlightHitsNearFirst(container: HTMLElement, query: Sear
   const needle = needleOf(query);
   // A hit mark standing at the top level itself merges with its neighbours when unwrapped;
   // such content (only written by hand) is done in one go.
-  if (container.querySelector(`:scope > ${HIT_SELECTOR}`) !== null) {
+  if (container.querySelector(`:scope > ${HIT_SELECTOR}, :scope > .${CHUNK_CLASS} > ${HIT_SELECTOR}`) !== null) {
     highlightHits(container, query);
     return true;
   }
@@ -356,10 +357,27 @@ export function firstHitFrom(marks: ArrayLike<Element>, paneTop: number): number
   let hi = marks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (marks[mid]!.getBoundingClientRect().bottom <= paneTop) lo = mid + 1;
+    if (extentAgainst(marks[mid]!, paneTop).bottom <= paneTop) lo = mid + 1;
     else hi = mid;
   }
   return lo < marks.length ? lo : 0;
+}
+
+// Frames over which a mark scrolled to far into a long article is brought back into view.
+const SETTLE_FRAMES = 6;
+
+async function keepInView(mark: Element): Promise<void> {
+  for (let i = 0; i < SETTLE_FRAMES; i++) {
+    await afterNextFrame();
+    if (!mark.isConnected || !mark.classList.contains(CURRENT_HIT_CLASS)) return;
+    if (!nearView(mark)) mark.scrollIntoView({ block: "center" });
+  }
+}
+
+// True when `el` stands within the window's height.
+function nearView(el: Element): boolean {
+  const box = el.getBoundingClientRect();
+  return box.bottom > 0 && box.top < (el.ownerDocument.defaultView?.innerHeight ?? 0);
 }
 
 // How far from the view, in view heights, a hit is still scrolled to smoothly.
@@ -375,8 +393,17 @@ export function scrollToHit(k: number, root: ParentNode = document): void {
   // Parts of a long table are laid out only once near the screen, and then take their real
   // height: a smooth scroll through them would aim at a place that moves on the way.
   const inParts = mark.closest(`.${PARTS_WRAP_CLASS}`) !== null;
-  // A part still waiting to be shown has no place to scroll to.
+  // A part or chunk still waiting to be shown has no place to scroll to.
+  showChunkOf(mark);
   showPartOf(mark);
+  // Far into a long article, the chunks around the mark take their real heights only once laid
+  // out near the screen, which moves it: it is brought back over the next frames.
+  const chunk = mark.closest(`.${CHUNK_CLASS}`);
+  if (chunk && !nearView(chunk)) {
+    mark.scrollIntoView({ block: "center" });
+    void keepInView(mark);
+    return;
+  }
   const view = mark.ownerDocument.defaultView?.innerHeight ?? 0;
   const box = mark.getBoundingClientRect();
   const far = box.bottom < -SMOOTH_VIEWS * view || box.top > (SMOOTH_VIEWS + 1) * view;

@@ -10,6 +10,7 @@ import { imageKind, imageReference, settleHeldImage } from "../enhance/resolveIm
 import { remoteRefusal, replaceRemoteImage } from "../enhance/remotePlaceholder";
 import { clearHits } from "../enhance/search";
 import { joinTableParts } from "../enhance/tableParts";
+import { unwrapChunks } from "../enhance/chunks";
 
 /**
  * Draws a diagram source in the light look under the SVG id `id`, filtered for remote content
@@ -113,6 +114,8 @@ export async function exportCopy(article: HTMLElement, options: ExportCopyOption
   const copy = doc.createElement("article");
   copy.className = "qx-content";
   for (const child of Array.from(article.childNodes)) copy.append(doc.importNode(child, true));
+  // The chunks only spare the screen's layout.
+  unwrapChunks(copy);
   // A long table is shown in parts; a saved or printed one is one table.
   joinTableParts(copy);
   await lightDiagrams(copy, options);

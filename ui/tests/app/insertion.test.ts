@@ -2,6 +2,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, isSettled, showFirstScreen } from "../../src/app/insertion";
 import { plainQuery } from "../../src/enhance/search";
+import { CHUNK_CHARS, WAITING_ATTR } from "../../src/enhance/chunks";
 
 function deferred() {
   let resolve!: () => void;
@@ -213,5 +214,22 @@ describe("insertArticle with a document in pieces", () => {
     expect(article.innerHTML).toBe(parts.join(""));
     expect(article.hasAttribute(FIRST_SCREEN_ATTR)).toBe(false);
     expect(insertionCount(article)).toBe(1);
+  });
+  it("puts a long document in as chunks, settled only once every chunk is shown", async () => {
+    const article = document.createElement("article");
+    document.body.append(article);
+    const parts = ["a", "b", "c"].map((t) => `<p>${t.repeat(CHUNK_CHARS)}</p>`);
+    const done = await insertArticle(article, {
+      html: parts.join(""),
+      parts,
+      search: plainQuery(""),
+      prepare: fragment,
+      enhance: async () => {},
+      highlight: () => {},
+    });
+    expect([done, isSettled(article)]).toEqual([true, true]);
+    expect(Array.from(article.children, (c) => `${c.className}:${c.textContent?.[0]}`)).toEqual(["qx-chunk:a", "qx-chunk:b", "qx-chunk:c"]);
+    expect(article.querySelectorAll(`[${WAITING_ATTR}]`)).toHaveLength(0);
+    article.remove();
   });
 });

@@ -1,5 +1,5 @@
 // The reader's place: the first visible block, its key, and finding it again in new content.
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { MAX_DEPTH, articleBlocks, blockKey, firstVisibleBlock, locatePlace, measurePlace, type ReadingPlace } from "../../src/app/place";
 import { fakeLayout } from "./layout";
 
@@ -31,6 +31,19 @@ describe("firstVisibleBlock", () => {
       expect(textOf(firstVisibleBlock(layout.article, 100))).toBe(text);
     });
   }
+
+  it("a block inside a chunk, without measuring the blocks of chunks above the line", () => {
+    const chunk = (from: number) => `<div class="qx-chunk">${Array.from({ length: 5 }, (_, i) => P(`Para ${from + i}.`)).join("")}</div>`;
+    const layout = fakeLayout(chunk(1) + chunk(6) + TEN, { height: 300 });
+    layout.scrollTo(116 * 6 + 40);
+    const boxes = vi.mocked(Element.prototype.getBoundingClientRect);
+    boxes.mockClear();
+    expect(textOf(firstVisibleBlock(layout.article, 100))).toBe("Para 7.");
+    const first = layout.article.firstElementChild!;
+    expect(boxes.mock.contexts.some((el) => el !== first && first.contains(el as Element))).toBe(false);
+    // The chunks are no blocks of their own: the same blocks as the plain content.
+    expect(articleBlocks(layout.article).map(blockKey).slice(0, 3)).toEqual(["p|Para 1.", "p|Para 2.", "p|Para 3."]);
+  });
 
   it("a list item whose own text the top crosses, above its nested list", () => {
     const layout = fakeLayout(`<ul><li data-pad="40">Parent text<ul><li data-h="30">Child 1</li><li data-h="30">Child 2</li></ul></li></ul>${TEN}`);

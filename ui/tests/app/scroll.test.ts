@@ -109,6 +109,34 @@ describe("HeadingIndex", () => {
   });
 });
 
+describe("HeadingIndex in a chunked article", () => {
+  // Three chunks: a (0) and b (540); c (1080) and d (1620); then only e (2660), far down its chunk.
+  const h = (id: string) => `<h2 id="${id}" data-h="40">${id}</h2>`;
+  const p = '<p data-h="500">Text.</p>';
+  const chunk = (html: string) => `<div class="qx-chunk">${html}</div>`;
+  const html = chunk(h("a") + p + h("b") + p) + chunk(h("c") + p + h("d") + p) + chunk(p + h("e") + p);
+  // A heading counts up to 64 px (scroll margin) + 8 px below the pane's top; only the chunk at
+  // the pane's top has its headings measured.
+  const cases: [string, number, string, string[]][] = [
+    ["a heading of the first chunk", 600, "b", ["a", "b"]],
+    ["the first heading of the next", 1100, "c", ["c", "d"]],
+    ["the last heading of the chunk above, when the top one's are all below", 2200, "d", ["e"]],
+    ["the last heading at the very end", 2800, "e", ["e"]],
+  ];
+  for (const [name, scroll, id, measured] of cases) {
+    it(name, () => {
+      document.head.innerHTML = "<style>.qx-content [id] { scroll-margin-top: 64px }</style>";
+      const layout = fakeLayout(html);
+      layout.scrollTo(scroll);
+      const boxes = vi.mocked(Element.prototype.getBoundingClientRect);
+      boxes.mockClear();
+      expect(new HeadingIndex().activeId(layout.article)).toBe(id);
+      const headings = boxes.mock.contexts.filter((el): el is Element => el instanceof Element && el.localName === "h2");
+      expect(headings.map((el) => el.id)).toEqual(measured);
+    });
+  }
+});
+
 describe("scrollTargetOf", () => {
   it("is the offset that puts the heading its scroll margin below the pane's top, within the scrollable height", () => {
     const p = '<p data-h="300">Text.</p>';

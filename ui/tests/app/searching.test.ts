@@ -54,7 +54,12 @@ describe("the source view's lines", () => {
 describe("pairing lines and heights", () => {
   // Blocks starting on lines 1, 3, 3 (a list and its first item), 10, and the end after line 20,
   // at heights 0, 100, 100, 400 and 1000.
-  const anchors = (lines: number[], tops: number[]): LineAnchors => ({ count: lines.length, line: (i) => lines[i]!, top: (i) => tops[i]! });
+  const anchors = (lines: number[], tops: number[]): LineAnchors => ({
+    count: lines.length,
+    line: (i) => lines[i]!,
+    top: (i) => tops[i]!,
+    startsBy: (i, y) => tops[i]! <= y,
+  });
   const a = anchors([1, 3, 3, 10, 21], [0, 100, 100, 400, 1000]);
   it.each([
     [-50, 1],

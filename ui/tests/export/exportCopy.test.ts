@@ -119,6 +119,24 @@ describe("exportCopy", () => {
     });
   }
 
+  it("copies a long article's chunks as the plain article they make up", async () => {
+    const plain = liveArticle();
+    const chunked = liveArticle();
+    const blocks = Array.from(chunked.childNodes);
+    for (const run of [blocks.slice(0, 5), blocks.slice(5)]) {
+      const chunk = document.createElement("div");
+      chunk.className = "qx-chunk";
+      chunk.style.setProperty("contain-intrinsic-block-size", "auto 500px");
+      run[0]!.before(chunk);
+      chunk.append(...run);
+    }
+    const copies = [plain, chunked].map((a) => exportCopy(a, options("light", false, { sources: [], ids: [], remote: [] })));
+    const [fromPlain, fromChunked] = await Promise.all(copies);
+    // Diagrams drawn for an export get ids of their own each time.
+    const html = (copy: HTMLElement) => copy.innerHTML.replace(/ id="mmd-export-[^"]*"/g, "");
+    expect(html(fromChunked)).toBe(html(fromPlain));
+  });
+
   it("leaves out controls, search marks and viewer attributes, and keeps the content", async () => {
     const live = liveArticle();
     const before = live.outerHTML;
