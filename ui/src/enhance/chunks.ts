@@ -222,7 +222,7 @@ export class ChunkAnchoring {
 }
 
 // Frames over which a pane sent to its end follows the end as the last chunks take their heights.
-const END_FRAMES = 6;
+const END_FRAMES = 2;
 
 /**
  * Keeps `pane`, just sent to its end, at its end over the next frames: in a long article the end
