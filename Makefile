@@ -74,13 +74,9 @@ test: deps-test build test-native test-asan test-ui test-e2e test-package
 CLANG_FORMAT := clang-format
 CLANG_TIDY := clang-tidy
 CXX_FILES = $(shell git ls-files 'native/*.cc' 'native/*.hh' 'native/*.cpp' 'native/*.h')
-# Debian 12's clang (14, and 16 too) cannot parse qpdf's JSON.hh in C++20 mode (a vector of the
-# class being defined), so the files that include qpdf's headers, directly or through ours, are left
-# to the compiler's warnings.
-TIDY_SKIP := native/src/lib/pdf_finish.cc native/src/lib/pdf_fonts.cc native/src/lib/pdf_page_numbers.cc \
-             native/src/lib/pdf_unicode.cc native/src/shell/print_pdf.cc native/src/shell/print_dialog.cc \
-             native/src/shell/bridge.cc
-TIDY_FILES = $(filter-out $(TIDY_SKIP),$(shell git ls-files 'native/src/*.cc' 'native/src/*.cpp'))
+# Every host source but those reaching qpdf's headers, which Debian 12's clang cannot parse
+# (the script says why).
+TIDY_FILES = $(shell node scripts/tidy-files.mjs)
 
 # Every check runs, even after one fails (-k), and the whole run is timed.
 lint: deps-test ui

@@ -12,8 +12,6 @@
 #include "pdf_finish.hh"
 #include "test_support.hh"
 
-// Only the std::shared_ptr interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>

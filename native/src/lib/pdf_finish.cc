@@ -6,8 +6,6 @@
 #include "pdf_glyphs.hh"
 #include "pdf_page_numbers.hh"
 
-// Only the std::shared_ptr interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -1,8 +1,6 @@
 // Printed PDFs carry their TrueType fonts whole; only the glyphs the pages use are kept.
 #pragma once
 
-// Only the std::shared_ptr interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 
 #include <string>

@@ -3,8 +3,6 @@
 
 #include <string>
 
-// Only the std::shared_ptr interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 
 namespace quex {

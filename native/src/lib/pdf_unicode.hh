@@ -5,8 +5,6 @@
 #include <set>
 #include <string>
 
-// Only the std::shared_ptr interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 
 namespace quex {

@@ -81,7 +81,7 @@ export class HeadingIndex {
     let g = atEnd ? groups.length - 1 : headingAt(groups.map((group) => group.top), y);
     if (g < 0) return null;
     const { tops, ids } = this.measure(groups[g], pane);
-    let at = atEnd ? tops.length - 1 : headingAt(tops, y);
+    const at = atEnd ? tops.length - 1 : headingAt(tops, y);
     if (at >= 0) return ids[at] === "" ? null : ids[at];
     if (--g < 0) return null;
     const last = groups[g].headings[groups[g].headings.length - 1];
