@@ -24,8 +24,7 @@ void finish_with(WebKitURISchemeRequest* request, gchar* data, gsize size, const
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
   if (g_html_file == nullptr) {
-    g_autoptr(GInputStream) stream =
-        g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
     webkit_uri_scheme_request_finish(request, stream, sizeof kPage - 1, "text/html");
     return;
   }

@@ -78,9 +78,9 @@ std::string plain_read(const std::string& path) {
 quex::HostContext& host() {
   static quex::PendingOpen pending;
   static quex::WatchGen gen;
-  static quex::HostContext h{pending, gen, [](const std::string&) {},
-                             [](const std::string&) { return std::optional<std::string>(); },
-                             nullptr, nullptr};
+  static quex::HostContext h{
+      pending, gen,    [](const std::string&) {}, [](const std::string&) { return std::optional<std::string>(); },
+      nullptr, nullptr};
   return h;
 }
 
@@ -107,10 +107,9 @@ void plain(benchmark::State& state, const std::string& path) {
   }
 }
 
-void register_pair(const std::string& label, const std::string& path, size_t size,
-                   const char* command, const quex::Json& args) {
-  benchmark::RegisterBenchmark(("plain_read/" + label).c_str(),
-                               [path](benchmark::State& s) { plain(s, path); })
+void register_pair(const std::string& label, const std::string& path, size_t size, const char* command,
+                   const quex::Json& args) {
+  benchmark::RegisterBenchmark(("plain_read/" + label).c_str(), [path](benchmark::State& s) { plain(s, path); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(size > (10u << 20) ? 5 : 50);
@@ -135,13 +134,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto c = ms_.find(command + "/" + label);
       if (p == ms_.end() || c == ms_.end()) continue;
       const double mb = static_cast<double>(sizes.at(label)) / 1e6;
-      std::printf("%-34s %12.0f %12.0f %7.2fx\n", (command + " " + label).c_str(),
-                  mb / (p->second / 1e3), mb / (c->second / 1e3), c->second / p->second);
+      std::printf("%-34s %12.0f %12.0f %7.2fx\n", (command + " " + label).c_str(), mb / (p->second / 1e3),
+                  mb / (c->second / 1e3), c->second / p->second);
     }
   }
-  void add_pair(const std::string& label, const std::string& command) {
-    pairs_.emplace_back(label, command);
-  }
+  void add_pair(const std::string& label, const std::string& command) { pairs_.emplace_back(label, command); }
 
  private:
   std::map<std::string, double> ms_;
@@ -196,8 +193,10 @@ void watch_folders_once(const fs::path& root) {
   const auto again = Clock::now();
   watch.watch(root.string(), folders);
   const double relist = ms_since(again);
-  std::printf("FolderWatch, %zu folders: %zu monitors in %.1f ms, longest turn of the loop %.1f ms, "
-              "same root again %.1f ms\n", folders.size(), installed, total, longest, relist);
+  std::printf(
+      "FolderWatch, %zu folders: %zu monitors in %.1f ms, longest turn of the loop %.1f ms, "
+      "same root again %.1f ms\n",
+      folders.size(), installed, total, longest, relist);
 }
 
 // Lists a folder of 20,000 documents in 2,000 folders a few times and prints the median, then
@@ -229,8 +228,10 @@ void list_folder_once() {
   };
   const double list = median_ms(false);
   const double with_json = median_ms(true);
-  std::printf("\nlist_markdown_tree, 20000 documents in 2000 folders: %.1f ms (median of 7), "
-              "with the JSON reply %.1f ms\n", list, with_json);
+  std::printf(
+      "\nlist_markdown_tree, 20000 documents in 2000 folders: %.1f ms (median of 7), "
+      "with the JSON reply %.1f ms\n",
+      list, with_json);
   watch_folders_once(root);
   fs::remove_all(root);
 }
@@ -250,8 +251,7 @@ int main(int argc, char** argv) {
               {"gb18030-1MB", 1u << 20, true},
               {"gb18030-50MB", 50u << 20, true}};
   for (const auto& d : docs) {
-    const std::string path =
-        make_file(std::string(d.label) + ".md", d.gb ? gb18030_text(d.size) : utf8_text(d.size));
+    const std::string path = make_file(std::string(d.label) + ".md", d.gb ? gb18030_text(d.size) : utf8_text(d.size));
     sizes[d.label] = d.size;
     register_pair(d.label, path, d.size, "read_markdown", quex::Json{{"path", path}});
     reporter.add_pair(d.label, "read_markdown");
@@ -263,21 +263,20 @@ int main(int argc, char** argv) {
   const std::string png = make_file("img-5MB.png", image);
   const std::string md = make_file("doc.md", "# doc\n");
   sizes["img-5MB"] = image.size();
-  register_pair("img-5MB", png, image.size(), "read_asset",
-                quex::Json{{"mdPath", md}, {"relPath", "img-5MB.png"}});
+  register_pair("img-5MB", png, image.size(), "read_asset", quex::Json{{"mdPath", md}, {"relPath", "img-5MB.png"}});
   reporter.add_pair("img-5MB", "read_asset");
   // A drawing of 20,000 paths holding that image as a photo, as editors write one: every
   // element scanned, the embedded image decoded for its size.
   std::string drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='600'>";
   for (int i = 0; i < 20000; ++i)
-    drawing += "<path d='M" + std::to_string(i % 800) + " 10 l 40 " + std::to_string(i % 97) + " h -20 z' fill='#3a6'/>";
+    drawing +=
+        "<path d='M" + std::to_string(i % 800) + " 10 l 40 " + std::to_string(i % 97) + " h -20 z' fill='#3a6'/>";
   drawing += "<image width='800' height='600' href='data:image/png;base64,";
   quex::append_base64(drawing, "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR\0\0\x0f\xa0\0\0\x0b\xb8", 16) + image);
   drawing += "'/></svg>";
   const std::string svg = make_file("drawing.svg", drawing);
   sizes["svg-8MB"] = drawing.size();
-  register_pair("svg-8MB", svg, drawing.size(), "read_asset",
-                quex::Json{{"mdPath", md}, {"relPath", "drawing.svg"}});
+  register_pair("svg-8MB", svg, drawing.size(), "read_asset", quex::Json{{"mdPath", md}, {"relPath", "drawing.svg"}});
   reporter.add_pair("svg-8MB", "read_asset");
 
   benchmark::RunSpecifiedBenchmarks(&reporter);

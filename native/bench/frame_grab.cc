@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   }
   const int screen = DefaultScreen(display);
   XShmSegmentInfo shm{};
-  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                                  ZPixmap, nullptr, &shm, width, height);
+  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
+                                  nullptr, &shm, width, height);
   if (!image || image->bits_per_pixel != 32) {
     std::fprintf(stderr, "needs a 24- or 32-bit screen\n");
     return 1;

@@ -30,7 +30,8 @@ int run_viewer(const quex::ShellOptions& options, std::vector<std::string> paths
   if (paths.size() > 1) {
     const quex::PathLauncher open_window = quex::window_launcher(options.executable, options.automation);
     for (size_t i = 1; i < paths.size(); ++i)
-      if (auto error = open_window(paths[i])) std::fprintf(stderr, "quex: cannot open %s: %s\n", paths[i].c_str(), error->c_str());
+      if (auto error = open_window(paths[i]))
+        std::fprintf(stderr, "quex: cannot open %s: %s\n", paths[i].c_str(), error->c_str());
     paths.resize(1);
   }
   return quex::run_shell(std::move(paths), options);
@@ -50,16 +51,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   options.executable = quex::own_executable(argv[0]);
   options.automation = cl.value().automation;
   switch (cl.value().mode) {
-    case quex::CommandLine::Mode::help:
-      std::fputs(quex::usage_text("quex").c_str(), stdout);
-      return 0;
+    case quex::CommandLine::Mode::help: std::fputs(quex::usage_text("quex").c_str(), stdout); return 0;
     case quex::CommandLine::Mode::version:
       std::printf("%s %s\n", quex::identity::kProductName, quex::identity::kVersion);
       return 0;
-    case quex::CommandLine::Mode::export_file:
-      return run_export(options, *cl.value().job);
-    case quex::CommandLine::Mode::view:
-      break;
+    case quex::CommandLine::Mode::export_file: return run_export(options, *cl.value().job);
+    case quex::CommandLine::Mode::view: break;
   }
   quex::log_command_line(args, std::cerr);
   return run_viewer(options, std::move(cl).value().documents);

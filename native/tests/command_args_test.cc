@@ -31,10 +31,8 @@ TEST(OptionalStringArg, AbsentTextOrError) {
   for (const Case& c : cases) {
     const Result<std::optional<std::string>> got = optional_string_arg(c.args, "title", "dialog_open");
     ASSERT_EQ(got.ok(), c.accepted) << c.what;
-    if (c.accepted)
-      EXPECT_EQ(got.value(), c.value) << c.what;
-    else
-      EXPECT_EQ(got.error(), "invalid argument `title` for command `dialog_open`: expected a string") << c.what;
+    if (c.accepted) EXPECT_EQ(got.value(), c.value) << c.what;
+    else EXPECT_EQ(got.error(), "invalid argument `title` for command `dialog_open`: expected a string") << c.what;
   }
 }
 
@@ -51,7 +49,10 @@ TEST(DialogFiltersArg, ListsOfNamedExtensionsOrTheError) {
     std::optional<std::vector<DialogFilter>> filters;  // nullopt: refused
   };
   const FilterCase cases[] = {
-      {"two filters", Json::parse(R"({"filters":[{"name":"Markdown","extensions":["md","markdown"]},{"name":"All","extensions":[]}]})"), markdown},
+      {"two filters",
+       Json::parse(
+           R"({"filters":[{"name":"Markdown","extensions":["md","markdown"]},{"name":"All","extensions":[]}]})"),
+       markdown},
       {"no filters", Json{{"title", "t"}}, std::vector<DialogFilter>{}},
       {"null filters", Json{{"filters", nullptr}}, std::vector<DialogFilter>{}},
       {"an empty list", Json{{"filters", Json::array()}}, std::vector<DialogFilter>{}},
@@ -60,16 +61,19 @@ TEST(DialogFiltersArg, ListsOfNamedExtensionsOrTheError) {
       {"a filter without a name", Json::parse(R"({"filters":[{"extensions":["md"]}]})"), std::nullopt},
       {"a name that is no text", Json::parse(R"({"filters":[{"name":1,"extensions":["md"]}]})"), std::nullopt},
       {"extensions not a list", Json::parse(R"({"filters":[{"name":"M","extensions":"md"}]})"), std::nullopt},
-      {"an extension that is no text", Json::parse(R"({"filters":[{"name":"M","extensions":["md",2]}]})"), std::nullopt},
-      {"a good filter then a bad one", Json::parse(R"({"filters":[{"name":"M","extensions":["md"]},"x"]})"), std::nullopt},
+      {"an extension that is no text", Json::parse(R"({"filters":[{"name":"M","extensions":["md",2]}]})"),
+       std::nullopt},
+      {"a good filter then a bad one", Json::parse(R"({"filters":[{"name":"M","extensions":["md"]},"x"]})"),
+       std::nullopt},
   };
   for (const FilterCase& c : cases) {
     const Result<std::vector<DialogFilter>> got = dialog_filters_arg(c.args, "dialog_open");
     ASSERT_EQ(got.ok(), c.filters.has_value()) << c.what;
-    if (c.filters)
-      EXPECT_EQ(got.value(), *c.filters) << c.what;
+    if (c.filters) EXPECT_EQ(got.value(), *c.filters) << c.what;
     else
-      EXPECT_EQ(got.error(), "invalid argument `filters` for command `dialog_open`: expected a list of {name, extensions}") << c.what;
+      EXPECT_EQ(got.error(),
+                "invalid argument `filters` for command `dialog_open`: expected a list of {name, extensions}")
+          << c.what;
   }
 }
 
@@ -81,13 +85,13 @@ TEST(DecodeBase64, WholeGroupsWithPaddingOnlyAtTheEnd) {
       {"TQ==", std::string("M")},
       {"AP8A/w==", std::string("\x00\xff\x00\xff", 4)},
       {"+/+/", std::string("\xfb\xff\xbf", 3)},
-      {"TWF", std::nullopt},         // not a whole group
-      {"TQ===", std::nullopt},       // three padding characters
+      {"TWF", std::nullopt},    // not a whole group
+      {"TQ===", std::nullopt},  // three padding characters
       {"T===", std::nullopt},
-      {"TW=u", std::nullopt},        // padding inside
+      {"TW=u", std::nullopt},  // padding inside
       {"=TWE", std::nullopt},
-      {"TWFu\n", std::nullopt},      // a line break
-      {"TW-u", std::nullopt},        // the URL alphabet's character
+      {"TWFu\n", std::nullopt},  // a line break
+      {"TW-u", std::nullopt},    // the URL alphabet's character
       {"TW u", std::nullopt},
   };
   for (const auto& [text, bytes] : cases) EXPECT_EQ(decode_base64(text), bytes) << text;
@@ -104,17 +108,17 @@ TEST(DecodeBase64, WholeGroupsWithPaddingOnlyAtTheEnd) {
 TEST(DecodeBase64, LooselyAsADataAddressIsRead) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"TWFu", std::string("Man")},
-      {"TWE", std::string("Ma")},             // no padding
+      {"TWE", std::string("Ma")},  // no padding
       {"TQ", std::string("M")},
-      {"TQ=", std::nullopt},                 // padding that does not make a whole group
+      {"TQ=", std::nullopt},                       // padding that does not make a whole group
       {" TW\tFu\r\nTQ==\f", std::string("ManM")},  // white space anywhere
-      {"-_-_", std::string("\xfb\xff\xbf", 3)},  // the URL alphabet
-      {"T", std::nullopt},                   // a length no encoder writes
+      {"-_-_", std::string("\xfb\xff\xbf", 3)},    // the URL alphabet
+      {"T", std::nullopt},                         // a length no encoder writes
       {"TWFuT", std::nullopt},
       {"TQ===", std::nullopt},
       {"TW=u", std::nullopt},
       {"TW*u", std::nullopt},
-      {"TW\vu", std::nullopt},              // not white space to a web view
+      {"TW\vu", std::nullopt},  // not white space to a web view
   };
   for (const auto& [text, bytes] : cases) EXPECT_EQ(decode_base64_loosely(text), bytes) << text;
 }

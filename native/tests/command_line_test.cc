@@ -28,7 +28,7 @@ struct Case {
   std::vector<std::string> args;
   Mode mode;
   std::string format = "", input = "", output = "";  // the job, for an export
-  std::string error = "";                             // a part of the message, for a failure
+  std::string error = "";                            // a part of the message, for a failure
 };
 
 TEST(ParseCommandLine, ModesJobsAndErrors) {
@@ -65,7 +65,10 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
       {{"--export=html", "notes.md"}, Mode::export_file, "html", "{d}/notes.md", "{d}/notes.html"},
       {{"--export", "pdf", "notes.md", "-o", "out/x.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/x.pdf"},
       {{"--output", "{d}/out/../out/y.pdf", "--export", "docx", "{d}/notes.md"},
-       Mode::export_file, "docx", "{d}/notes.md", "{d}/out/y.pdf"},
+       Mode::export_file,
+       "docx",
+       "{d}/notes.md",
+       "{d}/out/y.pdf"},
       {{"--export", "pdf", "{d}/none.md"}, Mode::view, "", "", "", "no such file"},
       {{"--export", "pdf", "{d}/folder.md"}, Mode::view, "", "", "", "not a regular file"},
       {{"--export", "rtf", "{d}/notes.md"}, Mode::view, "", "", "", "unknown export format rtf"},
@@ -84,16 +87,32 @@ TEST(ParseCommandLine, ModesJobsAndErrors) {
       {{"--export", "pdf", "notes.md", "-o", "link-to-input.pdf"}, Mode::view, "", "", "", "it is the input document"},
       {{"--export", "docx", "link-to-input.pdf", "-o", "notes.md"}, Mode::view, "", "", "", "it is the input document"},
       // Links elsewhere are replaced when written, so they are fine as outputs.
-      {{"--export", "pdf", "notes.md", "-o", "link-elsewhere.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/link-elsewhere.pdf"},
-      {{"--export", "pdf", "notes.md", "-o", "dangling.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/dangling.pdf"},
+      {{"--export", "pdf", "notes.md", "-o", "link-elsewhere.pdf"},
+       Mode::export_file,
+       "pdf",
+       "{d}/notes.md",
+       "{d}/link-elsewhere.pdf"},
+      {{"--export", "pdf", "notes.md", "-o", "dangling.pdf"},
+       Mode::export_file,
+       "pdf",
+       "{d}/notes.md",
+       "{d}/dangling.pdf"},
       {{"--export", "html", "notes.md", "-o", "/dev/null"}, Mode::export_file, "html", "{d}/notes.md", "/dev/null"},
       {{"--export", "html", "notes.md", "-o", "pipe"}, Mode::export_file, "html", "{d}/notes.md", "{d}/pipe"},
       {{"--export", "html", "notes.md", "-o", "-"}, Mode::export_file, "html", "{d}/notes.md", "-"},
       // GNU forms of the output and of the end of options.
-      {{"--export", "pdf", "notes.md", "--output=out/g.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/g.pdf"},
+      {{"--export", "pdf", "notes.md", "--output=out/g.pdf"},
+       Mode::export_file,
+       "pdf",
+       "{d}/notes.md",
+       "{d}/out/g.pdf"},
       {{"--export", "pdf", "notes.md", "-oout/h.pdf"}, Mode::export_file, "pdf", "{d}/notes.md", "{d}/out/h.pdf"},
       {{"--export", "html", "notes.md", "-o-"}, Mode::export_file, "html", "{d}/notes.md", "-"},
-      {{"--export=docx", "-o", "out/-i.docx", "--", "notes.md"}, Mode::export_file, "docx", "{d}/notes.md", "{d}/out/-i.docx"},
+      {{"--export=docx", "-o", "out/-i.docx", "--", "notes.md"},
+       Mode::export_file,
+       "docx",
+       "{d}/notes.md",
+       "{d}/out/-i.docx"},
       {{"--export", "pdf", "--", "-o", "x.pdf"}, Mode::view, "", "", "", "exactly one input"},
       {{"--export", "pdf", "notes.md", "--output="}, Mode::view, "", "", "", "its name is empty"},
       {{"--export=", "notes.md"}, Mode::view, "", "", "", "unknown export format"},
@@ -139,10 +158,12 @@ TEST(ParseCommandLine, ViewerDocumentsInOrderWithDoubleDashEndingOptions) {
       {{"a.md", "--automation", "b.MARKDOWN"}, {"{d}/a.md", "{d}/b.MARKDOWN"}},
       {{"a.md", "--", "-x.md", "--help", "--", "--y.mkd"}, {"{d}/a.md", "{d}/-x.md", "{d}/--y.mkd"}},
       {{"-", "dir", "notes.txt", "none", ""}, {}},
-      {{"book", "book/", "link", "odd.md", "book/x.md"}, {"{d}/book", "{d}/book", "{d}/link", "{d}/odd.md", "{d}/book/x.md"}},
+      {{"book", "book/", "link", "odd.md", "book/x.md"},
+       {"{d}/book", "{d}/book", "{d}/link", "{d}/odd.md", "{d}/book/x.md"}},
       {{"./book/../a.md", "{d}/c.md"}, {"{d}/a.md", "{d}/c.md"}},
       // The names themselves reach the page unchanged.
-      {{"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"}, {"{d}/a\n[QUEX] CLI arg: forged.md", "{d}/tab\there\x01.md"}},
+      {{"a\n[QUEX] CLI arg: forged.md", "tab\there\x01.md"},
+       {"{d}/a\n[QUEX] CLI arg: forged.md", "{d}/tab\there\x01.md"}},
   };
   for (const auto& [args, documents] : cases) {
     std::vector<std::string> want;

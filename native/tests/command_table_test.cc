@@ -24,15 +24,20 @@ struct Kept : Responder {
 
 const CommandRow<Probe> kRows[] = {
     {"typed",
-     {{"s"}, {"b", ArgType::base64}, {"flag", ArgType::boolean, true}, {"n", ArgType::number, true},
-      {"o", ArgType::object, true}, {"list", ArgType::array, true}},
+     {{"s"},
+      {"b", ArgType::base64},
+      {"flag", ArgType::boolean, true},
+      {"n", ArgType::number, true},
+      {"o", ArgType::object, true},
+      {"list", ArgType::array, true}},
      [](Probe& p, const CallArgs& a) -> Result<Json> {
        ++p.runs;
        p.seen = a.text("s") + "|" + a.bytes("b") + "|" + (a.has("flag") ? "flag" : "-");
        return Json(nullptr);
      }},
     {"throws", {}, [](Probe&, const CallArgs&) -> Result<Json> { throw std::runtime_error("boom"); }},
-    {"later", {{"s", ArgType::string, true}},
+    {"later",
+     {{"s", ArgType::string, true}},
      [](Probe& p, const CallArgs& a, Respond r) {
        ++p.runs;
        r->value(Json(a.optional_text("s").value_or("none")));
@@ -92,8 +97,9 @@ TEST(CommandTable, AnswersAThrowAsAnErrorAndLetsALaterBodyAnswer) {
 }
 
 TEST(CommandTable, DescribesARowForTheList) {
-  EXPECT_EQ(describe_row(kRows[2]),
-            Json::parse(R"({"command":"later","args":[{"name":"s","type":"string","optional":true}],"answer":"async"})"));
+  EXPECT_EQ(
+      describe_row(kRows[2]),
+      Json::parse(R"({"command":"later","args":[{"name":"s","type":"string","optional":true}],"answer":"async"})"));
   EXPECT_EQ(describe_row(kRows[1])["answer"], "sync");
 }
 

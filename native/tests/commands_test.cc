@@ -16,7 +16,9 @@ using testing::TempDir;
 class Commands : public ::testing::Test {
  protected:
   Commands()
-      : host{pending, gen, [this](const std::string& p) { events.push_back(p); },
+      : host{pending,
+             gen,
+             [this](const std::string& p) { events.push_back(p); },
              [this](const std::string& u) {
                opened.push_back(u);
                return std::optional<std::string>();
@@ -46,14 +48,10 @@ TEST_F(Commands, ArgumentErrorsStopTheCommand) {
     Json args;
     const char* error;
   } cases[] = {
-      {"read_markdown", Json::object(),
-       "invalid argument `path` for command `read_markdown`: expected a string"},
-      {"read_markdown", Json{{"path", 42}},
-       "invalid argument `path` for command `read_markdown`: expected a string"},
-      {"read_markdown", Json(nullptr),
-       "invalid argument `path` for command `read_markdown`: expected a string"},
-      {"watch_file", Json{{"path", nullptr}},
-       "invalid argument `path` for command `watch_file`: expected a string"},
+      {"read_markdown", Json::object(), "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"read_markdown", Json{{"path", 42}}, "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"read_markdown", Json(nullptr), "invalid argument `path` for command `read_markdown`: expected a string"},
+      {"watch_file", Json{{"path", nullptr}}, "invalid argument `path` for command `watch_file`: expected a string"},
       {"open_external", Json{{"url", Json::array({"https://x"})}},
        "invalid argument `url` for command `open_external`: expected a string"},
       {"read_asset", Json{{"mdPath", "/d/a.md"}},
@@ -64,15 +62,12 @@ TEST_F(Commands, ArgumentErrorsStopTheCommand) {
        "invalid argument `href` for command `resolve_link`: expected a string"},
       {"resolve_link", Json{{"md_path", "/d/a.md"}, {"href", "b.md"}},
        "invalid argument `mdPath` for command `resolve_link`: expected a string"},
-      {"open_local", Json{{"path", true}},
-       "invalid argument `path` for command `open_local`: expected a string"},
+      {"open_local", Json{{"path", true}}, "invalid argument `path` for command `open_local`: expected a string"},
       {"open_local", Json{{"file", "/etc/hosts"}},
        "invalid argument `path` for command `open_local`: expected a string"},
-      {"open_window", Json::array({"/d/a.md"}),
-       "invalid argument `path` for command `open_window`: expected a string"},
+      {"open_window", Json::array({"/d/a.md"}), "invalid argument `path` for command `open_window`: expected a string"},
       {"Read_Markdown", Json{{"path", "a.md"}}, "unknown command: Read_Markdown"},
-      {"path_kind", Json{{"file", "/"}},
-       "invalid argument `path` for command `path_kind`: expected a string"},
+      {"path_kind", Json{{"file", "/"}}, "invalid argument `path` for command `path_kind`: expected a string"},
       {"dialog_open", Json::object(), "unknown command: dialog_open"},
       {"list_folder", Json{{"path", "/"}}, "unknown command: list_folder"},
       {"", Json::object(), "unknown command: "},
@@ -114,16 +109,22 @@ TEST_F(Commands, EachCommandAnswersThroughTheTable) {
   dir.write("d/sub/readme.md", "r");
   auto resolved = invoke_command(host, "resolve_link", Json{{"mdPath", md}, {"href", "sub#Top"}});
   ASSERT_TRUE(resolved.ok()) << resolved.error();
-  EXPECT_EQ(json_text(resolved.value()),
-            json_text(Json{{"kind", "folder"}, {"path", dir.at("d/sub")}, {"fragment", "Top"},
-                           {"index", dir.at("d/sub/readme.md")}, {"openable", true},
-                           {"blocked", nullptr}, {"resolved", dir.at("d/sub")}}));
+  EXPECT_EQ(json_text(resolved.value()), json_text(Json{{"kind", "folder"},
+                                                        {"path", dir.at("d/sub")},
+                                                        {"fragment", "Top"},
+                                                        {"index", dir.at("d/sub/readme.md")},
+                                                        {"openable", true},
+                                                        {"blocked", nullptr},
+                                                        {"resolved", dir.at("d/sub")}}));
   auto none = invoke_command(host, "resolve_link", Json{{"mdPath", md}, {"href", "x.pdf"}});
   ASSERT_TRUE(none.ok()) << none.error();
-  EXPECT_EQ(json_text(none.value()),
-            json_text(Json{{"kind", "missing"}, {"path", dir.at("d/x.pdf")}, {"fragment", ""},
-                           {"index", nullptr}, {"openable", false}, {"blocked", nullptr},
-                           {"resolved", ""}}));
+  EXPECT_EQ(json_text(none.value()), json_text(Json{{"kind", "missing"},
+                                                    {"path", dir.at("d/x.pdf")},
+                                                    {"fragment", ""},
+                                                    {"index", nullptr},
+                                                    {"openable", false},
+                                                    {"blocked", nullptr},
+                                                    {"resolved", ""}}));
 
   auto file = invoke_command(host, "open_local", Json{{"path", dir.at("d/p.png")}});
   ASSERT_TRUE(file.ok()) << file.error();
@@ -156,9 +157,10 @@ TEST_F(Commands, PathKindFollowsLinks) {
   ASSERT_EQ(symlink(dir.at("d/a.md").c_str(), dir.at("to-a").c_str()), 0);
   ASSERT_EQ(symlink(dir.at("gone").c_str(), dir.at("dangling").c_str()), 0);
   const std::pair<std::string, const char*> cases[] = {
-      {dir.at("d"), "folder"},        {dir.at("d/"), "folder"},     {dir.at("to-d"), "folder"},
-      {dir.at("d/a.md"), "file"},     {dir.at("to-a"), "file"},     {"/dev/null", "file"},
-      {dir.at("none"), "missing"},    {dir.at("dangling"), "missing"},
+      {dir.at("d"), "folder"},         {dir.at("d/"), "folder"},
+      {dir.at("to-d"), "folder"},      {dir.at("d/a.md"), "file"},
+      {dir.at("to-a"), "file"},        {"/dev/null", "file"},
+      {dir.at("none"), "missing"},     {dir.at("dangling"), "missing"},
       {dir.at("d/a.md/x"), "missing"}, {"", "missing"},
   };
   for (const auto& [path, kind] : cases) {
@@ -235,10 +237,8 @@ TEST(QuexInvoke, PrintsResultsAndErrors) {
       {"read_markdown", json_text(Json{{"path", dir.at("none.md")}}),
        "无法读取文件: No such file or directory (os error 2)\n"},
       {"read_markdown", json_text(Json{{"path", png}}), "不是文本文件: " + png + "\n"},
-      {"read_asset", json_text(Json{{"mdPath", md}, {"relPath", "../x.png"}}),
-       "资源不在当前文档目录范围内\n"},
-      {"open_external", R"({"url":"file:///etc/passwd"})",
-       "已阻止非白名单协议链接: file:///etc/passwd\n"},
+      {"read_asset", json_text(Json{{"mdPath", md}, {"relPath", "../x.png"}}), "资源不在当前文档目录范围内\n"},
+      {"open_external", R"({"url":"file:///etc/passwd"})", "已阻止非白名单协议链接: file:///etc/passwd\n"},
       {"read_markdown", "{}", "invalid argument `path` for command `read_markdown`: expected a string\n"},
       {"nope", "{}", "unknown command: nope\n"},
   };

@@ -39,7 +39,13 @@ TEST(DecodeDocument, EncodingRules) {
       {"second mark after UTF-8 mark", "\xEF\xBB\xBF\xFF\xFEh\0"s, "h", "UTF-8"},
       {"UTF-8 mark after UTF-16LE mark", "\xFF\xFE\xEF\xBB\xBFhi", "hi", "UTF-16LE"},
       {"UTF-8 mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFhi", "hi", "UTF-8"},
-      {"invalid UTF-8 after a mark is repaired", "\xEF\xBB\xBF" "a\xFF" "b", "a\xEF\xBF\xBD" "b", "UTF-8"},
+      {"invalid UTF-8 after a mark is repaired",
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       "UTF-8"},
       {"binary bytes", "\x00\x01\xFF\xFE\x80"s, std::nullopt, kGbLabel},
   };
   for (const auto& c : cases) {
@@ -58,12 +64,15 @@ TEST(DecodeDocument, EncodingRules) {
 TEST(Utf8, RepairReplacesMaximalSubparts) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong start
-      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                            // truncated emoji
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // surrogate
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong start
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                                          // truncated emoji
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                    // a whole emoji
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                                  // a whole emoji
   };
   for (const auto& [in, want] : cases) {
     SCOPED_TRACE(in);

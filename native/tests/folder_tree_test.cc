@@ -89,67 +89,130 @@ TEST_P(FolderTreeListing, ListsWhatAReaderWants) {
 const TreeCase kTreeCases[] = {
     {"HiddenAndNodeModulesLeftOut",
      {".hidden.md", ".git/HEAD.md", "node_modules/pkg/readme.md", "docs/node_modules/x.md", "a.md"},
-     {}, {}, {"a.md"}},
+     {},
+     {},
+     {"a.md"}},
     {"ExtensionsInAnyCase",
-     {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT", "g.html", "h.mdx", "md", "i.md.bak",
-      "README", "j.", "k.md/"},
-     {}, {}, {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT"}},
+     {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT", "g.html", "h.mdx", "md", "i.md.bak", "README", "j.",
+      "k.md/"},
+     {},
+     {},
+     {"a.MD", "b.Markdown", "c.mdown", "d.MKD", "e.txt", "f.TXT"}},
     {"FoldersWithoutDocumentsLeftOut",
      {"empty/", "images/a.png", "deep/er/x.md", "deep/none/y.png", "deep/none/z/", "mixed/z.md", "mixed/sub/"},
-     {}, {}, {"deep/", "deep/er/", "deep/er/x.md", "mixed/", "mixed/z.md"}},
+     {},
+     {},
+     {"deep/", "deep/er/", "deep/er/x.md", "mixed/", "mixed/z.md"}},
     {"FoldersFirstThenFiles",
      {"b.md", "a/x.md", "C/y.md", "0.md"},
-     {}, {}, {"a/", "a/x.md", "C/", "C/y.md", "0.md", "b.md"}},
+     {},
+     {},
+     {"a/", "a/x.md", "C/", "C/y.md", "0.md", "b.md"}},
     {"Links",
      {"a/x.md", "../outside/o.md"},
-     {{"a/b", "../a"},               // loop back to its own folder
-      {"self", "."},                 // loop back to the root
-      {"s", "a"},                    // another way into a; inside it, b loops to s itself
-      {"t", "a"},                    // a second link to a: a is listed once more at most
-      {"out", "../outside"},         // a folder outside the root
-      {"out.md", "../outside/o.md"}, // a document outside the root
-      {"up.md", "../root/a/x.md"},   // inside, though written through the parent
-      {"link.md", "a/x.md"},         // a document by another name
-      {"notes", "a/x.md"},           // a document under a name that is not one
-      {"gone.md", "missing.md"},     // dangling
+     {{"a/b", "../a"},                // loop back to its own folder
+      {"self", "."},                  // loop back to the root
+      {"s", "a"},                     // another way into a; inside it, b loops to s itself
+      {"t", "a"},                     // a second link to a: a is listed once more at most
+      {"out", "../outside"},          // a folder outside the root
+      {"out.md", "../outside/o.md"},  // a document outside the root
+      {"up.md", "../root/a/x.md"},    // inside, though written through the parent
+      {"link.md", "a/x.md"},          // a document by another name
+      {"notes", "a/x.md"},            // a document under a name that is not one
+      {"gone.md", "missing.md"},      // dangling
       {"gone", "missing"}},
-     {}, {"a/", "a/x.md", "s/", "s/x.md", "link.md", "up.md"}},
+     {},
+     {"a/", "a/x.md", "s/", "s/x.md", "link.md", "up.md"}},
     {"LinksIntoEachOther",
      {"a/x.md", "b/y.md"},
      {{"a/to_b", "../b"}, {"a/to_b_too", "../b"}, {"b/to_a", "../a"}, {"l1", "a"}, {"l2", "a"}},
-     {}, {"a/", "a/to_b/", "a/to_b/y.md", "a/x.md", "b/", "b/y.md", "l1/", "l1/x.md"}},
+     {},
+     {"a/", "a/to_b/", "a/to_b/y.md", "a/x.md", "b/", "b/y.md", "l1/", "l1/x.md"}},
     {"FolderLimitCountsEmptyFolders",
      {"e1/", "e2/", "e3/", "e4/", "e5/", "z.md"},
-     {}, {.max_folders = 3}, {"z.md"}, false, false, true},
+     {},
+     {.max_folders = 3},
+     {"z.md"},
+     false,
+     false,
+     true},
     {"FolderLimitKeepsTheFirstInOrder",
      {"e1/", "e2/", "e3/", "e4/", "e5/x.md", "f/y.md"},
-     {}, {.max_folders = 6}, {"e5/", "e5/x.md"}, false, false, true},
-    {"FolderLimitReachedExactlyIsNoCut",
-     {"e1/", "e2/x.md"}, {}, {.max_folders = 3}, {"e2/", "e2/x.md"}},
-    {"EntryLimitKeepsTheFirstInOrder",
-     numbered("f", 1, 30), {}, {.max_entries = 10}, numbered("f", 1, 10), true},
-    {"EntryLimitReachedExactlyIsNoCut",
-     numbered("f", 1, 10), {}, {.max_entries = 10}, numbered("f", 1, 10)},
+     {},
+     {.max_folders = 6},
+     {"e5/", "e5/x.md"},
+     false,
+     false,
+     true},
+    {"FolderLimitReachedExactlyIsNoCut", {"e1/", "e2/x.md"}, {}, {.max_folders = 3}, {"e2/", "e2/x.md"}},
+    {"EntryLimitKeepsTheFirstInOrder", numbered("f", 1, 30), {}, {.max_entries = 10}, numbered("f", 1, 10), true},
+    {"EntryLimitReachedExactlyIsNoCut", numbered("f", 1, 10), {}, {.max_entries = 10}, numbered("f", 1, 10)},
     {"EntryLimitKeepsShallowDocumentsFirst",
      {"a/1.md", "a/2.md", "b/3.md", "b/4.md", "top.md"},
-     {}, {.max_entries = 3}, {"a/", "a/1.md", "a/2.md", "top.md"}, true},
+     {},
+     {.max_entries = 3},
+     {"a/", "a/1.md", "a/2.md", "top.md"},
+     true},
     {"DepthLimitCuts",
      {"1.md", "d1/2.md", "d1/d2/3.md", "d1/d2/d3/4.md"},
-     {}, {.max_depth = 2}, {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"}, false, true},
-    {"DepthLimitZeroListsTheRootOnly",
-     {"1.md", "d1/2.md"}, {}, {.max_depth = 0}, {"1.md"}, false, true},
+     {},
+     {.max_depth = 2},
+     {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"},
+     false,
+     true},
+    {"DepthLimitZeroListsTheRootOnly", {"1.md", "d1/2.md"}, {}, {.max_depth = 0}, {"1.md"}, false, true},
     {"DepthLimitReachedExactlyIsNoCut",
      {"1.md", "d1/2.md", "d1/d2/3.md"},
-     {}, {.max_depth = 2}, {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"}},
+     {},
+     {.max_depth = 2},
+     {"d1/", "d1/d2/", "d1/d2/3.md", "d1/2.md", "1.md"}},
     // Lower-cased, digit runs by value (past 64 bits too), then byte order for what is left equal.
     {"FileManagerOrder",
-     {"chapter10.md", "chapter2.md", "Chapter1.md", "chapter02.md", "B.md", "a.md", "c.md", "A.md",
-      "x100.md", "x9.md", "x10.md", "file1.md", "file.md", "n100000000000000000000.md",
-      "n99999999999999999999.md", "v1.10.md", "v1.9.md", "10.md", "9.md", "_.md", "Ärger.md", "zz.md"},
-     {}, {},
-     {"9.md", "10.md", "_.md", "A.md", "a.md", "B.md", "c.md", "Chapter1.md", "chapter02.md",
-      "chapter2.md", "chapter10.md", "file.md", "file1.md", "n99999999999999999999.md",
-      "n100000000000000000000.md", "v1.9.md", "v1.10.md", "x9.md", "x10.md", "x100.md", "zz.md",
+     {"chapter10.md",
+      "chapter2.md",
+      "Chapter1.md",
+      "chapter02.md",
+      "B.md",
+      "a.md",
+      "c.md",
+      "A.md",
+      "x100.md",
+      "x9.md",
+      "x10.md",
+      "file1.md",
+      "file.md",
+      "n100000000000000000000.md",
+      "n99999999999999999999.md",
+      "v1.10.md",
+      "v1.9.md",
+      "10.md",
+      "9.md",
+      "_.md",
+      "Ärger.md",
+      "zz.md"},
+     {},
+     {},
+     {"9.md",
+      "10.md",
+      "_.md",
+      "A.md",
+      "a.md",
+      "B.md",
+      "c.md",
+      "Chapter1.md",
+      "chapter02.md",
+      "chapter2.md",
+      "chapter10.md",
+      "file.md",
+      "file1.md",
+      "n99999999999999999999.md",
+      "n100000000000000000000.md",
+      "v1.9.md",
+      "v1.10.md",
+      "x9.md",
+      "x10.md",
+      "x100.md",
+      "zz.md",
       "Ärger.md"}},
 };
 
@@ -230,9 +293,9 @@ TEST(FolderTree, JsonShapeAndPathsNotUtf8) {
   ASSERT_TRUE(r.ok()) << r.error();
   // The Latin-1 byte 0xE9 travels as U+10FFE9, which the page can hand back.
   const std::string cafe = "caf\xF4\x8F\xBF\xA9.md";
-  EXPECT_EQ(json_text(to_json(r.value())),
-            "{\"root\":\"" + root + "\",\"entries\":[[\"sub\",[\"" + cafe + "\"]],\"a.md\"],"
-            "\"cut_entries\":false,\"cut_depth\":false,\"cut_folders\":false}");
+  EXPECT_EQ(json_text(to_json(r.value())), "{\"root\":\"" + root + "\",\"entries\":[[\"sub\",[\"" + cafe +
+                                               "\"]],\"a.md\"],"
+                                               "\"cut_entries\":false,\"cut_depth\":false,\"cut_folders\":false}");
 }
 
 // Ten folders, each with links to all the others: every path through them is a different
@@ -252,7 +315,8 @@ TEST(FolderTree, FanOfLinksListsEachFolderTwiceAtMost) {
   // The root, the ten folders, and each of them once through the first link to it.
   EXPECT_EQ(r.value().folders_read.size(), 21u);
   const std::vector<std::string> listed = lines(r.value());
-  EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& l) { return l.ends_with("/doc.md"); }), 20);
+  EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& l) { return l.ends_with("/doc.md"); }),
+            20);
   EXPECT_FALSE(r.value().cut_folders || r.value().cut_depth || r.value().cut_entries);
 }
 

@@ -34,10 +34,9 @@ TEST(FolderWatchEvents, EntriesTheListingCouldShow) {
     const char* name;
     bool folder, matters;
   } cases[] = {
-      {"a.md", false, true},        {"B.MARKDOWN", false, true}, {"notes.txt", false, true},
-      {"chapter", true, true},      {"img.png", false, false},   {"4913", false, false},
-      {"a.md~", false, false},      {".a.md.swp", false, false}, {".git", true, false},
-      {"node_modules", true, false}, {"odd.png", true, true},
+      {"a.md", false, true},     {"B.MARKDOWN", false, true},   {"notes.txt", false, true}, {"chapter", true, true},
+      {"img.png", false, false}, {"4913", false, false},        {"a.md~", false, false},    {".a.md.swp", false, false},
+      {".git", true, false},     {"node_modules", true, false}, {"odd.png", true, true},
   };
   for (const auto& c : cases) EXPECT_EQ(entry_matters(c.name, c.folder), c.matters) << c.name;
 }
@@ -102,12 +101,12 @@ TEST_F(FolderWatchEventsOnDisk, EachKindOfChangeReportsTheRoot) {
     std::function<void(const TempDir&)> change;
   } cases[] = {
       {"document in a folder with none", [](const TempDir& d) { d.write("root/empty/new.md", "n"); }},
-      {"document renamed", [](const TempDir& d) {
-         ASSERT_EQ(std::rename(d.at("root/a.md").c_str(), d.at("root/c.md").c_str()), 0);
-       }},
+      {"document renamed",
+       [](const TempDir& d) { ASSERT_EQ(std::rename(d.at("root/a.md").c_str(), d.at("root/c.md").c_str()), 0); }},
       {"document deleted", [](const TempDir& d) { ASSERT_EQ(unlink(d.at("root/sub/b.md").c_str()), 0); }},
       {"folder created", [](const TempDir& d) { d.mkdir("root/fresh"); }},
-      {"document moved in", [](const TempDir& d) {
+      {"document moved in",
+       [](const TempDir& d) {
          const std::string outside = d.write("elsewhere.md", "e");
          ASSERT_EQ(std::rename(outside.c_str(), d.at("root/in.md").c_str()), 0);
        }},

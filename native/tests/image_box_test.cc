@@ -22,20 +22,25 @@ using testing::le32;
 using testing::png;
 using testing::TempDir;
 
-std::string segment(char marker, const std::string& body) { return std::string("\xFF", 1) + marker + be16(body.size() + 2) + body; }
+std::string segment(char marker, const std::string& body) {
+  return std::string("\xFF", 1) + marker + be16(body.size() + 2) + body;
+}
 
 // An Exif block whose first directory holds `entries` (12 bytes each), little- or big-endian.
 std::string exif(bool big, const std::string& entries, uint32_t count, uint32_t ifd = 8) {
-  const std::string tiff = big ? std::string("MM\0*", 4) + be32(ifd) + be16(count) : std::string("II*\0", 4) + le32(ifd) + le16(count);
+  const std::string tiff =
+      big ? std::string("MM\0*", 4) + be32(ifd) + be16(count) : std::string("II*\0", 4) + le32(ifd) + le16(count);
   return std::string("Exif\0\0", 6) + tiff + entries;
 }
 std::string orientation_entry(bool big, uint32_t value) {
-  return big ? be16(0x0112) + be16(3) + be32(1) + be16(value) + be16(0) : le16(0x0112) + le16(3) + le32(1) + le16(value) + le16(0);
+  return big ? be16(0x0112) + be16(3) + be32(1) + be16(value) + be16(0)
+             : le16(0x0112) + le16(3) + le32(1) + le16(value) + le16(0);
 }
 
 // A JPEG: start, the given segments, then a baseline frame header of w × h.
 std::string jpeg(uint32_t w, uint32_t h, const std::string& segments = "") {
-  return std::string("\xFF\xD8", 2) + segments + segment('\xC0', '\x08' + be16(h) + be16(w) + std::string("\x03\x01\x22\0", 4));
+  return std::string("\xFF\xD8", 2) + segments +
+         segment('\xC0', '\x08' + be16(h) + be16(w) + std::string("\x03\x01\x22\0", 4));
 }
 
 std::string svg(const std::string& attributes, const std::string& prolog = "") {
@@ -76,17 +81,25 @@ TEST(ImageBox, RasterSizesTurnedByTheirExifOrientation) {
   const Case cases[] = {
       {"png", png(800, 400), ImageBox{800, 400}},
       {"jpeg without Exif", jpeg(640, 480, app0), ImageBox{640, 480}},
-      {"jpeg turned a quarter (6)", jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 6), 1))), ImageBox{480, 640}},
-      {"jpeg turned, big-endian Exif (8)", jpeg(640, 480, app0 + segment('\xE1', exif(true, orientation_entry(true, 8), 1))), ImageBox{480, 640}},
-      {"jpeg upside down (3) keeps its sides", jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 3), 1))), ImageBox{640, 480}},
-      {"an unknown orientation (9) keeps its sides", jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 9), 1))), ImageBox{640, 480}},
-      {"directory past the block's end", jpeg(640, 480, segment('\xE1', exif(false, "", 1, 0xFFFFFFF0))), ImageBox{640, 480}},
-      {"more entries claimed than written", jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 1), 65535))), ImageBox{640, 480}},
-      {"Exif cut inside its header", jpeg(640, 480, segment('\xE1', std::string("Exif\0\0II*", 9))), ImageBox{640, 480}},
+      {"jpeg turned a quarter (6)", jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 6), 1))),
+       ImageBox{480, 640}},
+      {"jpeg turned, big-endian Exif (8)",
+       jpeg(640, 480, app0 + segment('\xE1', exif(true, orientation_entry(true, 8), 1))), ImageBox{480, 640}},
+      {"jpeg upside down (3) keeps its sides",
+       jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 3), 1))), ImageBox{640, 480}},
+      {"an unknown orientation (9) keeps its sides",
+       jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 9), 1))), ImageBox{640, 480}},
+      {"directory past the block's end", jpeg(640, 480, segment('\xE1', exif(false, "", 1, 0xFFFFFFF0))),
+       ImageBox{640, 480}},
+      {"more entries claimed than written",
+       jpeg(640, 480, segment('\xE1', exif(false, orientation_entry(false, 1), 65535))), ImageBox{640, 480}},
+      {"Exif cut inside its header", jpeg(640, 480, segment('\xE1', std::string("Exif\0\0II*", 9))),
+       ImageBox{640, 480}},
       {"png of zero width", png(0, 400), std::nullopt},
       {"png past belief", png(0xFFFFFFFF, 1), std::nullopt},
       {"png cut short", png(800, 400).substr(0, 20), std::nullopt},
-      {"jpeg whose segment claims a length under its own", std::string("\xFF\xD8\xFF\xE1\0\0", 6) + jpeg(9, 9).substr(2), std::nullopt},
+      {"jpeg whose segment claims a length under its own",
+       std::string("\xFF\xD8\xFF\xE1\0\0", 6) + jpeg(9, 9).substr(2), std::nullopt},
       {"empty", "", std::nullopt},
   };
   expect_boxes(std::begin(cases), std::end(cases));
@@ -104,7 +117,8 @@ TEST(ImageBox, SvgRootLengthsAndViewBox) {
       {"nothing said: the default size", svg(""), ImageBox{300, 150}},
       {"height alone: the default width", svg("height='2in'"), ImageBox{300, 192}},
       {"after a declaration, comment and doctype",
-       svg("width='10' height='20'", "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <svg width='1' height='1'> -->\n<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n"),
+       svg("width='10' height='20'",
+           "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <svg width='1' height='1'> -->\n<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n"),
        ImageBox{10, 20}},
       {"a prefixed root", "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='7' height='8'/>", ImageBox{7, 8}},
       {"a viewBox of zero width is no shape", svg("viewBox='0 0 0 10'"), ImageBox{300, 150}},
@@ -140,12 +154,8 @@ TEST_F(ReadImageBox, ReadsTheFirstBytesAndFurtherOnlyWhenTheSizeLiesThere) {
   // Not markup from its start: not read on for a root further in (nor drawn as an SVG).
   dir.write("docs/junk.svg", std::string(100'000, 'x') + svg("width='5' height='5'"));
   const std::pair<const char*, std::optional<ImageBox>> cases[] = {
-      {"wide.png", ImageBox{800, 400}},
-      {"late.jpg", ImageBox{321, 123}},
-      {"shape.svg", ImageBox{2, 1, true}},
-      {"notes.txt", std::nullopt},
-      {"long-prolog.svg", ImageBox{12, 34}},
-      {"junk.svg", std::nullopt},
+      {"wide.png", ImageBox{800, 400}}, {"late.jpg", ImageBox{321, 123}},      {"shape.svg", ImageBox{2, 1, true}},
+      {"notes.txt", std::nullopt},      {"long-prolog.svg", ImageBox{12, 34}}, {"junk.svg", std::nullopt},
   };
   for (const auto& [name, want] : cases) {
     SCOPED_TRACE(name);

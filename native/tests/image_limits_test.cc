@@ -1,6 +1,6 @@
 // Images too big to decode safely: sizes read from headers, SVG counted, bytes bounded.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,11 +42,14 @@ std::string gif(uint32_t w, uint32_t h, uint32_t frame_w = 1, uint32_t frame_h =
 std::string webp(const char* chunk, const std::string& header) {
   return "RIFF" + le32(100) + "WEBP" + chunk + le32(80) + header + std::string(8, '\0');
 }
-std::string vp8(uint32_t w, uint32_t h) { return webp("VP8 ", std::string("\0\0\0\x9d\x01\x2a", 6) + le16(w) + le16(h)); }
+std::string vp8(uint32_t w, uint32_t h) {
+  return webp("VP8 ", std::string("\0\0\0\x9d\x01\x2a", 6) + le16(w) + le16(h));
+}
 std::string vp8l(uint32_t w, uint32_t h) { return webp("VP8L", "\x2f" + le32((w - 1) | (h - 1) << 14)); }
 std::string vp8x(uint32_t w, uint32_t h) { return webp("VP8X", le32(0) + le24(w - 1) + le24(h - 1)); }
 std::string bmp(uint32_t w, int32_t h) {
-  return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(w) + le32(static_cast<uint32_t>(h)) + std::string(8, '\0');
+  return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(w) + le32(static_cast<uint32_t>(h)) +
+         std::string(8, '\0');
 }
 
 TEST(ImageLimits, SizeFromEachHeader) {
@@ -124,11 +127,12 @@ TEST(ImageLimits, SvgElementsDrawn) {
       {"a reference to itself", svg("<g id='a'><use href='#a'/></g>"), SvgVerdict::circular},
       {"a reference round two elements", svg("<g id='a'><use href=' #b '/></g><g id='b'><use href='#a'/></g>"),
        SvgVerdict::circular},
-      {"references elsewhere draw nothing here", svg("<use href='other.svg#a'/><use href='#missing'/>"), SvgVerdict::fine},
+      {"references elsewhere draw nothing here", svg("<use href='other.svg#a'/><use href='#missing'/>"),
+       SvgVerdict::fine},
       {"markup inside a comment or CDATA", svg("<!-- <!ENTITY x 'y'> <use href='#q'/> -->") + "<![CDATA[<!ENTITY]]>",
        SvgVerdict::fine},
-      {"a DOCTYPE naming its DTD", "<?xml version='1.0'?><!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x[.dtd'>" + svg(""),
-       SvgVerdict::fine},
+      {"a DOCTYPE naming its DTD",
+       "<?xml version='1.0'?><!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x[.dtd'>" + svg(""), SvgVerdict::fine},
       {"a DOCTYPE with an internal subset", "<!DOCTYPE svg [ <!ENTITY a 'b'> ]>" + svg("&a;"),
        SvgVerdict::declares_entities},
       {"an entity declaration alone", "<!ENTITY a 'b'>" + svg(""), SvgVerdict::declares_entities},
@@ -229,8 +233,7 @@ TEST(ImageLimits, WhatAnSvgEmbedsCountsWithIt) {
        svg("<style><![CDATA[div{background:url(\"d\\61ta:image/svg+xml;base64," + bomb64 + "\")}]]></style>"),
        ImageRefusal::svg},
       {"them from a style sheet, the scheme split between two CDATA sections",
-       svg("<style><![CDATA[div{background:url('da]]><![CDATA[ta:image/svg+xml;base64," + bomb64 +
-           "')}]]></style>"),
+       svg("<style><![CDATA[div{background:url('da]]><![CDATA[ta:image/svg+xml;base64," + bomb64 + "')}]]></style>"),
        ImageRefusal::svg},
       {"them from a style sheet behind an escaped url(",
        svg("<style>div{background:u\\72l(data:image/svg+xml;base64," + bomb64 + ")}</style>"), ImageRefusal::svg},
@@ -277,8 +280,7 @@ TEST(ImageLimits, WhatAnSvgEmbedsCountsWithIt) {
        svg("<style>@import url('" + b64("text/plain", "div{background:url(" + bomb_url + ")}") + "');</style>"),
        ImageRefusal::none},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(image_refusal(c.svg, "image/svg+xml", ImageLimits{}), c.refusal) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(image_refusal(c.svg, "image/svg+xml", ImageLimits{}), c.refusal) << c.name;
 }
 
 // Texts that a naive scan reads again from every position: each read once.
@@ -342,8 +344,7 @@ TEST(ImageLimits, ReadAssetRefusesWhatIsTooBig) {
       {"wrapped.svg", svg("<image href='" + b64("image/svg+xml", use_bomb(10, 10)) + "'/>"),
        "SVG 图片过于复杂: wrapped.svg"},
       {"utf16.svg", utf16(use_bomb(10, 10), false, false), "SVG 图片过于复杂: utf16.svg"},
-      {"framed.svg", svg("<image href='" + b64("image/png", png(20000, 20000)) + "'/>"),
-       "图片尺寸过大: framed.svg"},
+      {"framed.svg", svg("<image href='" + b64("image/png", png(20000, 20000)) + "'/>"), "图片尺寸过大: framed.svg"},
       {"with-png.svg", svg("<image href='" + kSmallPng + "'/>"), ""},
       {"svg as text.txt", use_bomb(10, 10), ""},  // not drawn as SVG under another type
   };

@@ -15,9 +15,7 @@ struct Case {
 TEST(LanguageTags, FromGLibLanguageNames) {
   const Case cases[] = {
       {"a Japanese desktop", {"ja_JP.UTF-8", "ja_JP", "ja.UTF-8", "ja", "C"}, {"ja-JP", "ja"}},
-      {"LANGUAGE with two languages",
-       {"de_AT.UTF-8", "de_AT", "de.UTF-8", "de", "fr", "C"},
-       {"de-AT", "de", "fr"}},
+      {"LANGUAGE with two languages", {"de_AT.UTF-8", "de_AT", "de.UTF-8", "de", "fr", "C"}, {"de-AT", "de", "fr"}},
       {"a modifier", {"sr_RS@latin", "sr_RS", "sr@latin", "sr", "C"}, {"sr-RS", "sr"}},
       {"only the C locale", {"C"}, {}},
       {"POSIX and empty names", {"POSIX", "", ".UTF-8"}, {}},

@@ -31,16 +31,40 @@ class LocalLinks : public ::testing::Test {
  protected:
   void SetUp() override {
     md = dir.write("docs/a.md", "# A");
-    for (const char* name :
-         {"docs/b.md", "docs/sub/c.md", "docs/my notes.md", "docs/图片 说明.md", "docs/UPPER.MD",
-          "docs/mixed.Markdown", "docs/x.mdown", "docs/y.mkd", "docs/notes.txt", "docs/LICENSE",
-          "docs/.bashrc", "docs/.md", "docs/name.", "docs/report.pdf", "docs/run.sh", "docs/group-x.dat",
-          "docs/other-x.dat", "docs/app.desktop", "docs/App.DESKTOP", "docs/secret.pdf",
-          "docs/%zz.md", "docs/100%.md", "docs/caf\xE9.md", "sibling/other.md",
-          "docs/with_readme/README.md", "docs/with_lower/readme.md", "docs/with_index/index.md",
-          "docs/both/README.md", "docs/both/index.md", "docs/readme_is_folder/index.md",
-          "docs/book/SUMMARY.md", "docs/hugo/_index.md", "docs/index_and_summary/index.md",
-          "docs/index_and_summary/SUMMARY.md"})
+    for (const char* name : {"docs/b.md",
+                             "docs/sub/c.md",
+                             "docs/my notes.md",
+                             "docs/图片 说明.md",
+                             "docs/UPPER.MD",
+                             "docs/mixed.Markdown",
+                             "docs/x.mdown",
+                             "docs/y.mkd",
+                             "docs/notes.txt",
+                             "docs/LICENSE",
+                             "docs/.bashrc",
+                             "docs/.md",
+                             "docs/name.",
+                             "docs/report.pdf",
+                             "docs/run.sh",
+                             "docs/group-x.dat",
+                             "docs/other-x.dat",
+                             "docs/app.desktop",
+                             "docs/App.DESKTOP",
+                             "docs/secret.pdf",
+                             "docs/%zz.md",
+                             "docs/100%.md",
+                             "docs/caf\xE9.md",
+                             "sibling/other.md",
+                             "docs/with_readme/README.md",
+                             "docs/with_lower/readme.md",
+                             "docs/with_index/index.md",
+                             "docs/both/README.md",
+                             "docs/both/index.md",
+                             "docs/readme_is_folder/index.md",
+                             "docs/book/SUMMARY.md",
+                             "docs/hugo/_index.md",
+                             "docs/index_and_summary/index.md",
+                             "docs/index_and_summary/SUMMARY.md"})
       dir.write(name, "x");
     dir.mkdir("docs/empty_folder");
     dir.mkdir("docs/folder.md");
@@ -64,10 +88,9 @@ class LocalLinks : public ::testing::Test {
 
 TEST(MarkdownNames, ByExtensionOrNone) {
   const std::pair<const char*, bool> cases[] = {
-      {"a.md", true},         {"A.MD", true},       {"x.Markdown", true}, {"x.mdown", true},
-      {"x.mkd", true},        {"x.TXT", true},      {"LICENSE", true},    {".config.md", true},
-      {".bashrc", false},     {".md", false},       {"name.", false},     {"a.md.bak", false},
-      {"a.pdf", false},       {"a.mdx", false},
+      {"a.md", true},   {"A.MD", true},      {"x.Markdown", true}, {"x.mdown", true},  {"x.mkd", true},
+      {"x.TXT", true},  {"LICENSE", true},   {".config.md", true}, {".bashrc", false}, {".md", false},
+      {"name.", false}, {"a.md.bak", false}, {"a.pdf", false},     {"a.mdx", false},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(is_markdown_name(name), want) << name;
 }
@@ -312,13 +335,23 @@ TEST_F(LocalLinks, OpenLocalHandsOnlyPlainFilesToTheDesktop) {
 TEST_F(LocalLinks, DisguisedProgramsAndSystemFoldersAreBlocked) {
   const std::string entry = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/pwned'\n";
   const std::pair<const char*, std::string> files[] = {
-      {"docs/app.desktop.", entry},           {"docs/app.desktop ", entry},
+      {"docs/app.desktop.", entry},
+      {"docs/app.desktop ", entry},
       {"docs/entry.dat", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]\r\nExec=x\n"},
-      {"docs/tool.jar", "PK\x03\x04"},       {"docs/setup.exe", "MZ\x90"},
-      {"docs/Tool.AppImage", "\x7F" "ELF\x02"}, {"docs/binary.dat", "\x7F" "ELF\x02"},
-      {"docs/dos.pdf", "MZ\x90"},            {"docs/install.sh", "echo hi"},
-      {"docs/x.py", "print(1)"},              {"docs/payload.dat", "#!/bin/sh\nrm -rf ~\n"},
-      {"docs/real.pdf", "%PDF-1.4"},          {"docs/about-desktop.pdf", "%PDF [Desktop Entry]"},
+      {"docs/tool.jar", "PK\x03\x04"},
+      {"docs/setup.exe", "MZ\x90"},
+      {"docs/Tool.AppImage",
+       "\x7F"
+       "ELF\x02"},
+      {"docs/binary.dat",
+       "\x7F"
+       "ELF\x02"},
+      {"docs/dos.pdf", "MZ\x90"},
+      {"docs/install.sh", "echo hi"},
+      {"docs/x.py", "print(1)"},
+      {"docs/payload.dat", "#!/bin/sh\nrm -rf ~\n"},
+      {"docs/real.pdf", "%PDF-1.4"},
+      {"docs/about-desktop.pdf", "%PDF [Desktop Entry]"},
   };
   for (const auto& [name, bytes] : files) dir.write(name, bytes);
   fs::create_symlink("app.desktop.", dir.at("docs/invoice.pdf"));

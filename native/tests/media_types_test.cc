@@ -11,7 +11,7 @@ namespace {
 
 TEST(MediaTypes, FoundByExtensionInAnyCase) {
   const std::pair<const char*, const char*> cases[] = {
-      {"woff2", "font/woff2"}, {"WOFF2", "font/woff2"}, {"Jpeg", "image/jpeg"},
+      {"woff2", "font/woff2"},    {"WOFF2", "font/woff2"}, {"Jpeg", "image/jpeg"},
       {"mjs", "text/javascript"}, {"otf", "font/otf"},
   };
   for (const auto& [ext, type] : cases) {
@@ -19,7 +19,8 @@ TEST(MediaTypes, FoundByExtensionInAnyCase) {
     ASSERT_NE(row, nullptr) << ext;
     EXPECT_STREQ(row->type, type) << ext;
   }
-  for (const char* unknown : {"", "woff3", ".png", "png ", "pn"}) EXPECT_EQ(find_media_type(unknown), nullptr) << unknown;
+  for (const char* unknown : {"", "woff3", ".png", "png ", "pn"})
+    EXPECT_EQ(find_media_type(unknown), nullptr) << unknown;
 }
 
 // A second row for an extension would never be reached.

@@ -67,7 +67,9 @@ TEST(OpenExternal, HandsOverTheParsedAddress) {
   const Case cases[] = {
       {"HTTPS://Example.COM/Path/To?q=1#top", "https://Example.COM/Path/To?q=1#top"},
       {"https://bank.example.com@evil.example/x", "https://bank.example.com@evil.example/x"},
-      {"https://b\xC3\xBC" "cher.example/\xC3\xA4 b", "https://xn--bcher-kva.example/%C3%A4%20b"},
+      {"https://b\xC3\xBC"
+       "cher.example/\xC3\xA4 b",
+       "https://xn--bcher-kva.example/%C3%A4%20b"},
       {"https://example.com/a%2", "https://example.com/a%2"},
       {"http://[::1]:8080/", "http://[::1]:8080/"},
       {"mailto:a@b.example?subject=hi there", "mailto:a@b.example?subject=hi%20there"},

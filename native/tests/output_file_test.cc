@@ -48,19 +48,23 @@ TEST(WriteOutput, ReplacesTheNameAndNeverWhatItPointsAt) {
   const ReplaceCase cases[] = {
       {"a new file", [](const TempDir& d) { return d.at("out"); }},
       {"an existing file", [](const TempDir& d) { return d.write("out", "old bytes"); }},
-      {"a link to another file", [](const TempDir& d) {
+      {"a link to another file",
+       [](const TempDir& d) {
          fs::create_symlink(d.at("victim"), d.at("out"));
          return d.at("out");
        }},
-      {"a relative link upwards", [](const TempDir& d) {
+      {"a relative link upwards",
+       [](const TempDir& d) {
          fs::create_symlink("../victim", d.mkdir("sub") + "/out");
          return d.at("sub/out");
        }},
-      {"a dangling link", [](const TempDir& d) {
+      {"a dangling link",
+       [](const TempDir& d) {
          fs::create_symlink(d.at("created-by-the-link"), d.at("out"));
          return d.at("out");
        }},
-      {"a second hard link of another file", [](const TempDir& d) {
+      {"a second hard link of another file",
+       [](const TempDir& d) {
          fs::create_hard_link(d.at("victim"), d.at("out"));
          return d.at("out");
        }},

@@ -9,8 +9,8 @@ namespace {
 TEST(PageAddress, OurPageWithOrWithoutAFragmentAndTheDiagramFrame) {
   struct Case {
     const char* uri;
-    bool page;        // the bridge serves it
-    bool navigable;   // the view may go there (without automation)
+    bool page;       // the bridge serves it
+    bool navigable;  // the view may go there (without automation)
   };
   const Case cases[] = {
       {"quex://app/index.html", true, true},

@@ -99,7 +99,8 @@ std::vector<std::string> links_on(QPDF& pdf, QPDFPageObjectHelper page) {
   std::vector<std::string> out;
   for (auto& a : page.getAnnotations("/Link")) {
     QOH o = a.getObjectHandle();
-    if (o.getKey("/Dest").isArray()) out.push_back("#" + std::to_string(page_index(pdf, o.getKey("/Dest").getArrayItem(0))));
+    if (o.getKey("/Dest").isArray())
+      out.push_back("#" + std::to_string(page_index(pdf, o.getKey("/Dest").getArrayItem(0))));
     else out.push_back(o.getKey("/A").getKey("/URI").getStringValue());
   }
   return out;
@@ -146,7 +147,8 @@ TEST(FinishPdf, AddsOutlineLinksAndProperties) {
   EXPECT_GT(top, kPageHeight - 80);
   EXPECT_LT(top, kPageHeight - 80 + 30);
 
-  EXPECT_EQ(links_on(pdf, pages[0]), (std::vector<std::string>{"https://example.com/a?b=1", "MAILTO:someone@example.com"}));
+  EXPECT_EQ(links_on(pdf, pages[0]),
+            (std::vector<std::string>{"https://example.com/a?b=1", "MAILTO:someone@example.com"}));
   EXPECT_TRUE(links_on(pdf, pages[1]).empty());
   EXPECT_EQ(links_on(pdf, pages[2]), std::vector<std::string>{"#1"});
   // The link's rectangle covers its line.
@@ -197,15 +199,23 @@ TEST(MarksFromJson, ReadsMembersAndRejectsBadShapes) {
   ASSERT_TRUE(good.ok()) << good.error();
   ASSERT_EQ(good.value().size(), 2u);
   const PdfMark& a = good.value()[0];
-  EXPECT_EQ(std::vector<std::string>({a.text, a.before, a.id, a.href}), std::vector<std::string>({"A", "b", "i", "#x"}));
+  EXPECT_EQ(std::vector<std::string>({a.text, a.before, a.id, a.href}),
+            std::vector<std::string>({"A", "b", "i", "#x"}));
   EXPECT_EQ(a.level, 2);
   EXPECT_EQ(good.value()[1].level, 0);
   EXPECT_TRUE(marks_from_json(Json::array()).ok());
 
   const char* bad[] = {
-      R"({"text":"A"})",           R"("A")",     R"([5])",          R"([{"level":1}])",
-      R"([{"text":5}])",           R"([{"text":"A","href":5}])",    R"([{"text":"A","before":["x"]}])",
-      R"([{"text":"A","level":7}])", R"([{"text":"A","level":-1}])", R"([{"text":"A","level":"2"}])",
+      R"({"text":"A"})",
+      R"("A")",
+      R"([5])",
+      R"([{"level":1}])",
+      R"([{"text":5}])",
+      R"([{"text":"A","href":5}])",
+      R"([{"text":"A","before":["x"]}])",
+      R"([{"text":"A","level":7}])",
+      R"([{"text":"A","level":-1}])",
+      R"([{"text":"A","level":"2"}])",
       R"([{"text":"A","level":1.5}])",
   };
   for (const char* json : bad) {

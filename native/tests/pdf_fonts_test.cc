@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "pdf_finish.hh"
-#include "pdf_fonts.hh"
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include "pdf_finish.hh"
+#include "pdf_fonts.hh"
 #include "test_support.hh"
 
 namespace quex {
@@ -51,15 +51,16 @@ void write_whole_font_pdf(const std::string& path, const std::string& font_bytes
   pdf.emptyPDF();
   QOH file = QOH::newStream(&pdf, font_bytes);
   file.getDict().replaceKey("/Length1", QOH::newInteger(static_cast<long long>(font_bytes.size())));
-  QOH descriptor = pdf.makeIndirectObject(QOH::parse(
-      "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232]"
-      " /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 >>"));
+  QOH descriptor = pdf.makeIndirectObject(
+      QOH::parse("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232]"
+                 " /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 >>"));
   descriptor.replaceKey("/FontFile2", file);
-  QOH cid = pdf.makeIndirectObject(QOH::parse(
-      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity /DW 640"
-      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>"));
+  QOH cid = pdf.makeIndirectObject(
+      QOH::parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity /DW 640"
+                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>"));
   cid.replaceKey("/FontDescriptor", descriptor);
-  QOH type0 = pdf.makeIndirectObject(QOH::parse("<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H >>"));
+  QOH type0 = pdf.makeIndirectObject(
+      QOH::parse("<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H >>"));
   type0.replaceKey("/DescendantFonts", QOH::newArray({cid}));
 
   QOH form = QOH::newStream(&pdf, "BT /G 20 Tf 10 15 Td " + form_text + " Tj ET");
@@ -109,7 +110,8 @@ TEST(SubsetFonts, KeepsEveryGlyphShownAndDropsTheRest) {
   testing::TempDir dir;
   const std::string font_bytes = read_all(kFont);
   ASSERT_GT(font_bytes.size(), 100000u) << kFont;
-  hb_blob_t* blob = hb_blob_create(font_bytes.data(), static_cast<unsigned>(font_bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_blob_t* blob = hb_blob_create(font_bytes.data(), static_cast<unsigned>(font_bytes.size()), HB_MEMORY_MODE_READONLY,
+                                   nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   const std::string page_text = hex_glyphs(font, U"Hello, W\u00f6rld \u2192 \u03a9");
@@ -182,7 +184,8 @@ TEST(SubsetFonts, EachFontProgramGetsItsOwnTag) {
   EXPECT_NE(names[0], names[1]);
   EXPECT_EQ(names[0], names[2]) << "one program, one tag";
   EXPECT_EQ(names[3], "/DejaVuSans");
-  for (const std::string& n : {names[0], names[1]}) EXPECT_TRUE(n.size() == 18 && n[7] == '+' && n.substr(8) == "DejaVuSans") << n;
+  for (const std::string& n : {names[0], names[1]})
+    EXPECT_TRUE(n.size() == 18 && n[7] == '+' && n.substr(8) == "DejaVuSans") << n;
   EXPECT_NE(names[0].substr(1, 6), "BAAAAA");
 }
 

@@ -27,8 +27,9 @@ const char* const kPrinted =
 TEST(PdfUnicode, ReadsEntriesAndRangesAndWritesThemBack) {
   const TextMap map = parse_text_map(kPrinted);
   EXPECT_EQ(map.code_bytes, 2);
-  const std::map<unsigned, std::u32string> expected{
-      {0x03, U" "}, {0xA1, U"\uFB01"}, {0x123, U"\u2F00"}, {0x44, U"a"}, {0x45, U"b"}, {0x46, U"c"}, {0x1487, U"\uFE91"}, {0x1500, U"\uFEF7"}};
+  const std::map<unsigned, std::u32string> expected{{0x03, U" "},        {0xA1, U"\uFB01"},  {0x123, U"\u2F00"},
+                                                    {0x44, U"a"},        {0x45, U"b"},       {0x46, U"c"},
+                                                    {0x1487, U"\uFE91"}, {0x1500, U"\uFEF7"}};
   EXPECT_EQ(map.codes, expected);
   // Text beyond one UTF-16 unit survives the round trip: several letters, a supplementary ideograph.
   TextMap wide{1, {{0x21, U"ffi"}, {0x22, U"\U00020000"}}};
@@ -43,24 +44,26 @@ TEST(PdfUnicode, PrintedFormsBecomeTheDocumentsCharacters) {
     char32_t printed;
     std::u32string real;
   } cases[] = {
-      {U'\u2F00', U"一"},       // Kangxi radical one
-      {U'\u2EDA', U"页"},       // radical-supplement form of 页
-      {U'\uFB03', U"ffi"},      // a ligature the document does not hold
-      {U'\uFB01', U"\uFB01"},   // a ligature the document does hold stays
-      {U'\uFE91', U"ب"},        // Arabic initial form
-      {U'\uFEFB', U"لا"},       // lam-alef ligature
-      {U'²', U"²"},             // ordinary text is never folded
-      {U'\uFF21', U"\uFF21"},   // nor full-width letters
+      {U'\u2F00', U"一"},      // Kangxi radical one
+      {U'\u2EDA', U"页"},      // radical-supplement form of 页
+      {U'\uFB03', U"ffi"},     // a ligature the document does not hold
+      {U'\uFB01', U"\uFB01"},  // a ligature the document does hold stays
+      {U'\uFE91', U"ب"},       // Arabic initial form
+      {U'\uFEFB', U"لا"},      // lam-alef ligature
+      {U'²', U"²"},            // ordinary text is never folded
+      {U'\uFF21', U"\uFF21"},  // nor full-width letters
       {U'a', U"a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(real_text(c.printed, used), c.real) << std::hex << static_cast<unsigned>(c.printed);
+  for (const auto& c : cases)
+    EXPECT_EQ(real_text(c.printed, used), c.real) << std::hex << static_cast<unsigned>(c.printed);
 }
 
 TEST(PdfUnicode, RewritesEveryFontsMapOnce) {
   QPDF pdf;
   pdf.emptyPDF();
   QOH map = pdf.makeIndirectObject(QOH::newStream(&pdf, kPrinted));
-  QOH plain = pdf.makeIndirectObject(QOH::newStream(&pdf, std::string(kPrinted).replace(std::string(kPrinted).find("<FB01>"), 6, "<0066>")));
+  QOH plain = pdf.makeIndirectObject(
+      QOH::newStream(&pdf, std::string(kPrinted).replace(std::string(kPrinted).find("<FB01>"), 6, "<0066>")));
   for (QOH m : {map, map, plain}) {
     QOH font = pdf.makeIndirectObject(QOH::parse("<< /Type /Font /Subtype /Type3 >>"));
     font.replaceKey("/ToUnicode", m);
@@ -93,7 +96,8 @@ TEST(PdfUnicode, ShapingTellsWhatLigaturesAndFormsStandFor) {
   const std::string font = dejavu();
   ASSERT_GT(font.size(), 100000u);
   const std::map<unsigned, std::u32string> texts = glyph_texts(font, U"an office file, لا شيء");
-  for (const std::u32string& t : {std::u32string(U"ffi"), std::u32string(U"fi"), std::u32string(U"لا"), std::u32string(U"ش"), std::u32string(U"a")})
+  for (const std::u32string& t : {std::u32string(U"ffi"), std::u32string(U"fi"), std::u32string(U"لا"),
+                                  std::u32string(U"ش"), std::u32string(U"a")})
     EXPECT_NE(glyph_of(texts, t), 0u) << "a glyph stands for " << t.size() << " characters";
   EXPECT_EQ(glyph_of(texts, U"f"), 0u) << "no lone f: it is always part of a ligature here";
   EXPECT_TRUE(glyph_texts("not a font", U"text").empty());
@@ -139,10 +143,10 @@ TEST(PdfUnicode, RightToLeftLinesComeBackInWritingOrder) {
     std::u32string drawn, written;
   } cases[] = {
       {U"abc def", U"abc def"},
-      {U"טסקט והז", U"זהו טקסט"},                       // Hebrew words as drawn, left to right
-      {U"טסקט 9.3 רושיק", U"קישור 9.3 טקסט"},           // a number keeps its own order
-      {U"ةرقف (ab) لك", U"كل (ab) فقرة"},               // Latin inside Arabic
-      {U"(סקט)", U"(טקס)"},                             // brackets are drawn mirrored in a right-to-left run
+      {U"טסקט והז", U"זהו טקסט"},              // Hebrew words as drawn, left to right
+      {U"טסקט 9.3 רושיק", U"קישור 9.3 טקסט"},  // a number keeps its own order
+      {U"ةرقف (ab) لك", U"كل (ab) فقرة"},      // Latin inside Arabic
+      {U"(סקט)", U"(טקס)"},                    // brackets are drawn mirrored in a right-to-left run
   };
   for (const auto& c : cases) {
     const std::vector<PdfGlyph> written = logical_order(drawn(c.drawn));

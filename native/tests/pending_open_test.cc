@@ -11,11 +11,20 @@ namespace {
 
 TEST(MarkdownArgument, SuffixTable) {
   const std::pair<std::string, bool> cases[] = {
-      {"README.MD", true},      {"notes.Markdown", true}, {"notes.mdown", true},
-      {"old.MKD", true},        {".md", true},            {"md", false},
-      {"--verbose", false},     {"notes.md.txt", false},  {"文档.MD", true},
-      {"a.mkdn", false},        {"x.m", false},           {"", false},
-      {"not-there/x.md", true}, {"bad\xFF.md", true},
+      {"README.MD", true},
+      {"notes.Markdown", true},
+      {"notes.mdown", true},
+      {"old.MKD", true},
+      {".md", true},
+      {"md", false},
+      {"--verbose", false},
+      {"notes.md.txt", false},
+      {"文档.MD", true},
+      {"a.mkdn", false},
+      {"x.m", false},
+      {"", false},
+      {"not-there/x.md", true},
+      {"bad\xFF.md", true},
   };
   for (const auto& [arg, want] : cases) EXPECT_EQ(is_markdown_argument(arg), want) << arg;
 }

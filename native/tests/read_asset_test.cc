@@ -34,18 +34,25 @@ std::string missing(const std::string& ref) { return "error: 资源不存在: " 
 
 TEST(Base64, StandardAlphabetAndPadding) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"M", "TQ=="},     {"Ma", "TWE="},
-      {"Man", "TWFu"},  {"\xFB\xFF", "+/8="}, {"any carnal pleasure.", "YW55IGNhcm5hbCBwbGVhc3VyZS4="},
+      {"", ""},        {"M", "TQ=="},        {"Ma", "TWE="},
+      {"Man", "TWFu"}, {"\xFB\xFF", "+/8="}, {"any carnal pleasure.", "YW55IGNhcm5hbCBwbGVhc3VyZS4="},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(b64(in), want) << in;
 }
 
 TEST(MimeTypes, ByLowerCasedExtension) {
   const std::pair<std::string, std::string> cases[] = {
-      {"png", "image/png"},     {"PNG", "image/png"},       {"jpg", "image/jpeg"},
-      {"JPEG", "image/jpeg"},   {"gif", "image/gif"},       {"svg", "image/svg+xml"},
-      {"webp", "image/webp"},   {"bmp", "image/bmp"},       {"ico", "image/x-icon"},
-      {"avif", "image/avif"},   {"bin", "application/octet-stream"},
+      {"png", "image/png"},
+      {"PNG", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"JPEG", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"svg", "image/svg+xml"},
+      {"webp", "image/webp"},
+      {"bmp", "image/bmp"},
+      {"ico", "image/x-icon"},
+      {"avif", "image/avif"},
+      {"bin", "application/octet-stream"},
       {"", "application/octet-stream"},
   };
   for (const auto& [ext, mime] : cases) EXPECT_EQ(mime_for_extension(ext), mime) << ext;

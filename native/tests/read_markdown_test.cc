@@ -57,10 +57,9 @@ TEST(ReadMarkdown, RecordOfAnOrdinaryFile) {
   EXPECT_EQ(f.size, 8u);
   EXPECT_EQ(f.modified_at, 1700000000u);  // fractions dropped
   // Members travel in this order.
-  EXPECT_EQ(json_text(to_json(f)),
-            "{\"path\":\"" + path + "\",\"name\":\"readme.md\",\"dir\":\"" + dir.at("docs") +
-                "\",\"content\":\"# Title\\n\",\"encoding\":\"UTF-8\",\"size\":8,"
-                "\"modified_at\":1700000000}");
+  EXPECT_EQ(json_text(to_json(f)), "{\"path\":\"" + path + "\",\"name\":\"readme.md\",\"dir\":\"" + dir.at("docs") +
+                                       "\",\"content\":\"# Title\\n\",\"encoding\":\"UTF-8\",\"size\":8,"
+                                       "\"modified_at\":1700000000}");
 }
 
 TEST(ReadMarkdown, SizeCountsTheFileNotTheText) {
@@ -146,10 +145,16 @@ TEST(ReadMarkdown, BinaryFilesAreRefusedAndTextOpens) {
   const SniffCase cases[] = {
       {"PNG header", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0"s, std::nullopt},
       {"ZIP header", "PK\x03\x04\x14\0\0\0\x08\0"s, std::nullopt},
-      {"ELF header", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0"s, std::nullopt},
+      {"ELF header",
+       "\x7F"
+       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0"s,
+       std::nullopt},
       {"random bytes with NULs", noise_with_nul(), std::nullopt},
       {"binary behind a UTF-8 mark", "\xEF\xBB\xBF\x89PNG\0\0"s, std::nullopt},
-      {"a NUL unit behind a UTF-16LE mark", "\xFF\xFE" "a\0\0\0b\0"s, std::nullopt},
+      {"a NUL unit behind a UTF-16LE mark",
+       "\xFF\xFE"
+       "a\0\0\0b\0"s,
+       std::nullopt},
       // The decoder takes text without a mark for UTF-8, so UTF-16 without one would show NULs.
       {"UTF-16LE without mark", "#\0 \0T\0i\0t\0l\0e\0\n\0"s, std::nullopt},
       {"UTF-16BE without mark", "\0#\0 \0T\0i\0t\0l\0e\0\n"s, std::nullopt},
@@ -161,8 +166,7 @@ TEST(ReadMarkdown, BinaryFilesAreRefusedAndTextOpens) {
       {"controls after the first block", block + std::string(kSniffBytes, '\x01'), "UTF-8"},
       {"empty file", "", "UTF-8"},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", "UTF-8"},
-      {"UTF-8 with form feed, escape, tab and CRLF",
-       "# Title\r\n\tPage one\f\x1B[1mPage two\x1B[0m\n", "UTF-8"},
+      {"UTF-8 with form feed, escape, tab and CRLF", "# Title\r\n\tPage one\f\x1B[1mPage two\x1B[0m\n", "UTF-8"},
       {"a lone form feed", "\f", "UTF-8"},
       {"UTF-8 Chinese", "# \xE4\xB8\xAD\xE6\x96\x87\n", "UTF-8"},
       {"GB18030 Chinese", "# \xD6\xD0\xCE\xC4\n", "GB18030(gb18030)"},

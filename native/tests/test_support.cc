@@ -27,8 +27,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   // Make everything removable again (tests take permissions away).
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec)) {
     if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path_, ec);
@@ -46,9 +45,7 @@ std::string TempDir::mkdir(const std::string& rel) const {
   return at(rel);
 }
 
-ChangeDir::ChangeDir(const std::string& dir) : old_(fs::current_path().string()) {
-  fs::current_path(dir);
-}
+ChangeDir::ChangeDir(const std::string& dir) : old_(fs::current_path().string()) { fs::current_path(dir); }
 
 ChangeDir::~ChangeDir() {
   std::error_code ec;

@@ -198,8 +198,8 @@ TEST(QuexInvokeWatch, PrintsEachChangeAsALine) {
   const std::string f = dir.write("w.md", "1");
   set_mtime(f, t0);
   const std::string out = dir.at("out.txt");
-  const std::string cmd = std::string(QUEX_INVOKE_PATH) + " watch_file '{\"path\":\"" + f +
-                          "\"}' > " + out + " 2>&1 & echo $!";
+  const std::string cmd =
+      std::string(QUEX_INVOKE_PATH) + " watch_file '{\"path\":\"" + f + "\"}' > " + out + " 2>&1 & echo $!";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   int pid = 0;

@@ -17,10 +17,9 @@ TEST(WindowStateFile, RoundTripKeepsOtherLabels) {
   s.prev_y = 11;
   s.maximized = true;
   const std::string text = update_window_state(old, "main", s);
-  EXPECT_EQ(text,
-            R"({"other":{"width":1,"height":2,"x":3,"y":4},"main":{"width":1000,"height":700,)"
-            R"("x":-20,"y":40,"prev_x":10,"prev_y":11,"maximized":true,"visible":true,)"
-            R"("decorated":true,"fullscreen":false}})");
+  EXPECT_EQ(text, R"({"other":{"width":1,"height":2,"x":3,"y":4},"main":{"width":1000,"height":700,)"
+                  R"("x":-20,"y":40,"prev_x":10,"prev_y":11,"maximized":true,"visible":true,)"
+                  R"("decorated":true,"fullscreen":false}})");
   const auto back = parse_window_state(text, "main");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width, 1000);
@@ -31,7 +30,11 @@ TEST(WindowStateFile, RoundTripKeepsOtherLabels) {
 }
 
 TEST(WindowStateFile, UnusableFilesAreIgnored) {
-  const char* texts[] = {"", "not json", "[]", R"({"main":5})", R"({"other":{}})",
+  const char* texts[] = {"",
+                         "not json",
+                         "[]",
+                         R"({"main":5})",
+                         R"({"other":{}})",
                          R"({"main":{"width":"wide","height":2,"x":0,"y":0}})",
                          R"({"main":{"width":0,"height":2,"x":0,"y":0}})"};
   for (const char* t : texts) EXPECT_FALSE(parse_window_state(t, "main")) << t;

@@ -19,12 +19,13 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: quex-invoke COMMAND [JSON-ARGS]\n"
-               "       quex-invoke --list | --error-kinds\n"
-               "  e.g. quex-invoke read_markdown '{\"path\":\"README.md\"}'\n"
-               "  watch_file keeps running and prints each file-changed payload as a line.\n"
-               "  --list prints every command the page may call as a JSON line:\n"
-               "  {\"command\", \"args\": [{\"name\", \"type\", \"optional\"}], \"answer\": \"sync\"|\"async\", \"needs\"}.\n";
+  std::cerr
+      << "usage: quex-invoke COMMAND [JSON-ARGS]\n"
+         "       quex-invoke --list | --error-kinds\n"
+         "  e.g. quex-invoke read_markdown '{\"path\":\"README.md\"}'\n"
+         "  watch_file keeps running and prints each file-changed payload as a line.\n"
+         "  --list prints every command the page may call as a JSON line:\n"
+         "  {\"command\", \"args\": [{\"name\", \"type\", \"optional\"}], \"answer\": \"sync\"|\"async\", \"needs\"}.\n";
   return 2;
 }
 
@@ -77,16 +78,15 @@ int main(int argc, char** argv) {
   static quex::PendingOpen pending;
   static quex::WatchGen watch_gen;
   std::mutex out_mutex;
-  quex::HostContext host{pending, watch_gen,
-                         [&out_mutex](const std::string& path) {
-                           std::lock_guard lock(out_mutex);
-                           std::cout << quex::json_text(path) << std::endl;
-                         },
-                         quex::open_url_with_system, quex::open_file_with_system,
-                         // A window needs the program itself, which this tool is not.
-                         [](const std::string&) -> std::optional<std::string> {
-                           return "quex-invoke cannot open windows";
-                         }};
+  quex::HostContext host{
+      pending, watch_gen,
+      [&out_mutex](const std::string& path) {
+        std::lock_guard lock(out_mutex);
+        std::cout << quex::json_text(path) << std::endl;
+      },
+      quex::open_url_with_system, quex::open_file_with_system,
+      // A window needs the program itself, which this tool is not.
+      [](const std::string&) -> std::optional<std::string> { return "quex-invoke cannot open windows"; }};
 
   const std::string command = argv[1];
   quex::Result<quex::Json> result = quex::invoke_command(host, command, args);

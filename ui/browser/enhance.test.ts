@@ -21,7 +21,19 @@ const base = () => inject("baseUrl");
 // The diagram engine's own chunks: Mermaid and the layout libraries only it uses.
 const ENGINE_CHUNK = /\/assets\/(?:mermaid|cytoscape|dagre|elk|flowDiagram)[^/]*\.js$/;
 
-const TWO_DIAGRAMS = ["# Two", "", "```mermaid", "graph TD", "  A[First one] --> B", "```", "", "```mermaid", "graph TD", "  C[Second one] --> D", "```"].join("\n");
+const TWO_DIAGRAMS = [
+  "# Two",
+  "",
+  "```mermaid",
+  "graph TD",
+  "  A[First one] --> B",
+  "```",
+  "",
+  "```mermaid",
+  "graph TD",
+  "  C[Second one] --> D",
+  "```",
+].join("\n");
 
 function diagramState(page: Page) {
   return page.locator(".qx-content .mermaid-block").evaluateAll((blocks) =>
@@ -78,11 +90,16 @@ describe("diagrams", () => {
   it("shows a diagram that does not parse as closed details with its source as text, and leaves nothing behind", async () => {
     const source = "graph TD\n  A[<b>x</b> & y] -->";
     const v = await openViewer(browser, base(), { bridge: {} });
-    await pasteDocument(v.page, `Before\n\n\`\`\`mermaid\n${source}\n\`\`\`\n\n\`\`\`mermaid\ngraph TD\n  Ok --> Fine\n\`\`\`\n`);
+    await pasteDocument(
+      v.page,
+      `Before\n\n\`\`\`mermaid\n${source}\n\`\`\`\n\n\`\`\`mermaid\ngraph TD\n  Ok --> Fine\n\`\`\`\n`,
+    );
     const failed = v.page.locator(".mermaid-block details.mermaid-error");
     expect(await failed.count()).toBe(1);
     expect(await failed.evaluate((d) => (d instanceof HTMLDetailsElement ? d.open : null))).toBe(false);
-    expect(await failed.locator("summary").evaluate((el) => el.firstChild?.textContent)).toBe("⚠️ 图表渲染失败（点击查看源码）");
+    expect(await failed.locator("summary").evaluate((el) => el.firstChild?.textContent)).toBe(
+      "⚠️ 图表渲染失败（点击查看源码）",
+    );
     // The engine's reason, its first line as text.
     expect(await failed.locator("summary .mermaid-reason").textContent()).toMatch(/\S/);
     await failed.locator("summary").click();
@@ -91,7 +108,10 @@ describe("diagrams", () => {
     // The other diagram is still drawn.
     expect(await v.page.locator(".mermaid-block .mermaid-svg svg").count()).toBe(1);
     // The engine's scratch elements and error drawings are gone, from the page and from the frame it draws in.
-    expect(await v.page.evaluate(() => [...document.body.children].map((c) => c.id || c.className))).toEqual(["root", "qx-diagram-frame"]);
+    expect(await v.page.evaluate(() => [...document.body.children].map((c) => c.id || c.className))).toEqual([
+      "root",
+      "qx-diagram-frame",
+    ]);
     const frameBody = await v.page.evaluate(() => {
       const frame = document.querySelector<HTMLIFrameElement>("iframe.qx-diagram-frame");
       return [...(frame?.contentDocument?.body.children ?? [])].map((c) => c.id || c.tagName);
@@ -103,17 +123,22 @@ describe("diagrams", () => {
   // Diagrams whose drawing depends on measured text: wrapped and HTML labels, messages, a chart
   // spanning its container.
   const MEASURED = [
-    "flowchart LR\n  A[A long label that the engine has to wrap over two lines] --> B{Short}\n  B -->|a label on the edge| C[\"`**Bold** and _italic_`\"]",
+    'flowchart LR\n  A[A long label that the engine has to wrap over two lines] --> B{Short}\n  B -->|a label on the edge| C["`**Bold** and _italic_`"]',
     "sequenceDiagram\n  Alice->>Bob: A message long enough to measure\n  Bob-->>Alice: Reply\n  Note over Alice,Bob: A note spanning both",
     "classDiagram\n  class Reader {\n    +String name\n    +open(path) bool\n  }\n  Reader <|-- Viewer",
     "gantt\n  dateFormat YYYY-MM-DD\n  section Writing\n  Draft :a1, 2024-01-01, 10d\n  Review :after a1, 5d",
-    "pie title Time spent\n  \"Reading\" : 60\n  \"Writing\" : 40",
+    'pie title Time spent\n  "Reading" : 60\n  "Writing" : 40',
   ];
 
   // Runs in a page: draws `sources` with the engine of the diagram frame, or of the window itself
   // when it is the frame's page.
   async function drawInEngine([sources, options]: readonly [string[], unknown]): Promise<string[]> {
-    type EngineWindow = { quexDiagramEngine: { initialize(o: unknown): void; engine: { render(id: string, s: string): Promise<{ svg: string }> } } };
+    type EngineWindow = {
+      quexDiagramEngine: {
+        initialize(o: unknown): void;
+        engine: { render(id: string, s: string): Promise<{ svg: string }> };
+      };
+    };
     const frame = document.querySelector<HTMLIFrameElement>("iframe.qx-diagram-frame");
     const { quexDiagramEngine } = (frame?.contentWindow ?? window) as unknown as EngineWindow;
     const out: string[] = [];
@@ -132,7 +157,9 @@ describe("diagrams", () => {
     const options = { ...engineOptions("light", false), handDrawnSeed: 7 };
     const inFrame = await v.page.evaluate(drawInEngine, [MEASURED, options] as const);
     // The way it drew before: the engine's page carrying the viewer's stylesheet, in a window as wide.
-    const stylesheets = [...readFileSync(join(DIST_DIR, "index.html"), "utf8").matchAll(/<link rel="stylesheet"[^>]*href="([^"]+)"/g)].map((m) => m[1]);
+    const stylesheets = [
+      ...readFileSync(join(DIST_DIR, "index.html"), "utf8").matchAll(/<link rel="stylesheet"[^>]*href="([^"]+)"/g),
+    ].map((m) => m[1]);
     expect(stylesheets.length).toBeGreaterThan(0);
     const page = await v.context.newPage();
     await page.goto(new URL("diagrams.html", base()).href);
@@ -160,8 +187,26 @@ describe("diagrams", () => {
 
   it("draws a diagram far below the screen only once the reader comes near it", async () => {
     const v = await openViewer(browser, base(), { bridge: {} });
-    const prose = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} of the prose between the two diagrams.`).join("\n\n");
-    await pasteDocument(v.page, ["```mermaid", "graph TD", "  A[Top] --> B", "```", "", prose, "", "```mermaid", "graph TD", "  C[Bottom] --> D", "```", ""].join("\n"));
+    const prose = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} of the prose between the two diagrams.`).join(
+      "\n\n",
+    );
+    await pasteDocument(
+      v.page,
+      [
+        "```mermaid",
+        "graph TD",
+        "  A[Top] --> B",
+        "```",
+        "",
+        prose,
+        "",
+        "```mermaid",
+        "graph TD",
+        "  C[Bottom] --> D",
+        "```",
+        "",
+      ].join("\n"),
+    );
     expect((await diagramState(v.page)).map((d) => d.labels)).toEqual([["Top", "B"], []]);
     await v.page.locator(".qx-content .mermaid-block").last().scrollIntoViewIfNeeded();
     await v.page.locator(".qx-content .mermaid-block").last().locator(".mermaid-svg svg").waitFor();
@@ -173,9 +218,20 @@ describe("diagrams", () => {
     await v.close();
   });
 
-  it("keeps an empty diagram loading and gives a raw data-mermaid \"0\" element the drawing of diagram 0", async () => {
+  it('keeps an empty diagram loading and gives a raw data-mermaid "0" element the drawing of diagram 0', async () => {
     const v = await openViewer(browser, base(), { bridge: {} });
-    const text = ["```mermaid", "graph TD", "  Zero --> One", "```", "", "```mermaid", "```", "", '<div class="raw" data-mermaid="0">raw</div>', ""].join("\n");
+    const text = [
+      "```mermaid",
+      "graph TD",
+      "  Zero --> One",
+      "```",
+      "",
+      "```mermaid",
+      "```",
+      "",
+      '<div class="raw" data-mermaid="0">raw</div>',
+      "",
+    ].join("\n");
     await pasteDocument(v.page, text);
     const states = await diagramState(v.page);
     expect(states.map((s) => s.loading)).toEqual([null, "图表渲染中…"]);
@@ -203,21 +259,24 @@ describe("images", () => {
   it("reads a local image through the host into a lazy data URL that opens the lightbox", async () => {
     const v = await openDocument(browser, base(), "![a](pics/a.png)\n", { assets: { "pics/a.png": PNG_PIXEL } });
     const img = v.page.locator(".qx-content img");
-    expect(await img.evaluate((el) => [el.getAttribute("src"), el.getAttribute("loading"), el.getAttribute("data-qx-src")])).toEqual([
-      PNG_PIXEL,
-      "lazy",
-      null,
+    expect(
+      await img.evaluate((el) => [el.getAttribute("src"), el.getAttribute("loading"), el.getAttribute("data-qx-src")]),
+    ).toEqual([PNG_PIXEL, "lazy", null]);
+    expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([
+      { mdPath: DOC_PATH, relPath: "pics/a.png" },
     ]);
-    expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([{ mdPath: DOC_PATH, relPath: "pics/a.png" }]);
     await img.click();
     expect(await v.page.locator(".lightbox img").getAttribute("src")).toBe(PNG_PIXEL);
     await v.close();
   });
 
   it("zooms the lightbox with the wheel, the keys and a double click, moves it by dragging and captions it with the alt text", async () => {
-    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect width="400" height="300" fill="#0969da"/></svg>';
+    const svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect width="400" height="300" fill="#0969da"/></svg>';
     const picture = `data:image/svg+xml;base64,${Buffer.from(svg).toString("base64")}`;
-    const v = await openDocument(browser, base(), "![A diagram of the pipeline](pics/big.svg)\n", { assets: { "pics/big.svg": picture } });
+    const v = await openDocument(browser, base(), "![A diagram of the pipeline](pics/big.svg)\n", {
+      assets: { "pics/big.svg": picture },
+    });
     const fontSize = () => v.page.locator("article.qx-content").evaluate((el) => el.style.fontSize);
     const before = await fontSize();
     await v.page.locator(".qx-content img").click();
@@ -272,20 +331,29 @@ describe("images", () => {
     page.locator(".qx-content .asset-placeholder").evaluateAll((els) => els.map((e) => e.textContent));
 
   it("shows the missing-image placeholder for a missing file and for an img without src", async () => {
-    const cases = "![m](pics/missing.png)\n\n<img alt=\"none\">\n\n![a](pics/a.png)\n";
+    const cases = '![m](pics/missing.png)\n\n<img alt="none">\n\n![a](pics/a.png)\n';
     const v = await openDocument(browser, base(), cases, { assets: { "pics/a.png": PNG_PIXEL } });
     expect(await placeholders(v.page)).toEqual([
       "🖼️ 图片缺失: pics/missing.png\n可尝试将图片放回文档同目录",
       "🖼️ 图片缺失: \n可尝试将图片放回文档同目录",
     ]);
-    expect((await callsOf(v.page, "read_asset")).map((c) => c.args.relPath)).toEqual(["pics/missing.png", "", "pics/a.png"]);
+    expect((await callsOf(v.page, "read_asset")).map((c) => c.args.relPath)).toEqual([
+      "pics/missing.png",
+      "",
+      "pics/a.png",
+    ]);
     await v.close();
   });
 
   it("shows every local image of pasted text as missing, in the interface language", async () => {
-    const v = await openViewer(browser, base(), { bridge: { assets: { "pics/a.png": PNG_PIXEL } }, storage: { "quex-lang": "en" } });
+    const v = await openViewer(browser, base(), {
+      bridge: { assets: { "pics/a.png": PNG_PIXEL } },
+      storage: { "quex-lang": "en" },
+    });
     await pasteDocument(v.page, "![a](pics/a.png)\n");
-    expect(await placeholders(v.page)).toEqual(["🖼️ Image missing: pics/a.png\nTry putting images next to the document"]);
+    expect(await placeholders(v.page)).toEqual([
+      "🖼️ Image missing: pics/a.png\nTry putting images next to the document",
+    ]);
     expect((await callsOf(v.page, "read_asset")).map((c) => c.args)).toEqual([{ mdPath: "", relPath: "pics/a.png" }]);
     await v.close();
   });
@@ -307,7 +375,11 @@ describe("copy buttons, tables and check boxes", () => {
   }
 
   it("copies a table as tab-separated lines, with line breaks in cells as spaces, and restores the label", async () => {
-    const v = await openDocument(browser, base(), "| a | b |\n|---|---|\n| 1 | 2 |\n\n<table><tr><th>x\ny\tw</th><td> z </td></tr><tr><td>3</td><td>4</td></tr></table>\n");
+    const v = await openDocument(
+      browser,
+      base(),
+      "| a | b |\n|---|---|\n| 1 | 2 |\n\n<table><tr><th>x\ny\tw</th><td> z </td></tr><tr><td>3</td><td>4</td></tr></table>\n",
+    );
     await v.context.grantPermissions(["clipboard-read", "clipboard-write"]);
     const buttons = v.page.locator(".qx-content .table-wrap > button.tbl-copy.no-print");
     expect(await buttons.allTextContents()).toEqual(["复制表格", "复制表格", "复制表格"]);
@@ -316,13 +388,21 @@ describe("copy buttons, tables and check boxes", () => {
     expect(await buttons.nth(0).textContent()).toBe("已复制 ✓");
     await buttons.nth(1).click();
     expect(await clipboard(v.page)).toBe("x y w\tz\n3\t4");
-    await v.page.waitForFunction(() => document.querySelector(".qx-content button.tbl-copy")?.textContent === "复制表格");
+    await v.page.waitForFunction(
+      () => document.querySelector(".qx-content button.tbl-copy")?.textContent === "复制表格",
+    );
     await v.close();
   });
 
   it("does not wrap a table that sits in a table-wrap already", async () => {
-    const v = await openDocument(browser, base(), '<div class="table-wrap"><table><tr><td>kept</td></tr></table></div>\n');
-    const wraps = await v.page.locator(".qx-content .table-wrap").evaluateAll((els) => els.map((e) => [e.textContent, e.querySelectorAll("button").length]));
+    const v = await openDocument(
+      browser,
+      base(),
+      '<div class="table-wrap"><table><tr><td>kept</td></tr></table></div>\n',
+    );
+    const wraps = await v.page
+      .locator(".qx-content .table-wrap")
+      .evaluateAll((els) => els.map((e) => [e.textContent, e.querySelectorAll("button").length]));
     expect(wraps[0]).toEqual(["kept", 0]);
     await v.close();
   });
@@ -343,9 +423,13 @@ describe("copy buttons, tables and check boxes", () => {
   });
 
   it("makes task-list check boxes read-only", async () => {
-    const v = await openDocument(browser, base(), "- [ ] open\n- [x] done\n\n<input type=\"CHECKBOX\">\n");
+    const v = await openDocument(browser, base(), '- [ ] open\n- [x] done\n\n<input type="CHECKBOX">\n');
     const boxes = v.page.locator('.qx-content input[type="checkbox" i]');
-    expect(await boxes.evaluateAll((els) => els.map((e) => (e instanceof HTMLInputElement ? [e.disabled, e.checked] : null)))).toEqual([
+    expect(
+      await boxes.evaluateAll((els) =>
+        els.map((e) => (e instanceof HTMLInputElement ? [e.disabled, e.checked] : null)),
+      ),
+    ).toEqual([
       [true, false],
       [true, true],
       [true, false],

@@ -46,7 +46,10 @@ function openedWith(name: string, save: FakeFixture["save"], extra: Partial<Fake
   return { files: { [`/docs/${name}`]: DOC }, pending: { paths: [`/docs/${name}`] }, save, ...extra };
 }
 
-async function openDocument(fixture: FakeFixture, options: { permissions?: string[]; lang?: string; theme?: "light" | "dark" } = {}) {
+async function openDocument(
+  fixture: FakeFixture,
+  options: { permissions?: string[]; lang?: string; theme?: "light" | "dark" } = {},
+) {
   const v = await openExportPage(browser, inject("baseUrl"), { bridge: fixture, ...options });
   await v.page.locator(".qx-content h1").waitFor();
   await expect.poll(() => statusText(v.page)).toMatch(/^(渲染完成|Rendered)/);
@@ -56,7 +59,14 @@ async function openDocument(fixture: FakeFixture, options: { permissions?: strin
 // A recorded `print_pdf` argument object, checked to have the members the host reads.
 function printArgs(args: Record<string, unknown>): PdfPrintArgs {
   const { path, title, author, lang, marks, text } = args;
-  if (typeof path !== "string" || typeof title !== "string" || typeof author !== "string" || typeof lang !== "string" || !Array.isArray(marks) || typeof text !== "string") {
+  if (
+    typeof path !== "string" ||
+    typeof title !== "string" ||
+    typeof author !== "string" ||
+    typeof lang !== "string" ||
+    !Array.isArray(marks) ||
+    typeof text !== "string"
+  ) {
     throw new Error(`print_pdf asked with ${JSON.stringify(args)}`);
   }
   return { path, title, author, lang, marks, text };
@@ -80,7 +90,9 @@ describe("each export through the save dialog", () => {
       const v = await openDocument(openedWith("notes.md", [chosen]));
       await pressExport(v.page, e.button);
       await expect.poll(() => statusText(v.page), { timeout: 60_000 }).toBe("导出成功");
-      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `/docs/notes.${e.ext}`, title: "导出为" }]);
+      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([
+        { defaultPath: `/docs/notes.${e.ext}`, title: "导出为" },
+      ]);
       const files = await writtenFiles(v.page);
       expect(files.map((f) => [f.path, f.kind])).toEqual([[chosen, e.kind]]);
       expect(fileBytes(files[0]).subarray(0, e.magic.length).toString("latin1")).toBe(e.magic);
@@ -95,7 +107,9 @@ describe("each export through the save dialog", () => {
     const v = await openDocument(openedWith("notes.md", [chosen]));
     await pressExport(v.page, "pdf");
     await expect.poll(() => statusText(v.page), { timeout: 60_000 }).toBe("导出成功");
-    expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: "/docs/notes.pdf", title: "导出为" }]);
+    expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([
+      { defaultPath: "/docs/notes.pdf", title: "导出为" },
+    ]);
     expect((await printRequests(v.page)).map((r) => r.path)).toEqual([chosen]);
     // The host writes the PDF itself: nothing goes through the page's writes, no print dialog.
     expect(await writtenFiles(v.page)).toEqual([]);
@@ -143,7 +157,9 @@ describe("each export through the save dialog", () => {
       await pastePreview(v.page, "# Pasted\n\nText to export.");
       await pressExport(v.page, e.button);
       await expect.poll(() => callsOf(v.page, "dialog_save").then((c) => c.length), { timeout: 60_000 }).toBe(1);
-      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([{ defaultPath: `document.${e.ext}`, title: "导出为" }]);
+      expect((await callsOf(v.page, "dialog_save")).map((c) => c.args)).toEqual([
+        { defaultPath: `document.${e.ext}`, title: "导出为" },
+      ]);
       await v.close();
     });
   }
@@ -178,7 +194,11 @@ const PRINTED_DOC = [
 
 describe("what the PDF prints", () => {
   it("sends the title, author, every heading with its level and every link, and prints a clean copy only while the host prints", async () => {
-    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, pending: { paths: ["/docs/report.md"] }, save: ["/out/report.pdf"] });
+    const v = await openDocument({
+      files: { "/docs/report.md": PRINTED_DOC },
+      pending: { paths: ["/docs/report.md"] },
+      save: ["/out/report.pdf"],
+    });
     // Search hits in the live article: the printed copy must not carry them.
     await v.page.locator("input.search").fill("overview");
     await expect.poll(() => v.page.locator(".qx-content mark.hit").count()).toBeGreaterThan(2);
@@ -187,7 +207,11 @@ describe("what the PDF prints", () => {
 
     const [request, ...more] = await printRequests(v.page);
     expect(more).toEqual([]);
-    expect([request.path, request.title, request.author]).toEqual(["/out/report.pdf", "Quarterly report", "Ada Lovelace"]);
+    expect([request.path, request.title, request.author]).toEqual([
+      "/out/report.pdf",
+      "Quarterly report",
+      "Ada Lovelace",
+    ]);
     const headings = request.marks.filter((m) => m.level !== undefined).map((m) => [m.level, m.text]);
     expect(headings).toEqual([
       [1, "Overview"],
@@ -203,7 +227,8 @@ describe("what the PDF prints", () => {
 
     const [state] = await printStates(v.page);
     expect([state.printing, state.roots]).toEqual([true, 1]);
-    for (const words of ["Overview", "let overview = 1;", "Closing overview words"]) expect(state.text).toContain(words);
+    for (const words of ["Overview", "let overview = 1;", "Closing overview words"])
+      expect(state.text).toContain(words);
     expect(state.html).toContain('class="katex"');
     for (const left of ["code-copy", "tbl-copy", "<mark", "<button"]) expect(state.html).not.toContain(left);
 
@@ -216,13 +241,22 @@ describe("what the PDF prints", () => {
   });
 
   const TITLES = [
-    { name: "front matter title and author", md: "---\ntitle: Plan\nauthor: Grace\n---\n# H\n", title: "Plan", author: "Grace" },
+    {
+      name: "front matter title and author",
+      md: "---\ntitle: Plan\nauthor: Grace\n---\n# H\n",
+      title: "Plan",
+      author: "Grace",
+    },
     { name: "no front matter: the file name, no author", md: "# Heading only\n", title: "notes.md", author: "" },
     { name: "an author list", md: "---\nauthors: [Ann, Bob]\n---\n# H\n", title: "notes.md", author: "Ann, Bob" },
   ];
   for (const c of TITLES) {
     it(`names the PDF's title and author: ${c.name}`, async () => {
-      const v = await openDocument({ files: { "/docs/notes.md": c.md }, pending: { paths: ["/docs/notes.md"] }, save: ["/out/notes.pdf"] });
+      const v = await openDocument({
+        files: { "/docs/notes.md": c.md },
+        pending: { paths: ["/docs/notes.md"] },
+        save: ["/out/notes.pdf"],
+      });
       await pressExport(v.page, "pdf");
       await expect.poll(() => printRequests(v.page).then((r) => r.length), { timeout: 60_000 }).toBe(1);
       const [request] = await printRequests(v.page);
@@ -236,7 +270,9 @@ describe("one export at a time", () => {
   it("shows the running export busy, says so in the status, ignores a second click and disables the others until it ends", async () => {
     const v = await openDocument({ ...openedWith("notes.md", ["/out/notes.pdf"]), holdPrint: true }, { lang: "en" });
     const pdf = v.page.locator(".actions button.icon", { hasText: EXPORT_BUTTON.pdf });
-    const others = (["copyRich", "html", "word"] as const).map((b) => v.page.locator(".actions button.icon", { hasText: EXPORT_BUTTON[b] }));
+    const others = (["copyRich", "html", "word"] as const).map((b) =>
+      v.page.locator(".actions button.icon", { hasText: EXPORT_BUTTON[b] }),
+    );
     await pressExport(v.page, "pdf");
     await expect.poll(() => callsOf(v.page, "print_pdf").then((c) => c.length), { timeout: 60_000 }).toBe(1);
 
@@ -260,16 +296,27 @@ describe("one export at a time", () => {
 
 describe("the print layout in the dark theme", () => {
   it("prints the copy white with dark text and hides the rest of the viewer", async () => {
-    const v = await openDocument({ files: { "/docs/report.md": PRINTED_DOC }, pending: { paths: ["/docs/report.md"] }, save: ["/out/report.pdf"], holdPrint: true }, { theme: "dark" });
+    const v = await openDocument(
+      {
+        files: { "/docs/report.md": PRINTED_DOC },
+        pending: { paths: ["/docs/report.md"] },
+        save: ["/out/report.pdf"],
+        holdPrint: true,
+      },
+      { theme: "dark" },
+    );
     expect(await v.page.evaluate(() => document.documentElement.getAttribute("data-theme"))).toBe("dark");
     await pressExport(v.page, "pdf");
     await expect.poll(() => callsOf(v.page, "print_pdf").then((c) => c.length), { timeout: 60_000 }).toBe(1);
     await v.page.emulateMedia({ media: "print" });
     const looks = await v.page.evaluate(() => {
-      const channels = (css: string) => (/rgba?\(([^)]*)\)/.exec(css)?.[1] ?? "").split(",").map((x) => Number(x.trim()));
+      const channels = (css: string) =>
+        (/rgba?\(([^)]*)\)/.exec(css)?.[1] ?? "").split(",").map((x) => Number(x.trim()));
       // Relative luminance of an opaque colour, 0 black … 1 white.
       const luminance = (css: string) => {
-        const [r, g, b] = channels(css).map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+        const [r, g, b] = channels(css)
+          .map((c) => c / 255)
+          .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
         return 0.2126 * r + 0.7152 * g + 0.0722 * b;
       };
       // The colour behind an element: the first ancestor-or-self with an opaque background.
@@ -328,7 +375,10 @@ describe("the source view", () => {
 
 describe("the HTML file", () => {
   it("holds the article as on screen in the light look, without theme, controls or script, titled with the file name", async () => {
-    const v = await openExportPage(browser, inject("baseUrl"), { bridge: openedWith("notes.md", ["/out/n.html"]), theme: "dark" });
+    const v = await openExportPage(browser, inject("baseUrl"), {
+      bridge: openedWith("notes.md", ["/out/n.html"]),
+      theme: "dark",
+    });
     await v.page.locator(".qx-content h1").waitFor();
     await v.page.locator(".qx-content .mermaid-block svg").waitFor({ timeout: 30_000 });
     await v.page.locator(".qx-content .table-wrap").waitFor();
@@ -336,7 +386,8 @@ describe("the HTML file", () => {
     await pressExport(v.page, "html");
     await expect.poll(() => writtenFiles(v.page).then((f) => f.length), { timeout: 60_000 }).toBe(1);
     const text = (await writtenFiles(v.page))[0].data;
-    const head = '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">';
+    const head =
+      '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">';
     expect(text.startsWith(`${head}<title>notes.md</title><style>`)).toBe(true);
     expect(text.endsWith("</article></body></html>")).toBe(true);
     const opening = '<body><article class="qx-content">';
@@ -384,7 +435,11 @@ describe("rich copy", () => {
 describe("failures", () => {
   const PDF_FAILURES = [
     { name: "at the save dialog", fixture: openedWith("notes.md", [{ fail: "dialog broke" }]), requests: 0 },
-    { name: "in printing", fixture: openedWith("notes.md", ["/out/n.pdf"], { printFail: "打印失败: /out/n.pdf" }), requests: 1 },
+    {
+      name: "in printing",
+      fixture: openedWith("notes.md", ["/out/n.pdf"], { printFail: "打印失败: /out/n.pdf" }),
+      requests: 1,
+    },
   ];
   for (const c of PDF_FAILURES) {
     it(`a PDF export failing ${c.name} opens the print dialog and leaves the status`, async () => {

@@ -41,7 +41,11 @@ async function exportFile(markdown: string, options: { name?: string; assets?: R
   return { path, errors };
 }
 
-const paragraphs = (n: number) => Array.from({ length: n }, (_, i) => `Paragraph ${i + 1}: the quick brown fox jumps over the lazy dog, twice over.`).join("\n\n");
+const paragraphs = (n: number) =>
+  Array.from(
+    { length: n },
+    (_, i) => `Paragraph ${i + 1}: the quick brown fox jumps over the lazy dog, twice over.`,
+  ).join("\n\n");
 
 const ENTITIES: Record<string, string> = { "&lt;": "<", "&gt;": ">", "&quot;": '"', "&apos;": "'", "&amp;": "&" };
 
@@ -98,8 +102,13 @@ describe("Word", () => {
     expect(errors).toEqual([]);
     const doc = zipPart(path, "word/document.xml");
     const paras = wordParagraphs(doc);
-    const styleOf = (text: string) => /<w:pStyle w:val="([^"]+)"/.exec(paras.find((p) => p.text === text)?.xml ?? "")?.[1];
-    expect([styleOf("Title one"), styleOf("Section two"), styleOf("Part three")]).toEqual(["Heading1", "Heading2", "Heading3"]);
+    const styleOf = (text: string) =>
+      /<w:pStyle w:val="([^"]+)"/.exec(paras.find((p) => p.text === text)?.xml ?? "")?.[1];
+    expect([styleOf("Title one"), styleOf("Section two"), styleOf("Part three")]).toEqual([
+      "Heading1",
+      "Heading2",
+      "Heading3",
+    ]);
     const styles = zipPart(path, "word/styles.xml");
     for (const id of ["Heading1", "Heading2", "Heading3"]) expect(styles).toContain(`w:styleId="${id}"`);
 
@@ -111,10 +120,14 @@ describe("Word", () => {
 
     const indentOf = (t: string) => paras.find((p) => p.text.trim() === t)?.indent;
     expect(["level one", "level two", "level three"].map(indentOf)).toEqual(["720", "1080", "1440"]);
-    const levelOf = (t: string) => /<w:ilvl w:val="(\d)"\/>/.exec(paras.find((p) => p.text.trim() === t)?.xml ?? "")?.[1];
+    const levelOf = (t: string) =>
+      /<w:ilvl w:val="(\d)"\/>/.exec(paras.find((p) => p.text.trim() === t)?.xml ?? "")?.[1];
     expect(["level one", "level two", "level three"].map(levelOf)).toEqual(["0", "1", "2"]);
 
-    const extents = [...doc.matchAll(/<wp:extent cx="(\d+)" cy="(\d+)"\/>/g)].map((m) => [Number(m[1]) / 9525, Number(m[2]) / 9525]);
+    const extents = [...doc.matchAll(/<wp:extent cx="(\d+)" cy="(\d+)"\/>/g)].map((m) => [
+      Number(m[1]) / 9525,
+      Number(m[2]) / 9525,
+    ]);
     expect(extents).toContainEqual([560, 280]);
 
     const title = paras.find((p) => p.text.includes("Note") && /<w:b\/>/.test(p.xml) && p.xml.includes("<w:pBdr>"));

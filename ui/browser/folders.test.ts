@@ -14,12 +14,25 @@ afterAll(async () => {
 });
 
 const ROOT = "/home/u/book";
-const doc = (path: string): FakeNode => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: false, children: [] });
-const dir = (path: string, children: FakeNode[]): FakeNode => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: true, children });
+const doc = (path: string): FakeNode => ({
+  name: path.slice(path.lastIndexOf("/") + 1),
+  path,
+  folder: false,
+  children: [],
+});
+const dir = (path: string, children: FakeNode[]): FakeNode => ({
+  name: path.slice(path.lastIndexOf("/") + 1),
+  path,
+  folder: true,
+  children,
+});
 
 // A book of 60 chapters in parts, the last one deep down, so the shown file sits far below the fold.
 const PARTS = Array.from({ length: 6 }, (_, p) =>
-  dir(`${ROOT}/part-${p + 1}`, Array.from({ length: 10 }, (_, c) => doc(`${ROOT}/part-${p + 1}/chapter-${p * 10 + c + 1}.md`))),
+  dir(
+    `${ROOT}/part-${p + 1}`,
+    Array.from({ length: 10 }, (_, c) => doc(`${ROOT}/part-${p + 1}/chapter-${p * 10 + c + 1}.md`)),
+  ),
 );
 const LISTING: FakeListing = {
   root: dir(ROOT, [...PARTS, doc(`${ROOT}/README.md`)]),
@@ -27,7 +40,9 @@ const LISTING: FakeListing = {
   cut_depth: false,
   cut_folders: false,
 };
-const CHAPTER = ["# Chapter", "", ...Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1} of the chapter.\n`)].join("\n");
+const CHAPTER = ["# Chapter", "", ...Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1} of the chapter.\n`)].join(
+  "\n",
+);
 
 async function openBook(lang = "en") {
   const files = Object.fromEntries(
@@ -100,22 +115,35 @@ describe("folder mode", () => {
 
   it("names a cut listing and an empty folder", async () => {
     const empty: FakeListing = { root: dir("/e", []), cut_entries: false, cut_depth: false, cut_folders: false };
-    const cut: FakeListing = { root: dir("/c", [doc("/c/a.md")]), cut_entries: true, cut_depth: true, cut_folders: true };
+    const cut: FakeListing = {
+      root: dir("/c", [doc("/c/a.md")]),
+      cut_entries: true,
+      cut_depth: true,
+      cut_folders: true,
+    };
     const v = await openViewer(browser, inject("baseUrl"), {
-      bridge: { files: { "/c/a.md": { content: "# A" } }, folders: { "/e": empty, "/c": cut }, folderDialog: ["/e", "/c"] },
+      bridge: {
+        files: { "/c/a.md": { content: "# A" } },
+        folders: { "/e": empty, "/c": cut },
+        folderDialog: ["/e", "/c"],
+      },
       storage: { "quex-lang": "en" },
     });
     const { page } = v;
     await page.getByRole("button", { name: "Open Folder", exact: true }).click();
-    await expect.poll(() => page.locator(".folder-screen .tree-note").allInnerTexts()).toEqual(["No Markdown documents in this folder"]);
+    await expect
+      .poll(() => page.locator(".folder-screen .tree-note").allInnerTexts())
+      .toEqual(["No Markdown documents in this folder"]);
     expect(await page.locator(".folder-screen .status-line").innerText()).toBe("Opened folder e (0 documents)");
     await page.locator(".folder-screen button.ghost").click();
     await page.getByRole("button", { name: "Open Folder", exact: true }).click();
-    await expect.poll(() => page.locator(".folder-screen .tree-note").allInnerTexts()).toEqual([
-      "Too many documents: only the first 20,000 are listed",
-      "Folders more than 20 levels deep are not listed",
-      "Too many folders: only the first 5,000 are read",
-    ]);
+    await expect
+      .poll(() => page.locator(".folder-screen .tree-note").allInnerTexts())
+      .toEqual([
+        "Too many documents: only the first 20,000 are listed",
+        "Folders more than 20 levels deep are not listed",
+        "Too many folders: only the first 5,000 are read",
+      ]);
     await v.close();
   });
 });

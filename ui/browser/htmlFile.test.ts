@@ -21,7 +21,10 @@ afterAll(async () => {
 });
 
 // Long enough to scroll and to print on more than one page.
-const FILLER = Array.from({ length: 40 }, (_, i) => `Paragraph ${i + 1} of the tour, with enough words in it to fill a line or two of the page.`);
+const FILLER = Array.from(
+  { length: 40 },
+  (_, i) => `Paragraph ${i + 1} of the tour, with enough words in it to fill a line or two of the page.`,
+);
 
 const FEATURES = [
   "---",
@@ -109,11 +112,18 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
     // The document's own title and language, set out for the reader's screen width.
     expect(await page.title()).toBe("The feature tour");
     expect(await page.evaluate(() => document.documentElement.lang)).toBe("en");
-    expect(await page.locator('meta[name="viewport"]').getAttribute("content")).toBe("width=device-width, initial-scale=1");
+    expect(await page.locator('meta[name="viewport"]').getAttribute("content")).toBe(
+      "width=device-width, initial-scale=1",
+    );
     // The blocked remote image is the author's image again, not the viewer's notice.
-    expect(await page.evaluate(() => Array.from(document.querySelectorAll("img[src^='https:']"), (i) => [i.getAttribute("src"), i.getAttribute("alt")]))).toEqual([
-      ["https://images.example.com/chart.png", "Remote chart of the tour"],
-    ]);
+    expect(
+      await page.evaluate(() =>
+        Array.from(document.querySelectorAll("img[src^='https:']"), (i) => [
+          i.getAttribute("src"),
+          i.getAttribute("alt"),
+        ]),
+      ),
+    ).toEqual([["https://images.example.com/chart.png", "Remote chart of the tour"]]);
     expect(await page.locator(".asset-placeholder").count()).toBe(0);
     // It scrolls as a page, and prints on several.
     const scrolled = await page.evaluate(() => {
@@ -130,9 +140,14 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
         const [r, g, b] = (colour.match(/\d+(\.\d+)?/g) ?? []).map(Number);
         return 0.2126 * r + 0.7152 * g + 0.0722 * b;
       };
-      const nodeShape = document.querySelector(".mermaid-block svg .node rect, .mermaid-block svg .node polygon, .mermaid-block svg .node path");
+      const nodeShape = document.querySelector(
+        ".mermaid-block svg .node rect, .mermaid-block svg .node polygon, .mermaid-block svg .node path",
+      );
       return {
-        diagrams: Array.from(document.querySelectorAll(".mermaid-block"), (b) => b.querySelector(":scope > .mermaid-svg > svg") !== null),
+        diagrams: Array.from(
+          document.querySelectorAll(".mermaid-block"),
+          (b) => b.querySelector(":scope > .mermaid-svg > svg") !== null,
+        ),
         loading: document.querySelectorAll(".mermaid-loading").length,
         nodeFill: nodeShape ? luminance(getComputedStyle(nodeShape).fill) : -1,
         katexMain: document.fonts.check("12px KaTeX_Main"),
@@ -168,6 +183,10 @@ describe("the HTML file of a feature document exported in the dark theme", () =>
     expect(facts.bodyBackground).toBe("rgb(255, 255, 255)");
     expect(facts.codeText).toBe("const feature = 42;");
     // Only the remote image is asked for (and refused here): nothing else leaves the file.
-    expect(requests.filter((url) => url !== fileUrl && !url.startsWith("data:") && !url.startsWith("https://images.example.com/"))).toEqual([]);
+    expect(
+      requests.filter(
+        (url) => url !== fileUrl && !url.startsWith("data:") && !url.startsWith("https://images.example.com/"),
+      ),
+    ).toEqual([]);
   });
 });

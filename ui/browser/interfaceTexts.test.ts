@@ -73,7 +73,12 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
   const texts: string[] = [];
   const dialogs: string[] = [];
   const v: ViewerPage = await openViewer(browser, inject("baseUrl"), {
-    bridge: { files: { [DOC_PATH]: { content: DOCUMENT } }, dialog: [DOC_PATH], save: ["/home/u/docs/doc.html"], assets: { "pics/a.png": PNG_PIXEL } },
+    bridge: {
+      files: { [DOC_PATH]: { content: DOCUMENT } },
+      dialog: [DOC_PATH],
+      save: ["/home/u/docs/doc.html"],
+      assets: { "pics/a.png": PNG_PIXEL },
+    },
     storage: { "quex-lang": lang, "qx-recent": JSON.stringify([DOC_PATH]) },
   });
   const p = v.page;
@@ -123,7 +128,9 @@ async function walk(lang: string): Promise<{ texts: string[]; dialogs: string[];
 
   // The Open button of the web preview.
   const web = await openViewer(browser, inject("baseUrl"), { storage: { "quex-lang": lang } });
-  const alert = new Promise<string>((resolve) => web.page.once("dialog", (d) => (resolve(d.message()), void d.dismiss())));
+  const alert = new Promise<string>((resolve) =>
+    web.page.once("dialog", (d) => (resolve(d.message()), void d.dismiss())),
+  );
   await web.page.locator(".home-actions button.primary").click();
   const webAlert = await alert;
   await web.close();
@@ -147,7 +154,20 @@ describe("the interface texts in every language", () => {
     it(`${lang}: none of the Chinese texts`, async () => {
       const { texts, dialogs, webAlert } = await walk(lang);
       const all = [...texts, ...dialogs, webAlert].join("\n");
-      for (const chinese of ["渲染完成", "已打开", "复制", "图表渲染", "打开外部链接", "相对链接", "回到顶部", "点击图片以外", "本地渲染", "导出成功", "检测到", "包含"]) {
+      for (const chinese of [
+        "渲染完成",
+        "已打开",
+        "复制",
+        "图表渲染",
+        "打开外部链接",
+        "相对链接",
+        "回到顶部",
+        "点击图片以外",
+        "本地渲染",
+        "导出成功",
+        "检测到",
+        "包含",
+      ]) {
         expect(all, chinese).not.toContain(chinese);
       }
     }, 120_000);
@@ -180,7 +200,10 @@ describe("the interface texts in every language", () => {
     expect(texts).toContainEqual(expect.stringMatching(/^已打开 doc\.md（UTF-8，\d+\.\d KB）$/));
     expect(texts).toContainEqual(expect.stringMatching(/^渲染完成 \d+ms · \d+ 字$/));
     expect(texts).toContainEqual(expect.stringMatching(/^第 \d+ 行：/));
-    expect(dialogs).toEqual(["打开外部链接？\n目标域名：example.com\nhttps://example.com/x", "不支持打开此类链接：\ntel:1"]);
+    expect(dialogs).toEqual([
+      "打开外部链接？\n目标域名：example.com\nhttps://example.com/x",
+      "不支持打开此类链接：\ntel:1",
+    ]);
     expect(texts).toContain("找不到文件：/home/u/docs/other.md");
     expect(webAlert).toBe("网页预览模式请使用「Paste Markdown」；桌面版支持Open。");
   }, 120_000);
@@ -189,7 +212,11 @@ describe("the interface texts in every language", () => {
 describe("a change of language", () => {
   it("re-words the status, the diagnostics and the controls at once and keeps the reading place", async () => {
     const v = await openViewer(browser, inject("baseUrl"), {
-      bridge: { files: { [DOC_PATH]: { content: DOCUMENT } }, pending: { failFirst: 0, paths: [DOC_PATH] }, assets: { "pics/a.png": PNG_PIXEL } },
+      bridge: {
+        files: { [DOC_PATH]: { content: DOCUMENT } },
+        pending: { failFirst: 0, paths: [DOC_PATH] },
+        assets: { "pics/a.png": PNG_PIXEL },
+      },
       storage: { "quex-lang": "en" },
     });
     const p = v.page;
@@ -199,18 +226,24 @@ describe("a change of language", () => {
       p.evaluate(() => {
         const pane = document.querySelector(".content") as HTMLElement;
         const top = pane.getBoundingClientRect().top;
-        const first = Array.from(document.querySelectorAll(".qx-content > p")).find((e) => e.getBoundingClientRect().bottom > top + 1);
+        const first = Array.from(document.querySelectorAll(".qx-content > p")).find(
+          (e) => e.getBoundingClientRect().bottom > top + 1,
+        );
         // Plus 0: a place a fraction of a pixel above rounds to -0, the same place.
         return { text: first?.textContent, offset: Math.round((first?.getBoundingClientRect().top ?? 0) - top) + 0 };
       });
     await p.locator(".content").evaluate((pane) => {
-      const target = Array.from(pane.querySelectorAll(".qx-content > p")).find((e) => e.textContent === "Filler line 40 of the walk.");
+      const target = Array.from(pane.querySelectorAll(".qx-content > p")).find(
+        (e) => e.textContent === "Filler line 40 of the walk.",
+      );
       if (target) pane.scrollTop += target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
     });
     const before = await place();
     expect(before.text).toBe("Filler line 40 of the walk.");
     await p.locator(".topbar select.lang").selectOption("de");
-    await expect.poll(() => p.locator(".statusbar > span").first().innerText()).toMatch(/^Gerendert in \d+ ms · [\d.]+ Wörter$/);
+    await expect
+      .poll(() => p.locator(".statusbar > span").first().innerText())
+      .toMatch(/^Gerendert in \d+ ms · [\d.]+ Wörter$/);
     expect(await p.locator(".sidebar .diags li").allInnerTexts()).toEqual([
       "Nicht geschlossener Codeblock erkannt, am Dokumentende geschlossen",
       "Enthält 1 Mermaid-Diagramm, wird asynchron gerendert",

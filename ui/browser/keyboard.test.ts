@@ -112,7 +112,9 @@ it("works on the home and paste screens", async () => {
 it("scrolls the reading pane with the reading keys from the open on, and reaches it with Tab", async () => {
   const v = await openViewer(browser, inject("baseUrl"), { bridge: {} });
   const { page } = v;
-  const long = ["# Long", "", ...Array.from({ length: 120 }, (_, i) => `Paragraph ${i + 1} of a long text.\n`)].join("\n");
+  const long = ["# Long", "", ...Array.from({ length: 120 }, (_, i) => `Paragraph ${i + 1} of a long text.\n`)].join(
+    "\n",
+  );
   await page.evaluate((t) => window.__quexTestImport?.(t), long);
   await page.locator(".qx-content h1").waitFor();
   const top = () => page.locator("main.content").evaluate((el) => el.scrollTop);
@@ -140,7 +142,11 @@ it("scrolls the reading pane with the reading keys from the open on, and reaches
   await page.keyboard.press("Tab");
   const focused = await page.evaluate(() => {
     const el = document.activeElement as HTMLElement;
-    return { pane: el.matches("main.content"), ring: getComputedStyle(el).outlineStyle, visible: el.matches(":focus-visible") };
+    return {
+      pane: el.matches("main.content"),
+      ring: getComputedStyle(el).outlineStyle,
+      visible: el.matches(":focus-visible"),
+    };
   });
   expect(focused).toEqual({ pane: true, ring: "solid", visible: true });
   await page.keyboard.press("End");

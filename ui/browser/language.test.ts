@@ -18,7 +18,16 @@ describe("the language menu on the home screen", () => {
   it("offers the eight languages and re-labels the screen at once", async () => {
     const v = await openViewer(browser, inject("baseUrl"), { bridge: {}, storage: { "quex-lang": "en" } });
     const menu = v.page.locator(".home select.lang");
-    expect(await menu.locator("option").allInnerTexts()).toEqual(["中文", "English", "日本語", "한국어", "Deutsch", "Español", "Français", "Русский"]);
+    expect(await menu.locator("option").allInnerTexts()).toEqual([
+      "中文",
+      "English",
+      "日本語",
+      "한국어",
+      "Deutsch",
+      "Español",
+      "Français",
+      "Русский",
+    ]);
     const hints = () => v.page.locator(".kbd-hints").innerText();
     expect(await hints()).toContain("Search");
     await menu.selectOption("de");

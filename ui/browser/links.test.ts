@@ -119,7 +119,9 @@ describe("in-page and other links", () => {
     await v.page.locator(".qx-content p", { hasText: "Plain text here." }).click();
     await link(v.page, "other").click();
     await expect.poll(() => statusText(v.page)).toBe("找不到文件：/home/u/docs/other.md");
-    expect((await callsOf(v.page, "resolve_link")).map((c) => c.args)).toEqual([{ mdPath: "/home/u/docs/doc.md", href: "other.md" }]);
+    expect((await callsOf(v.page, "resolve_link")).map((c) => c.args)).toEqual([
+      { mdPath: "/home/u/docs/doc.md", href: "other.md" },
+    ]);
     expect(dialogs).toEqual([]);
     expect(v.page.url()).toBe(inject("baseUrl"));
     await v.close();

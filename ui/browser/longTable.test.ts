@@ -71,11 +71,19 @@ describe("a table of 3,000 rows", () => {
     const wrap = await v.page.evaluate(() => {
       const wraps = document.querySelectorAll(".qx-content .table-wrap");
       const children = Array.from(wraps[0]?.children ?? [], (el) => `${el.localName}.${el.className}`);
-      return { wraps: wraps.length, children, waiting: document.querySelectorAll("[data-waiting], table[hidden]").length };
+      return {
+        wraps: wraps.length,
+        children,
+        waiting: document.querySelectorAll("[data-waiting], table[hidden]").length,
+      };
     });
     expect(wrap).toEqual({
       wraps: 1,
-      children: ["button.tbl-copy no-print", "table.", ...Array.from({ length: PARTS - 1 }, () => "div.table-part-box")],
+      children: [
+        "button.tbl-copy no-print",
+        "table.",
+        ...Array.from({ length: PARTS - 1 }, () => "div.table-part-box"),
+      ],
       waiting: 0,
     });
     const parts = await partFacts(v.page);
@@ -109,14 +117,21 @@ describe("a table of 3,000 rows", () => {
     const context = await browser.newContext({ viewport: { width: 960, height: 900 }, offline: true });
     const page = await context.newPage();
     await page.goto(pathToFileURL(path).href);
-    const end = await page.evaluate(async (last) => {
-      const root = document.scrollingElement!;
-      root.scrollTop = root.scrollHeight;
-      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      const row = Array.from(document.querySelectorAll("tbody tr")).at(-1)!;
-      const box = row.getBoundingClientRect();
-      return { scrolled: root.scrollTop > 0, text: Array.from(row.children, (c) => c.textContent).join("\t") === last, shown: box.top >= 0 && box.bottom <= innerHeight };
-    }, cells(ROWS - 1).join("\t"));
+    const end = await page.evaluate(
+      async (last) => {
+        const root = document.scrollingElement!;
+        root.scrollTop = root.scrollHeight;
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        const row = Array.from(document.querySelectorAll("tbody tr")).at(-1)!;
+        const box = row.getBoundingClientRect();
+        return {
+          scrolled: root.scrollTop > 0,
+          text: Array.from(row.children, (c) => c.textContent).join("\t") === last,
+          shown: box.top >= 0 && box.bottom <= innerHeight,
+        };
+      },
+      cells(ROWS - 1).join("\t"),
+    );
     await context.close();
     expect(end).toEqual({ scrolled: true, text: true, shown: true });
   });

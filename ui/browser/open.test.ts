@@ -42,7 +42,10 @@ describe("start and the open dialog", () => {
     await expect.poll(() => statusText(v.page)).toMatch(/^渲染完成 \d+ms · \d+ 字$/);
     const dialogCalls = await callsOf(v.page, "dialog_open");
     expect(dialogCalls.map((c) => c.args)).toEqual([
-      { filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] }], title: "打开 Markdown 文件" },
+      {
+        filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "txt"] }],
+        title: "打开 Markdown 文件",
+      },
     ]);
     expect((await callsOf(v.page, "watch_file")).map((c) => c.args)).toEqual([{ path: "/docs/guide.md" }]);
     expect((await callsOf(v.page, "set_title")).map((c) => c.args)).toContainEqual({ title: "guide.md — QUEX" });
@@ -92,7 +95,13 @@ describe("start and the open dialog", () => {
     await openViaDialog(v);
     await v.page.locator(".qx-content h1", { hasText: "Note 5" }).waitFor();
     const stored: unknown = JSON.parse((await v.page.evaluate(() => localStorage.getItem("qx-recent"))) ?? "null");
-    expect(stored).toEqual(["/notes/n5.md", ...[...paths].reverse().slice(0, 10).filter((p) => p !== "/notes/n5.md")]);
+    expect(stored).toEqual([
+      "/notes/n5.md",
+      ...[...paths]
+        .reverse()
+        .slice(0, 10)
+        .filter((p) => p !== "/notes/n5.md"),
+    ]);
     await v.close();
   });
 

@@ -50,7 +50,9 @@ function activeEntry(page: Page) {
 }
 
 async function settledActive(page: Page, text: string) {
-  await page.waitForFunction((t) => document.querySelector(".outline a.active")?.textContent === t, text, { timeout: 5000 });
+  await page.waitForFunction((t) => document.querySelector(".outline a.active")?.textContent === t, text, {
+    timeout: 5000,
+  });
   // The side bar is scrolled in the same frame the entry becomes active.
   return activeEntry(page);
 }
@@ -62,7 +64,10 @@ it("keeps the active entry in the side bar's view, from the first to the last se
   await page.locator(".outline a").last().waitFor();
   const last = "مقدمة طويلة جدا عن الموضوع الذي نكتب عنه في هذا القسم من الوثيقة";
 
-  await page.locator(".qx-content p").first().click({ position: { x: 400, y: 5 } });
+  await page
+    .locator(".qx-content p")
+    .first()
+    .click({ position: { x: 400, y: 5 } });
   await page.keyboard.press("End");
   expect(await settledActive(page, last)).toEqual({ text: last, visible: true });
 
@@ -96,7 +101,8 @@ it("shows the rendered heading text, and right-to-left headings start at the rig
       const range = document.createRange();
       range.setStart(a.firstChild!, 0);
       range.setEnd(a.firstChild!, 1);
-      const textRight = a.getBoundingClientRect().right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
+      const textRight =
+        a.getBoundingClientRect().right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
       return {
         text: a.textContent,
         direction: style.direction,

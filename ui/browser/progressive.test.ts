@@ -16,8 +16,14 @@ const DOCUMENTS: [string, string][] = [
   ["the sample", read("samples/sample.md")],
   ["the hostile fixture", read("testdata/hostile.md")],
   ["a chapter with diagrams, callouts, a table and a formula", chapterText(12)],
-  ["front matter, footnotes and references across slices", `---\ntitle: T\ntags: [a, b]\n---\n\n${"Text with a note[^1] and a [ref][r].\n\n".repeat(2000)}[^1]: The note.\n\n[r]: https://example.com\n`],
-  ["a named reference in a code block's info (read by the page)", "```&ouml;x\ncode\n```\n\n```mermaid\ngraph TD; a-->b\n```\n"],
+  [
+    "front matter, footnotes and references across slices",
+    `---\ntitle: T\ntags: [a, b]\n---\n\n${"Text with a note[^1] and a [ref][r].\n\n".repeat(2000)}[^1]: The note.\n\n[r]: https://example.com\n`,
+  ],
+  [
+    "a named reference in a code block's info (read by the page)",
+    "```&ouml;x\ncode\n```\n\n```mermaid\ngraph TD; a-->b\n```\n",
+  ],
   ["a document past the parser's limits", `${"> ".repeat(10_000)}x\n`],
   ["the 1.2 MB book", bookText()],
 ];

@@ -2,7 +2,15 @@
 import { afterAll, beforeAll, expect, inject, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "./support/harness.mjs";
-import { callsOf, emitEvent, openViewer, setFakeFile, statusShown, statusText, type ViewerPage } from "./support/viewer";
+import {
+  callsOf,
+  emitEvent,
+  openViewer,
+  setFakeFile,
+  statusShown,
+  statusText,
+  type ViewerPage,
+} from "./support/viewer";
 
 let browser: Browser;
 beforeAll(async () => {

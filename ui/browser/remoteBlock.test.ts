@@ -37,11 +37,27 @@ const VECTORS = [
   `<input type="image" src="${R}/input.png">`,
   `<table background="${R}/table.png"><tr><td background="${R}/td.png">cell</td></tr></table>`,
   `<math><mglyph src="${R}/mglyph.png"></mglyph></math>`,
-  "```mermaid\ngraph TD\n  A[\"<img src='" + R + "/mermaid-label.png'>\"] --> B[\"<span style='background:url(" + R + "/mermaid-style.png)'>s</span>\"]\n```",
-  "```mermaid\n%%{init: {\"themeCSS\": \"* { background-image: url(" + R + "/mermaid-themecss.png) }\", \"fontFamily\": \"x; background:url(" + R + "/mermaid-font.png)\"}}%%\ngraph LR\n  X --> Y\n```",
-  "```mermaid\n---\nconfig:\n  themeCSS: \"* { background-image: url(" + R + "/mermaid-frontmatter.png) }\"\n---\ngraph LR\n  P --> Q\n```",
-  "```mermaid\nflowchart TD\n  I@{ img: \"" + R + "/mermaid-shape.png\", label: \"img\", pos: \"t\", h: 60, constraint: \"on\" }\n```",
-  "```mermaid\nsequenceDiagram\n  Alice->>Bob: <img src=\"" + R + "/mermaid-seq.png\">\n  Note right of Bob: <img src=\"" + R + "/mermaid-note.png\">\n```",
+  "```mermaid\ngraph TD\n  A[\"<img src='" +
+    R +
+    "/mermaid-label.png'>\"] --> B[\"<span style='background:url(" +
+    R +
+    "/mermaid-style.png)'>s</span>\"]\n```",
+  '```mermaid\n%%{init: {"themeCSS": "* { background-image: url(' +
+    R +
+    '/mermaid-themecss.png) }", "fontFamily": "x; background:url(' +
+    R +
+    '/mermaid-font.png)"}}%%\ngraph LR\n  X --> Y\n```',
+  '```mermaid\n---\nconfig:\n  themeCSS: "* { background-image: url(' +
+    R +
+    '/mermaid-frontmatter.png) }"\n---\ngraph LR\n  P --> Q\n```',
+  '```mermaid\nflowchart TD\n  I@{ img: "' +
+    R +
+    '/mermaid-shape.png", label: "img", pos: "t", h: 60, constraint: "on" }\n```',
+  '```mermaid\nsequenceDiagram\n  Alice->>Bob: <img src="' +
+    R +
+    '/mermaid-seq.png">\n  Note right of Bob: <img src="' +
+    R +
+    '/mermaid-note.png">\n```',
 ];
 
 const DOC = VECTORS.join("\n\n");
@@ -50,11 +66,17 @@ const remote = (urls: string[], base: string) => urls.filter((u) => !u.startsWit
 
 describe("remote content", () => {
   it("makes no request outside the page while remote images are off", async () => {
-    const v = await openViewer(browser, inject("baseUrl"), { bridge: { files: { "/d/r.md": { content: DOC } }, pending: { failFirst: 0, paths: ["/d/r.md"] } } });
+    const v = await openViewer(browser, inject("baseUrl"), {
+      bridge: { files: { "/d/r.md": { content: DOC } }, pending: { failFirst: 0, paths: ["/d/r.md"] } },
+    });
     const requests = recordRequests(v.page);
     await v.page.locator(".qx-content .mermaid-block").first().waitFor();
     // Every diagram is drawn or failed and every image handled.
-    await v.page.waitForFunction(() => document.querySelectorAll(".qx-content .mermaid-loading").length === 0 && document.querySelectorAll(".qx-content img[data-qx-src]").length === 0);
+    await v.page.waitForFunction(
+      () =>
+        document.querySelectorAll(".qx-content .mermaid-loading").length === 0 &&
+        document.querySelectorAll(".qx-content img[data-qx-src]").length === 0,
+    );
     await v.page.waitForTimeout(1000);
     expect(remote(requests, inject("baseUrl"))).toEqual([]);
     // The image references are there as placeholders, each with its address.

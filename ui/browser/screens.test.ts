@@ -33,7 +33,10 @@ const SAMPLE = [
 
 async function openSample(extra: { lang?: string } = {}): Promise<ViewerPage> {
   const v = await openViewer(browser, inject("baseUrl"), {
-    bridge: { files: { "/home/u/docs/demo.md": { content: SAMPLE, encoding: "GB18030(gb18030)", size: 1536 } }, dialog: ["/home/u/docs/demo.md"] },
+    bridge: {
+      files: { "/home/u/docs/demo.md": { content: SAMPLE, encoding: "GB18030(gb18030)", size: 1536 } },
+      dialog: ["/home/u/docs/demo.md"],
+    },
     storage: extra.lang ? { "quex-lang": extra.lang } : {},
   });
   await v.page.getByRole("button", { name: "Open", exact: true }).click();
@@ -99,7 +102,8 @@ describe("document view", () => {
       els.flatMap((e) => {
         const describe = (c: Element) =>
           `${c.tagName.toLowerCase()}.${c.className}|${c.getAttribute("title") ?? ""}|${c.getAttribute("aria-label") ?? ""}|${c instanceof HTMLSelectElement || c instanceof HTMLInputElement ? "" : (c.textContent ?? "")}`;
-        if (e.classList.contains("group")) return [`group|${e.getAttribute("role")}|${e.getAttribute("aria-label")}`, ...[...e.children].map(describe)];
+        if (e.classList.contains("group"))
+          return [`group|${e.getAttribute("role")}|${e.getAttribute("aria-label")}`, ...[...e.children].map(describe)];
         if (e.classList.contains("chk")) return [describe(e), describe(e.querySelector("input") as Element)];
         return [describe(e)];
       }),
@@ -124,12 +128,17 @@ describe("document view", () => {
       "button.ghost|||关闭",
     ]);
     expect(await v.page.locator("input.search").getAttribute("placeholder")).toBe("搜索…");
-    expect(await v.page.locator(".actions select.view").locator("option").evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`))).toEqual([
-      "rendered:阅读",
-      "source:源码",
-      "split:分栏",
-    ]);
-    expect(await v.page.locator("select.lang option").evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`))).toEqual([
+    expect(
+      await v.page
+        .locator(".actions select.view")
+        .locator("option")
+        .evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`)),
+    ).toEqual(["rendered:阅读", "source:源码", "split:分栏"]);
+    expect(
+      await v.page
+        .locator("select.lang option")
+        .evaluateAll((os) => os.map((o) => `${(o as HTMLOptionElement).value}:${o.textContent}`)),
+    ).toEqual([
       "zh:中文",
       "en:English",
       "ja:日本語",
@@ -147,7 +156,8 @@ describe("document view", () => {
     const v = await openSample();
     const p = v.page;
     const view = p.locator(".actions select.view");
-    const parts = (css: string) => p.locator(css).evaluateAll((els) => els.map((e) => `${e.tagName.toLowerCase()}.${e.className}`));
+    const parts = (css: string) =>
+      p.locator(css).evaluateAll((els) => els.map((e) => `${e.tagName.toLowerCase()}.${e.className}`));
     await view.selectOption("source");
     expect(await p.locator(".body").getAttribute("class")).toBe("body mode-source");
     expect(await p.locator(".qx-content").count()).toBe(0);
@@ -161,7 +171,9 @@ describe("document view", () => {
     const halves = await p.evaluate(() => {
       const a = document.querySelector(".content")?.getBoundingClientRect();
       const b = document.querySelector("pre.source.pane")?.getBoundingClientRect();
-      return a && b ? { left: Math.round(a.width), right: Math.round(b.width), gap: Math.round(b.left - a.right) } : null;
+      return a && b
+        ? { left: Math.round(a.width), right: Math.round(b.width), gap: Math.round(b.left - a.right) }
+        : null;
     });
     expect(halves && Math.abs(halves.left - halves.right)).toBeLessThanOrEqual(1);
     expect(halves?.gap).toBe(0);
@@ -203,7 +215,10 @@ describe("document view", () => {
     const count = () => p.locator("#qx-content").getAttribute("data-insertion").then(Number);
     const before = await count();
     await p.locator("button.icon", { hasText: "🌙" }).click();
-    expect(await p.evaluate(() => [document.documentElement.dataset.theme, localStorage.getItem("qx-theme")])).toEqual(["dark", "dark"]);
+    expect(await p.evaluate(() => [document.documentElement.dataset.theme, localStorage.getItem("qx-theme")])).toEqual([
+      "dark",
+      "dark",
+    ]);
     expect(await p.locator("button.icon", { hasText: "☀️" }).count()).toBe(1);
     expect(await count()).toBe(before + 1);
     await p.locator(".chk input").check();
@@ -222,9 +237,16 @@ describe("document view", () => {
     expect(await p.locator(".sidebar h3").first().innerText()).toBe("OUTLINE");
     expect(await p.locator(".badge.ok").innerText()).toBe("Safe mode");
     // The same figures, worded again.
-    expect(await statusText(p)).toBe(`Rendered in ${figures?.[0]} ms · ${Number(figures?.[1]).toLocaleString("en-US")} words`);
-    expect(await p.locator(".sidebar .diags li").allInnerTexts()).not.toContainEqual(expect.stringMatching(/[\p{Script=Han}]/u));
-    expect(await p.evaluate(() => [localStorage.getItem("quex-lang"), Reflect.get(window, "__QUEX_LANG__")])).toEqual(["en", "en"]);
+    expect(await statusText(p)).toBe(
+      `Rendered in ${figures?.[0]} ms · ${Number(figures?.[1]).toLocaleString("en-US")} words`,
+    );
+    expect(await p.locator(".sidebar .diags li").allInnerTexts()).not.toContainEqual(
+      expect.stringMatching(/[\p{Script=Han}]/u),
+    );
+    expect(await p.evaluate(() => [localStorage.getItem("quex-lang"), Reflect.get(window, "__QUEX_LANG__")])).toEqual([
+      "en",
+      "en",
+    ]);
     await v.close();
   });
 
@@ -242,7 +264,13 @@ describe("document view", () => {
     const inside = await counter.evaluate((el) => {
       const box = el.getBoundingClientRect();
       const search = document.querySelector("input.search")?.getBoundingClientRect();
-      return !!search && box.left >= search.left && box.right <= search.right + 0.5 && box.top >= search.top && box.bottom <= search.bottom;
+      return (
+        !!search &&
+        box.left >= search.left &&
+        box.right <= search.right + 0.5 &&
+        box.top >= search.top &&
+        box.bottom <= search.bottom
+      );
     });
     expect(inside).toBe(true);
     await p.locator("input.search").fill("");
@@ -268,12 +296,11 @@ describe("side bar and reading position", () => {
   it("lists the outline, marks the heading at the top and scrolls on click", async () => {
     const v = await openSample();
     const p = v.page;
-    expect(await p.locator(".outline a").evaluateAll((as) => as.map((a) => `${a.className}|${a.getAttribute("href")}|${a.textContent}`))).toEqual([
-      "lv-1|#intro|Intro",
-      "lv-2|#part-a|Part A",
-      "lv-2|#part-b|Part B",
-      "lv-4|#deep-heading|Deep heading",
-    ]);
+    expect(
+      await p
+        .locator(".outline a")
+        .evaluateAll((as) => as.map((a) => `${a.className}|${a.getAttribute("href")}|${a.textContent}`)),
+    ).toEqual(["lv-1|#intro|Intro", "lv-2|#part-a|Part A", "lv-2|#part-b|Part B", "lv-4|#deep-heading|Deep heading"]);
     await p.locator(".outline a", { hasText: "Part B" }).click();
     // Aligned to the pane's top less the 64 px scroll margin; the address does not change.
     const topInPane = () =>
@@ -345,9 +372,9 @@ describe("side bar and reading position", () => {
     expect(await p.locator("pre.fm").count()).toBe(0);
     await p.keyboard.press(" ");
     expect(await toggle.getAttribute("aria-expanded")).toBe("true");
-    expect(await p.locator("ul.diags li").evaluateAll((ls) => ls.map((l) => `${l.className}|${l.textContent}`))).toEqual([
-      "info|检测到 Front Matter，已显示在文档上方",
-    ]);
+    expect(
+      await p.locator("ul.diags li").evaluateAll((ls) => ls.map((l) => `${l.className}|${l.textContent}`)),
+    ).toEqual(["info|检测到 Front Matter，已显示在文档上方"]);
     await v.close();
   });
 

@@ -50,7 +50,12 @@ describe("marks and the counter", () => {
     ["   ", "some text", [], "0/0 处"],
     ["a & b", "a &amp; b", ["a & b"], "1/1 处"],
     // Front matter, link addresses and Markdown marks are no rendered text: they are not counted.
-    ["needle", "---\ntitle: needle\n---\n[needle](https://needle.example) **needle**needle", ["needle", "needle", "needle"], "1/3 处"],
+    [
+      "needle",
+      "---\ntitle: needle\n---\n[needle](https://needle.example) **needle**needle",
+      ["needle", "needle", "needle"],
+      "1/3 处",
+    ],
   ];
   it.each(cases)("%j in %j", async (text, doc, expectedMarks, expectedCounter) => {
     const v = await openDocument(browser, inject("baseUrl"), doc);
@@ -61,10 +66,15 @@ describe("marks and the counter", () => {
   });
 
   it("leaves no mark of an earlier search text behind, and none once the box is empty", async () => {
-    const v = await openDocument(browser, inject("baseUrl"), "alpha beta\n\n```mermaid\ngraph TD\n  alpha --> beta\n```\n");
+    const v = await openDocument(
+      browser,
+      inject("baseUrl"),
+      "alpha beta\n\n```mermaid\ngraph TD\n  alpha --> beta\n```\n",
+    );
     await v.page.locator(".qx-content .mermaid-svg svg").waitFor();
     // Ids carry the drawing time, which a new drawing may change.
-    const drawing = () => v.page.locator(".qx-content .mermaid-svg svg").evaluate((s) => s.innerHTML.replace(/mmd-\d+-/g, "mmd-"));
+    const drawing = () =>
+      v.page.locator(".qx-content .mermaid-svg svg").evaluate((s) => s.innerHTML.replace(/mmd-\d+-/g, "mmd-"));
     const svgText = await drawing();
     await search(v.page, "alpha");
     await expect.poll(() => marks(v.page)).toEqual(["alpha", "alpha"]);
@@ -98,8 +108,12 @@ describe("marks and the counter", () => {
   });
 
   it("counts what it marks across a long table in parts and blocks far off screen", async () => {
-    const rows = Array.from({ length: 3000 }, (_, i) => `| r${i} ${i % 7 === 0 ? "needle needle" : "x"} | c |`).join("\n");
-    const filler = Array.from({ length: 300 }, (_, i) => `Paragraph ${i}${i % 10 === 0 ? " with a needle" : ""}.`).join("\n\n");
+    const rows = Array.from({ length: 3000 }, (_, i) => `| r${i} ${i % 7 === 0 ? "needle needle" : "x"} | c |`).join(
+      "\n",
+    );
+    const filler = Array.from({ length: 300 }, (_, i) => `Paragraph ${i}${i % 10 === 0 ? " with a needle" : ""}.`).join(
+      "\n\n",
+    );
     const v = await openDocument(browser, inject("baseUrl"), `| a | b |\n|---|---|\n${rows}\n\n${filler}`);
     await search(v.page, "needle");
     await expect.poll(() => counter(v.page), { timeout: 20_000 }).toMatch(/^1\/\d+ 处$/);
@@ -136,7 +150,9 @@ describe("stepping through the hits", () => {
     for (const [key, expected, index] of steps) {
       await box.press(key);
       await expect.poll(() => counter(v.page), { message: key }).toBe(expected);
-      await expect.poll(async () => inView(await current(v.page)), { message: `${key}: the current hit in view` }).toBe(true);
+      await expect
+        .poll(async () => inView(await current(v.page)), { message: `${key}: the current hit in view` })
+        .toBe(true);
       expect((await current(v.page)).index).toBe(index);
     }
     // The box keeps the focus, so Enter goes on stepping.
@@ -148,7 +164,9 @@ describe("stepping through the hits", () => {
     const v = await openDocument(browser, inject("baseUrl"), DOC);
     await v.page.evaluate(() => {
       const pane = document.querySelector("main.content")!;
-      const paragraph = [...document.querySelectorAll(".qx-content p")].find((p) => p.textContent?.startsWith("Line 40 "));
+      const paragraph = [...document.querySelectorAll(".qx-content p")].find((p) =>
+        p.textContent?.startsWith("Line 40 "),
+      );
       pane.scrollTop += paragraph!.getBoundingClientRect().top - pane.getBoundingClientRect().top - 5;
     });
     await search(v.page, "needle");
@@ -178,7 +196,10 @@ describe("stepping through the hits", () => {
 
 describe("the results list", () => {
   const filler = "Filler text. ".repeat(40);
-  const DOC = Array.from({ length: 250 }, (_, i) => `## Part ${i + 1}\n\nLine ${i + 1} has the **needle** in it.\n\n${filler}`).join("\n\n");
+  const DOC = Array.from(
+    { length: 250 },
+    (_, i) => `## Part ${i + 1}\n\nLine ${i + 1} has the **needle** in it.\n\n${filler}`,
+  ).join("\n\n");
   const entries = (page: Page) => page.locator(".sidebar .results button.result");
 
   it("lists every hit in rendered text, a page at a time, each leading to its own hit", async () => {
@@ -207,7 +228,10 @@ describe("the results list", () => {
     const v = await openDocument(browser, inject("baseUrl"), "Cat cat catalog bobcat CAT");
     await search(v.page, "cat");
     await expect.poll(() => counter(v.page)).toBe("1/5 处");
-    const [matchCase, wholeWord] = [v.page.locator(".search-toggles input").nth(0), v.page.locator(".search-toggles input").nth(1)];
+    const [matchCase, wholeWord] = [
+      v.page.locator(".search-toggles input").nth(0),
+      v.page.locator(".search-toggles input").nth(1),
+    ];
     await wholeWord.check();
     await expect.poll(() => marks(v.page)).toEqual(["Cat", "cat", "CAT"]);
     await matchCase.check();
@@ -220,7 +244,10 @@ describe("the results list", () => {
 });
 
 describe("source and split views", () => {
-  const sections = Array.from({ length: 40 }, (_, i) => `## Section ${i + 1}\n\n${"Some words to read. ".repeat(30 + (i % 5) * 20)}\n\n- one\n- two`);
+  const sections = Array.from(
+    { length: 40 },
+    (_, i) => `## Section ${i + 1}\n\n${"Some words to read. ".repeat(30 + (i % 5) * 20)}\n\n- one\n- two`,
+  );
   const DOC = `# Title\n\n${sections.join("\n\n")}\n\nA ${"long ".repeat(200)}line.\n`;
   const lineOf = (heading: string) => DOC.split("\n").indexOf(heading) + 1;
 
@@ -271,7 +298,9 @@ describe("source and split views", () => {
     const renderedTopLine = () =>
       v.page.evaluate(() => {
         const top = document.querySelector("main.content")!.getBoundingClientRect().top;
-        const block = [...document.querySelectorAll(".qx-content > [data-line]")].find((b) => b.getBoundingClientRect().bottom > top + 1);
+        const block = [...document.querySelectorAll(".qx-content > [data-line]")].find(
+          (b) => b.getBoundingClientRect().bottom > top + 1,
+        );
         return Number(block?.getAttribute("data-line"));
       });
     // The line at the top of the source pane.

@@ -19,7 +19,12 @@ afterAll(async () => {
 function picturesDocument(): string {
   const parts = ["# Pictures", ""];
   for (let i = 1; i <= 6; i++) {
-    parts.push("$$", i % 2 ? `\\int_0^{${i}} x^${i}\\,dx` : `\\begin{pmatrix} a & ${i} \\\\ c & d \\end{pmatrix}`, "$$", "");
+    parts.push(
+      "$$",
+      i % 2 ? `\\int_0^{${i}} x^${i}\\,dx` : `\\begin{pmatrix} a & ${i} \\\\ c & d \\end{pmatrix}`,
+      "$$",
+      "",
+    );
     const steps = Array.from({ length: 4 + i }, (_, k) => `  S${k} --> S${k + 1}`).join("\n");
     parts.push("```mermaid", "graph TD", steps, "```", "", `Text between ${i}.`, "");
   }
@@ -60,7 +65,12 @@ async function compareCaptures() {
     for (let p = 0; p < Math.min(a.length, b.length); p += 4) {
       if (a[p] !== b[p] || a[p + 1] !== b[p + 1] || a[p + 2] !== b[p + 2]) differing++;
     }
-    rows.push({ kind: candidates[i].className, alone: [alone[i].w, alone[i].h], batched: [r.value.w, r.value.h], differing });
+    rows.push({
+      kind: candidates[i].className,
+      alone: [alone[i].w, alone[i].h],
+      batched: [r.value.w, r.value.h],
+      differing,
+    });
   }
   return { rows, batchHeight: candidates.reduce((h, el) => h + el.getBoundingClientRect().height, 0) };
 }

@@ -76,12 +76,25 @@ const FEATURES = [
   "",
 ].join("\n");
 
-type WordParts = { doc: string; styles: string; rels: string; notes: string; core: string; media: string[]; errors: string[]; workers: string[] };
+type WordParts = {
+  doc: string;
+  styles: string;
+  rels: string;
+  notes: string;
+  core: string;
+  media: string[];
+  errors: string[];
+  workers: string[];
+};
 
 /** Exports `markdown` with the Word button and returns its main parts and the media names. */
 async function exportWord(markdown: string): Promise<WordParts> {
   const v = await openExportPage(browser, inject("baseUrl"), {
-    bridge: { files: { "/docs/features.md": markdown }, pending: { paths: ["/docs/features.md"] }, save: ["/out/features.docx"] },
+    bridge: {
+      files: { "/docs/features.md": markdown },
+      pending: { paths: ["/docs/features.md"] },
+      save: ["/out/features.docx"],
+    },
   });
   // The page's workers: "+" when one starts, "-" when it ends.
   const workers: string[] = [];
@@ -151,7 +164,8 @@ describe("Word export of a feature document", () => {
     const item = (t: string) => paragraphs.find((p) => texts(p, "w:t") === t) ?? "";
     expect([attrOf(item("first"), "w:ilvl", "w:val"), attrOf(item("inner"), "w:ilvl", "w:val")]).toEqual(["0", "1"]);
     expect(item("שלום עולם, זו פסקה.")).toContain("<w:bidi/>");
-    for (const fact of ["<dc:title>Word features guide</dc:title>", "<dc:creator>Ada</dc:creator>", "<dc:language>"]) expect(core).toContain(fact);
+    for (const fact of ["<dc:title>Word features guide</dc:title>", "<dc:creator>Ada</dc:creator>", "<dc:language>"])
+      expect(core).toContain(fact);
 
     // Inline formulas: equations inside the sentence's paragraph.
     const sentence = paragraphs.find((p) => texts(p, "w:t").startsWith("Euler's identity"));

@@ -29,23 +29,34 @@ function awaitRun(path) {
     let inserted = 0;
     let diagrams = 0;
     const onTrigger = () => (triggered ||= performance.now());
-    for (const type of ["input", "change", "click"]) window.addEventListener(type, onTrigger, { capture: true, once: true });
+    for (const type of ["input", "change", "click"])
+      window.addEventListener(type, onTrigger, { capture: true, once: true });
     const check = (records) => {
       const article = document.querySelector("#qx-content");
       const count = article?.getAttribute("data-insertion") ?? null;
       if (!article || count === null || count === before) return;
-      if (!inserted && records.some((r) => r.type === "childList" && r.target === article)) inserted = performance.now();
+      if (!inserted && records.some((r) => r.type === "childList" && r.target === article))
+        inserted = performance.now();
       if (!inserted) return;
-      if (!diagrams && article.querySelector(".mermaid-svg") && !article.querySelector(".mermaid-loading")) diagrams = performance.now() - inserted;
+      if (!diagrams && article.querySelector(".mermaid-svg") && !article.querySelector(".mermaid-loading"))
+        diagrams = performance.now() - inserted;
       const tables = article.querySelectorAll("table");
-      if (tables[tables.length - 1]?.parentElement?.classList.contains("table-wrap") && article.getAttribute("data-settled") === count) {
+      if (
+        tables[tables.length - 1]?.parentElement?.classList.contains("table-wrap") &&
+        article.getAttribute("data-settled") === count
+      ) {
         observer.disconnect();
         const run = performance.now() - inserted;
         requestAnimationFrame(() => setTimeout(() => resolve({ run, diagrams, total: performance.now() - triggered })));
       }
     };
     const observer = new MutationObserver(check);
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class", "data-insertion", "data-settled"] });
+    observer.observe(document.body, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ["class", "data-insertion", "data-settled"],
+    });
     if (path) {
       triggered = performance.now();
       window.__quexFake.emit("drag-drop", { type: "drop", paths: [path] });
@@ -84,7 +95,10 @@ async function openPage(browser, server, files, assets) {
   page.on("crash", () => console.error("the page crashed"));
   await page.goto(server.url);
   await page.locator(".home").waitFor();
-  if (CONTAIN) await page.addStyleTag({ content: ".qx-content > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }" });
+  if (CONTAIN)
+    await page.addStyleTag({
+      content: ".qx-content > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }",
+    });
   return { context, page };
 }
 
@@ -116,9 +130,13 @@ try {
     const typed = "section 12".slice(0, Math.max(1, KEYS));
     const keys = await keystrokes(page, typed);
     for (const [i, k] of keys.entries()) {
-      console.log(`  keystroke "${typed.slice(0, i + 1)}": marks placed ${fmt(k.marked)}, next frame ${fmt(k.painted)} (${k.marks} marks)`);
+      console.log(
+        `  keystroke "${typed.slice(0, i + 1)}": marks placed ${fmt(k.marked)}, next frame ${fmt(k.painted)} (${k.marks} marks)`,
+      );
     }
-    console.log(`  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`);
+    console.log(
+      `  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`,
+    );
     for (const needle of ["s", "section 12"]) {
       const parts = await page.evaluate(timeParts, needle);
       console.log(
@@ -130,7 +148,9 @@ try {
     const rerun = page.evaluate(awaitRun, null);
     await page.locator("select.lang").selectOption("en");
     const full = await rerun;
-    console.log(`  full re-insertion and enhancement (a language change): ${fmt(full.total)} to the next frame, of which the run ${fmt(full.run)}`);
+    console.log(
+      `  full re-insertion and enhancement (a language change): ${fmt(full.total)} to the next frame, of which the run ${fmt(full.run)}`,
+    );
     await context.close();
   }
   {
@@ -155,7 +175,9 @@ try {
       );
       if (images === 0) {
         const keys = await keystrokes(page, "start".slice(0, Math.max(1, KEYS)));
-        console.log(`  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`);
+        console.log(
+          `  keystroke median: marks placed ${fmt(median(keys.map((k) => k.marked)))}, next frame ${fmt(median(keys.map((k) => k.painted)))}`,
+        );
       }
       await context.close();
     }

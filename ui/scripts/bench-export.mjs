@@ -14,15 +14,21 @@ const QUEX = resolve(process.argv[2] ?? fileURLToPath(new URL("../../build/quex"
 const MB = 1024 * 1024;
 const SAMPLE_MS = 50;
 const RUN_LIMIT_MS = 10 * 60 * 1000;
-const BEFORE = "before: PDF 28 s (53 pages), Word 12 s — page-image PDF and captured Word of the old pipeline, in Chromium";
+const BEFORE =
+  "before: PDF 28 s (53 pages), Word 12 s — page-image PDF and captured Word of the old pipeline, in Chromium";
 // Measured here before diagram pictures were drawn from their SVG, on documents of flowcharts,
 // sequence diagrams and pies: until written, 6.8 s for 30 diagrams and 22.8 s for 111 with every
 // diagram drawn (html2canvas); 3.4 s and 4.4 s while most pictures were still the "drawing" box
 // of a diagram the screen had not reached.
-const BEFORE_DIAGRAMS = "before: Word of 30 diagrams 6.8 s, of 111 diagrams 22.8 s until written (html2canvas pictures)";
+const BEFORE_DIAGRAMS =
+  "before: Word of 30 diagrams 6.8 s, of 111 diagrams 22.8 s until written (html2canvas pictures)";
 
 const DOCUMENTS = [
-  { name: "sections-60", about: "60 sections (code, tables, formulas, 20 diagrams)", text: sectionsDocument({ sections: 60, title: "Export benchmark", displayFormulas: true, diagramEvery: 3 }) },
+  {
+    name: "sections-60",
+    about: "60 sections (code, tables, formulas, 20 diagrams)",
+    text: sectionsDocument({ sections: 60, title: "Export benchmark", displayFormulas: true, diagramEvery: 3 }),
+  },
   { name: "mixed-1mb", about: "1 MB mixed document", text: mixedDocument(MB) },
   // Word only: its diagram pictures are what takes the time.
   { name: "diagrams-30", about: "30 diagrams", text: diagramDocument(30, 0), formats: ["docx"] },
@@ -168,7 +174,9 @@ const env = {
 };
 const xvfb = await startXvfb();
 env.DISPLAY = xvfb.display;
-console.log(`Command-line export of ${QUEX} under Xvfb ${xvfb.display}; memory sampled every ${SAMPLE_MS} ms (2 cores shared)`);
+console.log(
+  `Command-line export of ${QUEX} under Xvfb ${xvfb.display}; memory sampled every ${SAMPLE_MS} ms (2 cores shared)`,
+);
 console.log(BEFORE);
 console.log(BEFORE_DIAGRAMS);
 try {

@@ -87,8 +87,10 @@ async function throughput(pipeline) {
     const bareMs = await best(() => bare.render(text), Math.abs(runs));
     const quexMs = await best(() => pipeline.renderMarkdown(text), Math.abs(runs), runs > 0);
     console.log(
-      pad(name, 22), pad((text.length / MB).toFixed(2) + " MB", 9),
-      pad(mbps(text.length, bareMs), 11), pad(mbps(text.length, quexMs), 11),
+      pad(name, 22),
+      pad((text.length / MB).toFixed(2) + " MB", 9),
+      pad(mbps(text.length, bareMs), 11),
+      pad(mbps(text.length, quexMs), 11),
       (bareMs / quexMs).toFixed(2) + "×",
     );
   }
@@ -120,7 +122,11 @@ function stages(pipeline) {
 async function linearity(pipeline) {
   console.log("\n== Linearity of the parse stage: ms per MB at growing sizes (best of 2) ==");
   /** @type {[string, (bytes: number) => string][]} */
-  const kinds = [["mixed", mixedDocument], ["formula-heavy", formulaDocument], ["footnote-heavy", footnoteDocument]];
+  const kinds = [
+    ["mixed", mixedDocument],
+    ["formula-heavy", formulaDocument],
+    ["footnote-heavy", footnoteDocument],
+  ];
   for (const [name, make] of kinds) {
     const row = [];
     for (const size of [0.25, 0.5, 1, 2]) {
@@ -144,8 +150,10 @@ async function browser(outDir) {
   console.log(HEADER, "   sanitizer share");
   for (const r of rows) {
     console.log(
-      pad(r.name, 22), pad((r.chars / MB).toFixed(2) + " MB", 9),
-      pad(mbps(r.chars, r.bareMs), 11), pad(mbps(r.chars, r.quexMs), 11),
+      pad(r.name, 22),
+      pad((r.chars / MB).toFixed(2) + " MB", 9),
+      pad(mbps(r.chars, r.bareMs), 11),
+      pad(mbps(r.chars, r.quexMs), 11),
       pad((r.bareMs / r.quexMs).toFixed(2) + "×", 8),
       `${((100 * r.sanitizeMs) / r.quexMs).toFixed(0)}% (${(r.htmlChars / MB).toFixed(1)} MB of HTML)`,
     );
@@ -166,7 +174,9 @@ async function pathological(pipeline) {
       const result = await pipeline.renderMarkdown(text);
       outcome = `ok, ${result.html.length} chars of HTML`;
     } catch (error) {
-      outcome = `rejected: ${String(error?.message ?? error).split("\n")[0].slice(0, 60)}`;
+      outcome = `rejected: ${String(error?.message ?? error)
+        .split("\n")[0]
+        .slice(0, 60)}`;
     }
     console.log(pad(name, 40), pad(((performance.now() - start) / 1000).toFixed(2) + " s", 9), outcome);
   }
@@ -177,7 +187,9 @@ function frontMatterBomb(pipeline) {
   const { bomb } = pathologicalCases.frontMatter();
   const loaded = time(() => pipeline.splitFrontMatter(bomb));
   const shown = time(() => pipeline.frontMatterTable(loaded.value.frontMatter.data));
-  console.log(`load ${loaded.ms.toFixed(1)} ms, capped table ${shown.ms.toFixed(1)} ms (${JSON.stringify(shown.value).length} chars)`);
+  console.log(
+    `load ${loaded.ms.toFixed(1)} ms, capped table ${shown.ms.toFixed(1)} ms (${JSON.stringify(shown.value).length} chars)`,
+  );
 }
 
 const { pipeline, outDir, cleanUp } = await buildPipeline();

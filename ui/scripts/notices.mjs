@@ -19,7 +19,12 @@ export function productionPackages(uiDir) {
   const lock = JSON.parse(readFileSync(join(uiDir, "package-lock.json"), "utf8"));
   return Object.entries(lock.packages)
     .filter(([where, p]) => where !== "" && !p.dev)
-    .map(([where, p]) => ({ name: where.replace(/^.*node_modules\//, ""), version: p.version, license: p.license, dir: join(uiDir, where) }))
+    .map(([where, p]) => ({
+      name: where.replace(/^.*node_modules\//, ""),
+      version: p.version,
+      license: p.license,
+      dir: join(uiDir, where),
+    }))
     .sort((a, b) => a.name.localeCompare(b.name) || a.version.localeCompare(b.version));
 }
 

@@ -22,11 +22,13 @@ async function page(theme) {
     },
     [theme, [samplePath, "/home/reader/notes/meeting-2024-05-17.md", "C:\\Users\\reader\\Documents\\README.md"]],
   );
-  await context.addInitScript(fakeHostScript({
-    files: { [samplePath]: { content: sample } },
-    dialog: [samplePath],
-    delayMs: 1,
-  }));
+  await context.addInitScript(
+    fakeHostScript({
+      files: { [samplePath]: { content: sample } },
+      dialog: [samplePath],
+      delayMs: 1,
+    }),
+  );
   const p = await context.newPage();
   p.on("pageerror", (e) => console.error(`[${theme}] page error: ${e}`));
   await p.goto(server.url);

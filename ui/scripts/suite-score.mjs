@@ -13,7 +13,18 @@ const files = ["tests/render/commonmark.test.ts", "tests/render/gfmSuite.test.ts
 console.log(`GFM suite ${gfmSuite.version} (${gfmSuite.date}): ${gfmSuite.testCases.length} examples`);
 const run = spawnSync("npx", ["vitest", "run", ...files], { cwd: root, encoding: "utf8" });
 const out = `${run.stdout}\n${run.stderr}`.replace(/\x1b\[[0-9;]*m/g, "");
-console.log(out.split("\n").filter((l) => /^(CommonMark|GFM): ours /.test(l)).join("\n"));
+console.log(
+  out
+    .split("\n")
+    .filter((l) => /^(CommonMark|GFM): ours /.test(l))
+    .join("\n"),
+);
 // A failing suite test lists the examples outside its table that differ, with both outputs.
-if (run.status !== 0) console.log(out.split("\n").filter((l) => /FAIL|✗|×|Tests |^\+ {3}("#|expected|ours)/.test(l)).join("\n"));
+if (run.status !== 0)
+  console.log(
+    out
+      .split("\n")
+      .filter((l) => /FAIL|✗|×|Tests |^\+ {3}("#|expected|ours)/.test(l))
+      .join("\n"),
+  );
 process.exitCode = run.status ?? 1;

@@ -46,6 +46,9 @@ export function pageStorage(): Storage | null {
  * for reduced motion (WebKitGTK reports GTK's animations setting as that preference).
  */
 export function smoothScroll(): ScrollBehavior {
-  const reduced = typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+  const reduced =
+    typeof window !== "undefined" &&
+    typeof window.matchMedia === "function" &&
+    window.matchMedia("(prefers-reduced-motion: reduce)").matches;
   return reduced ? "auto" : "smooth";
 }

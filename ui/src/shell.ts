@@ -302,7 +302,13 @@ const LINK_KINDS = ["markdown", "folder", "file", "missing"] as const;
 const LINK_REFUSALS = ["launcher", "program", "script", "unreadable", "system-folder"] as const;
 
 function checkLinkTarget(v: unknown): LinkTarget {
-  if (isRecord(v) && typeof v.path === "string" && typeof v.fragment === "string" && typeof v.openable === "boolean" && typeof v.resolved === "string") {
+  if (
+    isRecord(v) &&
+    typeof v.path === "string" &&
+    typeof v.fragment === "string" &&
+    typeof v.openable === "boolean" &&
+    typeof v.resolved === "string"
+  ) {
     const kind = LINK_KINDS.find((k) => k === v.kind);
     const index = typeof v.index === "string" ? v.index : null;
     const indexOk = v.index === null || v.index === undefined || typeof v.index === "string";

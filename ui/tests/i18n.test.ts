@@ -81,7 +81,8 @@ describe("text table completeness", () => {
         if (typeof entry !== "string") {
           expect(isTemplateKey(key), `${code}.${key} has plural forms but takes no count`).toBe(true);
           // Only the language's own categories: another one would never be chosen.
-          for (const category of Object.keys(entry)) expect(categories, `${code}.${key}.${category}`).toContain(category);
+          for (const category of Object.keys(entry))
+            expect(categories, `${code}.${key}.${category}`).toContain(category);
         }
       }
     });
@@ -224,7 +225,14 @@ describe("translate", () => {
 describe("say", () => {
   // Chinese reads exactly as the viewer has always shown it.
   const chinese: [Message, string][] = [
-    [message("fileOpened", { name: "a.md", encoding: "UTF-8", size: message("sizeKB", { n: { decimal: 0.05, digits: 1 } }) }), "已打开 a.md（UTF-8，0.1 KB）"],
+    [
+      message("fileOpened", {
+        name: "a.md",
+        encoding: "UTF-8",
+        size: message("sizeKB", { n: { decimal: 0.05, digits: 1 } }),
+      }),
+      "已打开 a.md（UTF-8，0.1 KB）",
+    ],
     [message("openFailed", { error: "Desktop only" }), "打开失败：Desktop only"],
     [message("render_done", { ms: 62, words: message("stats_words", { n: 506, chars: 0 }) }), "渲染完成 62ms · 506 字"],
     [message("searchLine", { n: 22, text: "x" }), "第 22 行：x"],
@@ -253,7 +261,13 @@ describe("say", () => {
 
   it("formats figures and plural forms with the language's own rules", () => {
     const words = (lang: string, n: number) => say(lang, message("stats_words", { n, chars: 0 }));
-    expect([1, 2, 5, 21, 1000].map((n) => words("ru", n))).toEqual(["1 слово", "2 слова", "5 слов", "21 слово", "1\u00a0000 слов"]);
+    expect([1, 2, 5, 21, 1000].map((n) => words("ru", n))).toEqual([
+      "1 слово",
+      "2 слова",
+      "5 слов",
+      "21 слово",
+      "1\u00a0000 слов",
+    ]);
     expect([1, 2, 1000].map((n) => words("en", n))).toEqual(["1 word", "2 words", "1,000 words"]);
     expect(words("de", 12345)).toBe("12.345 Wörter");
     expect(words("zh", 12345)).toBe("12345 字");
@@ -262,8 +276,16 @@ describe("say", () => {
 
   it("words the host's errors in the reader's language, keeping Chinese and the detail as they are", () => {
     const cases: [string, string, string][] = [
-      ["无法读取文件: No such file or directory (os error 2)", "zh", "打开失败：无法读取文件: No such file or directory (os error 2)"],
-      ["无法读取文件: No such file or directory (os error 2)", "en", "Failed to open: Cannot read the file: No such file or directory (os error 2)"],
+      [
+        "无法读取文件: No such file or directory (os error 2)",
+        "zh",
+        "打开失败：无法读取文件: No such file or directory (os error 2)",
+      ],
+      [
+        "无法读取文件: No such file or directory (os error 2)",
+        "en",
+        "Failed to open: Cannot read the file: No such file or directory (os error 2)",
+      ],
       ["不是文本文件: /a/b.png", "de", "Öffnen fehlgeschlagen: Keine Textdatei: /a/b.png"],
       ["Desktop only", "zh", "打开失败：Desktop only"],
       ["Desktop only", "fr", "Échec de l'ouverture : Application de bureau uniquement"],
@@ -310,7 +332,12 @@ describe("detectLanguage", () => {
     { stored: "xx", browser: "pt-BR", expected: "en", why: "neither usable" },
   ];
   const lists: { stored: string | null; browser: string[]; expected: string; why: string }[] = [
-    { stored: null, browser: ["pt-BR", "ja-JP", "ja", "en"], expected: "ja", why: "the first of the desktop's languages we have" },
+    {
+      stored: null,
+      browser: ["pt-BR", "ja-JP", "ja", "en"],
+      expected: "ja",
+      why: "the first of the desktop's languages we have",
+    },
     { stored: null, browser: ["de-AT", "fr"], expected: "de", why: "the first one, when we have it" },
     { stored: null, browser: ["pt", "sv"], expected: "en", why: "none we have" },
     { stored: null, browser: [], expected: "en", why: "an empty list" },

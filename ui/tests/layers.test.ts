@@ -47,7 +47,9 @@ describe("the page's layers", () => {
     const all = crossings();
     // The reader of imports must see the wiring, or the next check proves nothing.
     expect(all.some(({ from, to }) => from === "main" && to === "app")).toBe(true);
-    const refused = all.filter(({ from, to }) => to !== "data" && !(MAY_IMPORT as Record<string, string[]>)[from]?.includes(to)).map(({ from, to, file }) => `${from} → ${to} (${file})`);
+    const refused = all
+      .filter(({ from, to }) => to !== "data" && !(MAY_IMPORT as Record<string, string[]>)[from]?.includes(to))
+      .map(({ from, to, file }) => `${from} → ${to} (${file})`);
     expect(refused).toEqual([]);
   });
 });

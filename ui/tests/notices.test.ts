@@ -15,7 +15,10 @@ function write(path: string, text: string): void {
 }
 
 // A checkout with the given lockfile packages; `licensed` ones get a LICENSE file.
-function checkout(packages: Record<string, { version: string; license?: string; dev?: boolean }>, licensed: string[]): string {
+function checkout(
+  packages: Record<string, { version: string; license?: string; dev?: boolean }>,
+  licensed: string[],
+): string {
   root = mkdtempSync(join(tmpdir(), "quex-notices-"));
   write("LICENSE", "MIT License\nCopyright (c) The QUEX developers");
   write("native/packaging/licences/OFL-1.1.txt", "SIL OPEN FONT LICENSE Version 1.1");

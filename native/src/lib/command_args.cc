@@ -9,8 +9,7 @@ std::string argument_error(std::string_view arg, std::string_view command, std::
          "`: expected " + std::string(expected);
 }
 
-Result<std::optional<std::string>> optional_string_arg(const Json& args, const char* name,
-                                                       std::string_view command) {
+Result<std::optional<std::string>> optional_string_arg(const Json& args, const char* name, std::string_view command) {
   if (!args.is_object()) return std::optional<std::string>();
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return std::optional<std::string>();
@@ -25,8 +24,8 @@ Result<std::vector<DialogFilter>> dialog_filters_arg(const Json& args, std::stri
   const Failure wrong{argument_error("filters", command, "a list of {name, extensions}")};
   if (!it->is_array()) return wrong;
   for (const Json& f : *it) {
-    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
-        !f.contains("extensions") || !f["extensions"].is_array())
+    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("extensions") ||
+        !f["extensions"].is_array())
       return wrong;
     DialogFilter filter{f["name"].get<std::string>(), {}};
     for (const Json& e : f["extensions"]) {

@@ -13,13 +13,11 @@
 namespace quex {
 
 /// "invalid argument `ARG` for command `COMMAND`: expected EXPECTED".
-std::string argument_error(std::string_view arg, std::string_view command,
-                           std::string_view expected = "a string");
+std::string argument_error(std::string_view arg, std::string_view command, std::string_view expected = "a string");
 
 /// An argument the page may leave out: nullopt when `args` has no `name` (or it is null), its
 /// text when it is a string, and the argument error when it is anything else.
-Result<std::optional<std::string>> optional_string_arg(const Json& args, const char* name,
-                                                       std::string_view command);
+Result<std::optional<std::string>> optional_string_arg(const Json& args, const char* name, std::string_view command);
 
 /// A file-type filter of the open dialog: its label and extensions without dots.
 struct DialogFilter {

@@ -10,8 +10,11 @@
 namespace quex {
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program + " [OPTION...] [FILE.md | FOLDER]...\n"
-         "       " + program + " --export pdf|html|docx INPUT.md [-o OUTPUT]\n"
+  return "Usage: " + program +
+         " [OPTION...] [FILE.md | FOLDER]...\n"
+         "       " +
+         program +
+         " --export pdf|html|docx INPUT.md [-o OUTPUT]\n"
          "\n"
          "Shows Markdown documents rendered, each file in its own window; a FOLDER opens as a\n"
          "book with its documents listed beside the text. With --export, writes one document\n"

@@ -71,8 +71,7 @@ const std::string& CallArgs::bytes(std::string_view name) const {
 
 bool CallArgs::has(std::string_view name) const { return given(json_, name) != nullptr; }
 
-std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command,
-                                      CallArgs& args) {
+std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command, CallArgs& args) {
   for (const ArgSpec& spec : specs) {
     const Json* v = given(args.json_, spec.name);
     if (!v && spec.optional) continue;

@@ -55,8 +55,7 @@ class CallArgs {
 
 /// Checks `args` against `specs`: the argument error for the first one that is missing or of the
 /// wrong type, else nullopt (and base64 arguments decoded into `args`).
-std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command,
-                                      CallArgs& args);
+std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command, CallArgs& args);
 
 /// Where a later answer goes. Exactly one of its calls answers a request.
 class Responder {

@@ -40,7 +40,8 @@ std::string asset_boundary(const HostContext& h, const CallArgs& a) {
 std::string page_path(const CallArgs& a, std::string_view name) { return path_from_page(a.text(name)); }
 
 const CoreCommand kCommands[] = {
-    {"read_markdown", {kPath},
+    {"read_markdown",
+     {kPath},
      [](HostContext& h, const CallArgs& a) {
        const std::string path = page_path(a, "path");
        Result<MarkdownFile> file = read_markdown(path);
@@ -50,36 +51,43 @@ const CoreCommand kCommands[] = {
        }
        return as_json(std::move(file));
      }},
-    {"watch_file", {kPath},
+    {"watch_file",
+     {kPath},
      [](HostContext& h, const CallArgs& a) {
        watch_file(h.watch_gen, page_path(a, "path"), h.emit_file_changed);
        return Result<Json>(Json(nullptr));
      }},
-    {"open_external", {{"url"}},
+    {"open_external",
+     {{"url"}},
      [](HostContext& h, const CallArgs& a) { return null_or_error(open_external(a.text("url"), h.open_url)); }},
-    {"take_pending_open", {},
+    {"take_pending_open",
+     {},
      [](HostContext& h, const CallArgs&) { return Result<Json>(take_pending_open(h.pending)); }},
-    {"read_asset", {kMdPath, {"relPath"}, kFolderRoot},
+    {"read_asset",
+     {kMdPath, {"relPath"}, kFolderRoot},
      [](HostContext& h, const CallArgs& a) {
        return as_json(read_asset(page_path(a, "mdPath"), a.text("relPath"), asset_boundary(h, a)));
      }},
-    {"read_image_box", {kMdPath, {"relPath"}, kFolderRoot},
+    {"read_image_box",
+     {kMdPath, {"relPath"}, kFolderRoot},
      [](HostContext& h, const CallArgs& a) {
        return as_json(read_image_box(page_path(a, "mdPath"), a.text("relPath"), asset_boundary(h, a)));
      }},
     // The href is document text, not a path the host gave the page: no path_from_page. As for
     // read_asset, only the folder the host listed counts as the open folder.
-    {"resolve_link", {kMdPath, {"href"}, kFolderRoot},
+    {"resolve_link",
+     {kMdPath, {"href"}, kFolderRoot},
      [](HostContext& h, const CallArgs& a) {
        return as_json(resolve_link(page_path(a, "mdPath"), a.text("href"), asset_boundary(h, a)));
      }},
-    {"open_local", {kPath},
+    {"open_local",
+     {kPath},
      [](HostContext& h, const CallArgs& a) { return null_or_error(open_local(page_path(a, "path"), h.open_file)); }},
-    {"open_window", {kPath},
-     [](HostContext& h, const CallArgs& a) {
-       return null_or_error(open_window(page_path(a, "path"), h.open_window));
-     }},
-    {"path_kind", {kPath},
+    {"open_window",
+     {kPath},
+     [](HostContext& h, const CallArgs& a) { return null_or_error(open_window(page_path(a, "path"), h.open_window)); }},
+    {"path_kind",
+     {kPath},
      [](HostContext&, const CallArgs& a) { return Result<Json>(to_json(path_kind(page_path(a, "path")))); }},
 };
 

@@ -32,8 +32,7 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.starts_
 // Decodes with ICU, every malformed sequence becoming U+FFFD.
 std::string icu_decode(std::string_view bytes, Enc enc) {
   UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open(icu_name(enc).data(), &err),
-                                                          &ucnv_close);
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open(icu_name(enc).data(), &err), &ucnv_close);
   if (U_FAILURE(err)) return repair_utf8(bytes);  // cannot happen with ICU's built-in tables
   icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), conv.get(), err);
   std::string out;

@@ -13,8 +13,8 @@ namespace quex {
 struct FileRead {
   std::string bytes;
   struct stat meta {};
-  int error = 0;           // errno of a failed open or read, 0 on success
-  int meta_error = 0;      // errno of a failed metadata read
+  int error = 0;       // errno of a failed open or read, 0 on success
+  int meta_error = 0;  // errno of a failed metadata read
 };
 
 /// Reads a whole regular file, following links. Anything that is not a regular file (a folder,

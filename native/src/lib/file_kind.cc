@@ -19,8 +19,8 @@ namespace {
 // Names the desktop runs or hands to an interpreter; compared after trimming and lower-casing.
 constexpr std::array<std::string_view, 15> kProgramExtensions = {
     "exe", "com", "scr", "msi", "cpl", "jar", "jnlp", "appimage", "run", "bin", "bat", "cmd", "ps1", "vbs", "wsf"};
-constexpr std::array<std::string_view, 12> kScriptExtensions = {
-    "sh", "bash", "zsh", "ksh", "csh", "fish", "command", "py", "pyw", "pyc", "pl", "rb"};
+constexpr std::array<std::string_view, 12> kScriptExtensions = {"sh",      "bash", "zsh", "ksh", "csh", "fish",
+                                                                "command", "py",   "pyw", "pyc", "pl",  "rb"};
 
 // The name as a file manager would read its type: trailing dots and spaces do not hide ".desktop".
 std::string effective_name(std::string_view name) {
@@ -65,7 +65,10 @@ bool opens_desktop_entry(std::string_view head) {
 
 std::optional<Refusal> by_content(std::string_view head) {
   if (head.starts_with("#!")) return Refusal::script;
-  if (head.starts_with("\x7F" "ELF") || head.starts_with("MZ")) return Refusal::program;
+  if (head.starts_with("\x7F"
+                       "ELF") ||
+      head.starts_with("MZ"))
+    return Refusal::program;
   if (opens_desktop_entry(head)) return Refusal::launcher;
   return std::nullopt;
 }

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <deque>
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "error_kinds.hh"
 #include "path_text.hh"
@@ -25,9 +25,7 @@ bool is_listed_document_name(std::string_view name) {
   return ext == "md" || ext == "markdown" || ext == "mdown" || ext == "mkd" || ext == "txt";
 }
 
-bool is_left_out_name(std::string_view name) {
-  return name.empty() || name[0] == '.' || name == "node_modules";
-}
+bool is_left_out_name(std::string_view name) { return name.empty() || name[0] == '.' || name == "node_modules"; }
 
 namespace {
 
@@ -141,8 +139,7 @@ class Walk {
       // does not resolve and is skipped too.
       if (linked && !lies_in(resolved_path(folder + "/" + d->d_name), real_root_)) continue;
       if (linked && fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
-      if (S_ISDIR(st.st_mode))
-        entries.push_back({std::string(name), {}, true, linked, st.st_dev, st.st_ino});
+      if (S_ISDIR(st.st_mode)) entries.push_back({std::string(name), {}, true, linked, st.st_dev, st.st_ino});
       else if (S_ISREG(st.st_mode) && is_listed_document_name(name))
         entries.push_back({std::string(name), {}, false, false, 0, 0});
     }

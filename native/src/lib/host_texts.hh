@@ -11,9 +11,9 @@ namespace quex {
 /// The interface's languages; English is the fallback.
 enum class UiLanguage { zh, en, ja, ko, de, es, fr, ru };
 
-inline constexpr std::array<UiLanguage, 8> kUiLanguages = {
-    UiLanguage::zh, UiLanguage::en, UiLanguage::ja, UiLanguage::ko,
-    UiLanguage::de, UiLanguage::es, UiLanguage::fr, UiLanguage::ru};
+inline constexpr std::array<UiLanguage, 8> kUiLanguages = {UiLanguage::zh, UiLanguage::en, UiLanguage::ja,
+                                                           UiLanguage::ko, UiLanguage::de, UiLanguage::es,
+                                                           UiLanguage::fr, UiLanguage::ru};
 
 /// The two-letter code ("ja") of a language.
 std::string_view language_code(UiLanguage language);

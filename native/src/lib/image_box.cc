@@ -26,7 +26,8 @@ uint32_t read16(std::string_view b, size_t at, bool big) {
 }
 
 uint32_t read32(std::string_view b, size_t at, bool big) {
-  return big ? read16(b, at, true) << 16 | read16(b, at + 2, true) : read16(b, at, false) | read16(b, at + 2, false) << 16;
+  return big ? read16(b, at, true) << 16 | read16(b, at + 2, true)
+             : read16(b, at, false) | read16(b, at + 2, false) << 16;
 }
 
 // The orientation tag of an Exif block (the TIFF structure after "Exif\0\0"); 1 when absent.
@@ -113,11 +114,19 @@ Length svg_length(std::optional<std::string_view> attr) {
   if (!number) return {Length::unknown, 0};
   if (v == "%") return {Length::unsaid, 0};
   static constexpr std::array<std::pair<std::string_view, double>, 8> kUnits = {{
-      {"", 1}, {"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"q", 96 / 101.6},
+      {"", 1},
+      {"px", 1},
+      {"pt", 96.0 / 72},
+      {"pc", 16},
+      {"in", 96},
+      {"cm", 96 / 2.54},
+      {"mm", 96 / 25.4},
+      {"q", 96 / 101.6},
   }};
   const std::string unit = to_lower_ascii(std::string(v));
   for (const auto& [name, scale] : kUnits)
-    if (unit == name) return sane(*number * scale) ? Length{Length::absolute, *number * scale} : Length{Length::unknown, 0};
+    if (unit == name)
+      return sane(*number * scale) ? Length{Length::absolute, *number * scale} : Length{Length::unknown, 0};
   return {Length::unknown, 0};  // font-relative units and anything else
 }
 

@@ -93,7 +93,7 @@ std::optional<ImageSize> webp_size(std::string_view b) {
 std::optional<ImageSize> bmp_size(std::string_view b) {
   if (b.size() < 26) return std::nullopt;
   if (le32(b, 14) == 12) return ImageSize{le16(b, 18), le16(b, 20)};  // the old OS/2 header
-  const auto height = static_cast<int32_t>(le32(b, 22));  // negative: stored top-down
+  const auto height = static_cast<int32_t>(le32(b, 22));              // negative: stored top-down
   return ImageSize{le32(b, 18), static_cast<uint64_t>(height < 0 ? -int64_t{height} : height)};
 }
 
@@ -167,7 +167,7 @@ std::string without_cdata_markers(std::string_view text) {
 }
 
 struct Element {
-  size_t parent;  // npos for a top-level element
+  size_t parent;       // npos for a top-level element
   std::string target;  // the id a reference draws, or ""
 };
 
@@ -380,8 +380,6 @@ SvgMeasure measure_svg(std::string_view text, uint64_t max_elements) {
   return out;
 }
 
-SvgVerdict check_svg(std::string_view text, uint64_t max_elements) {
-  return measure_svg(text, max_elements).verdict;
-}
+SvgVerdict check_svg(std::string_view text, uint64_t max_elements) { return measure_svg(text, max_elements).verdict; }
 
 }  // namespace quex

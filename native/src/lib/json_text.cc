@@ -95,8 +95,7 @@ void append_json(std::string& out, const Json& v) {
       out += '}';
       return;
     }
-    default:
-      out += v.dump();  // numbers, booleans, null
+    default: out += v.dump();  // numbers, booleans, null
   }
 }
 

@@ -33,8 +33,7 @@ std::string_view trim_controls_and_spaces(std::string_view s) {
 std::optional<std::string_view> scheme_of(std::string_view s) {
   if (s.empty() || !is_ascii_alpha(s[0])) return std::nullopt;
   size_t i = 1;
-  while (i < s.size() && (is_ascii_alpha(s[i]) || is_ascii_digit(s[i]) || s[i] == '+' ||
-                          s[i] == '-' || s[i] == '.'))
+  while (i < s.size() && (is_ascii_alpha(s[i]) || is_ascii_digit(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
     ++i;
   if (i < s.size() && s[i] == ':') return s.substr(0, i);
   return std::nullopt;
@@ -118,8 +117,7 @@ const char* kind_name(LinkKind kind) {
 bool is_markdown_name(std::string_view name) {
   const std::optional<std::string> ext = extension_of(name);
   if (!ext) return !is_hidden_name(name);
-  static constexpr std::array<std::string_view, 5> kExtensions = {"md", "markdown", "mdown", "mkd",
-                                                                  "txt"};
+  static constexpr std::array<std::string_view, 5> kExtensions = {"md", "markdown", "mdown", "mkd", "txt"};
   for (std::string_view known : kExtensions)
     if (*ext == known) return true;
   return false;

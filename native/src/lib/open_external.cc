@@ -35,10 +35,9 @@ std::optional<std::string> reserialise(const std::string& url, bool web) {
     const size_t end = url.find_first_of("/?#", start);
     if (ambiguous_authority(std::string_view(url).substr(start, end - start))) return std::nullopt;
   }
-  const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE |
-                                            G_URI_FLAGS_PARSE_RELAXED);
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), flags, nullptr),
-                                                    g_uri_unref);
+  const auto flags =
+      static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE | G_URI_FLAGS_PARSE_RELAXED);
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), flags, nullptr), g_uri_unref);
   if (!uri) return std::nullopt;
   if (web) {
     const char* host = g_uri_get_host(uri.get());

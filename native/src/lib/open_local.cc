@@ -16,9 +16,7 @@
 namespace quex {
 namespace {
 
-Failure refuse(const ErrorKind& kind, const std::string& path) {
-  return Failure{kind.with(repair_utf8(path))};
-}
+Failure refuse(const ErrorKind& kind, const std::string& path) { return Failure{kind.with(repair_utf8(path))}; }
 
 // An absolute path to a regular file (links followed), or why not.
 Result<struct stat> regular_file(const std::string& path) {

@@ -25,9 +25,7 @@ struct Fd {
   }
 };
 
-bool same_inode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool is_stream(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
 
@@ -113,7 +111,8 @@ Result<bool> write_standard_output(std::string_view bytes) {
 // /dev/stdout, /dev/fd/1 or a file standard output is redirected to: written through the open
 // descriptor, which keeps the caller's position and append mode.
 bool is_standard_output(const std::string& path) {
-  struct stat out {}, st {};
+  struct stat out {
+  }, st{};
   return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &st) == 0 && same_inode(out, st);
 }
 
@@ -129,18 +128,16 @@ OutputKind output_kind(const std::string& path) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && same_inode(sa, sb);
 }
 
 Result<bool> write_output(const std::string& path, std::string_view bytes) {
   switch (output_kind(path)) {
-    case OutputKind::standard_output:
-      return write_standard_output(bytes);
-    case OutputKind::stream:
-      return write_stream(path, bytes);
-    case OutputKind::replaced:
-      break;
+    case OutputKind::standard_output: return write_standard_output(bytes);
+    case OutputKind::stream: return write_stream(path, bytes);
+    case OutputKind::replaced: break;
   }
   return write_replacing(path, bytes);
 }

@@ -5,11 +5,11 @@
 #include "pdf_fonts.hh"
 
 #include <hb-subset.h>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
-#include <qpdf/BufferInputSource.hh>
 
 #include <map>
 #include <memory>
@@ -42,17 +42,10 @@ class GlyphScanner {
     for (;;) {
       const QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
       switch (token.getType()) {
-        case QPDFTokenizer::tt_eof:
-          return;
-        case QPDFTokenizer::tt_bad:
-          usage_.certain = false;
-          return;
-        case QPDFTokenizer::tt_name:
-          name_ = token.getValue();
-          break;
-        case QPDFTokenizer::tt_string:
-          strings_.push_back(token.getValue());
-          break;
+        case QPDFTokenizer::tt_eof: return;
+        case QPDFTokenizer::tt_bad: usage_.certain = false; return;
+        case QPDFTokenizer::tt_name: name_ = token.getValue(); break;
+        case QPDFTokenizer::tt_string: strings_.push_back(token.getValue()); break;
         case QPDFTokenizer::tt_word:
           if (token.getValue() == "ID") {
             // An inline image's data follows: skip it whole.
@@ -62,8 +55,7 @@ class GlyphScanner {
           }
           act(token.getValue());
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -93,7 +85,8 @@ class GlyphScanner {
     if (!current_) return;
     if (bytes.size() % 2) usage_.certain = false;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      current_->insert(static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+      current_->insert(static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8 |
+                       static_cast<unsigned char>(bytes[i + 1]));
   }
 
   QOH fonts_;
@@ -154,14 +147,15 @@ using HbPtr = std::unique_ptr<T, HbDeleter>;
 
 // The cut font program, or nothing when HarfBuzz cannot cut it.
 std::string cut_font(const std::string& font, const std::set<unsigned>& glyphs) {
-  HbPtr<hb_blob_t> blob(hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  HbPtr<hb_blob_t> blob(
+      hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   HbPtr<hb_face_t> face(hb_face_create(blob.get(), 0));
   HbPtr<hb_subset_input_t> input(hb_subset_input_create_or_fail());
   if (!input) return {};
   hb_set_t* set = hb_subset_input_glyph_set(input.get());
   for (unsigned g : glyphs) hb_set_add(set, g);
-  hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING |
-                                             HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+  hb_subset_input_set_flags(input.get(),
+                            HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
   HbPtr<hb_face_t> cut(hb_subset_or_fail(face.get(), input.get()));
   if (!cut) return {};
   HbPtr<hb_blob_t> out(hb_face_reference_blob(cut.get()));
@@ -177,7 +171,8 @@ QOH truetype_program(QOH font) {
   QOH kids = font.getKey("/DescendantFonts");
   if (!kids.isArray() || kids.getArrayNItems() != 1) return {};
   QOH cid = kids.getArrayItem(0);
-  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
+  if (!cid.getKey("/Subtype").isNameAndEquals("/CIDFontType2") ||
+      !cid.getKey("/CIDToGIDMap").isNameAndEquals("/Identity"))
     return {};
   QOH file = cid.getKey("/FontDescriptor").getKey("/FontFile2");
   return file.isStream() ? file : QOH();
@@ -233,7 +228,8 @@ bool tagged(const std::string& name) {
 
 void set_tag(QOH holder, const char* key, const std::string& tag) {
   QOH name = holder.getKey(key);
-  if (name.isName() && tagged(name.getName())) holder.replaceKey(key, QOH::newName("/" + tag + name.getName().substr(7)));
+  if (name.isName() && tagged(name.getName()))
+    holder.replaceKey(key, QOH::newName("/" + tag + name.getName().substr(7)));
 }
 
 }  // namespace
@@ -263,7 +259,8 @@ int retag_subsets(QPDF& pdf) {
       it->second = subset_tag(seed);
     }
     set_tag(font, "/BaseFont", it->second);
-    if (font.getKey("/Subtype").isNameAndEquals("/Type0")) set_tag(font.getKey("/DescendantFonts").getArrayItem(0), "/BaseFont", it->second);
+    if (font.getKey("/Subtype").isNameAndEquals("/Type0"))
+      set_tag(font.getKey("/DescendantFonts").getArrayItem(0), "/BaseFont", it->second);
     set_tag(descriptor, "/FontName", it->second);
   }
   return static_cast<int>(tag_of.size());

@@ -27,7 +27,8 @@ bool right_to_left(char32_t c) {
 void append_word(const poppler::text_box& word, int page, std::vector<PdfGlyph>& out) {
   const poppler::ustring text = word.text();
   const std::vector<char> utf8 = text.to_utf8();
-  const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const icu::UnicodeString s =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   size_t unit = 0;
   for (int32_t i = 0; i < s.length(); ++unit) {
     const UChar32 c = s.char32At(i);
@@ -98,7 +99,8 @@ std::vector<PdfGlyph> logical_order(const std::vector<PdfGlyph>& drawn) {
     if (source < 0 || static_cast<size_t>(source) >= drawn.size()) continue;
     PdfGlyph g = drawn[source];
     // A bracket drawn in a right-to-left run shows its mirror image.
-    if (ubidi_getLevelAt(bidi.get(), source) & 1) g.code = static_cast<char32_t>(u_charMirror(static_cast<UChar32>(g.code)));
+    if (ubidi_getLevelAt(bidi.get(), source) & 1)
+      g.code = static_cast<char32_t>(u_charMirror(static_cast<UChar32>(g.code)));
     written.push_back(g);
   }
   return written;

@@ -31,8 +31,8 @@ QOH helvetica() {
 std::string number_stream(const std::string& font, const std::string& text, double x, double y) {
   char place[64];
   std::snprintf(place, sizeof place, "%.2f %.2f Td", x, y);
-  return "q BT 0.35 0.38 0.42 rg /" + font + " " + std::to_string(static_cast<int>(kFontSize)) + " Tf " + place +
-         " (" + text + ") Tj ET Q\n";
+  return "q BT 0.35 0.38 0.42 rg /" + font + " " + std::to_string(static_cast<int>(kFontSize)) + " Tf " + place + " (" +
+         text + ") Tj ET Q\n";
 }
 
 }  // namespace
@@ -68,7 +68,9 @@ int number_pages(QPDF& pdf) {
     const std::string text = page_number_text(p + 1, count);
     // Whatever state the page's own content leaves (a transformation, a colour) is undone first.
     page.addPageContents(QOH::newStream(&pdf, "q\n"), true);
-    page.addPageContents(QOH::newStream(&pdf, "Q\n" + number_stream(name, text, (left + right - text_width(text)) / 2, bottom + kBaseline)), false);
+    page.addPageContents(QOH::newStream(&pdf, "Q\n" + number_stream(name, text, (left + right - text_width(text)) / 2,
+                                                                    bottom + kBaseline)),
+                         false);
   }
   return count;
 }

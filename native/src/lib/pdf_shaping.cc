@@ -91,7 +91,8 @@ std::set<std::u32string> words_of(const std::u32string& text) {
 }  // namespace
 
 std::map<unsigned, std::u32string> glyph_texts(const std::string& program, const std::u32string& text) {
-  HbPtr<hb_blob_t> blob(hb_blob_create(program.data(), static_cast<unsigned>(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  HbPtr<hb_blob_t> blob(
+      hb_blob_create(program.data(), static_cast<unsigned>(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   HbPtr<hb_face_t> face(hb_face_create(blob.get(), 0));
   if (hb_face_get_glyph_count(face.get()) == 0) return {};
   HbPtr<hb_font_t> font(hb_font_create(face.get()));
@@ -101,7 +102,9 @@ std::map<unsigned, std::u32string> glyph_texts(const std::string& program, const
     for (const Run& run : script_runs(word)) shape_run(font.get(), buffer.get(), word, run, counts);
   std::map<unsigned, std::u32string> out;
   for (const auto& [glyph, texts] : counts)
-    out[glyph] = std::max_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    out[glyph] = std::max_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+                 })->first;
   return out;
 }
 

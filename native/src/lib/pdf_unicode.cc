@@ -8,10 +8,10 @@
 #include "pdf_fonts.hh"
 #include "pdf_shaping.hh"
 
-#include <qpdf/QPDFObjectHandle.hh>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
 #include <cctype>
@@ -56,7 +56,8 @@ std::u32string nfkc(char32_t c) {
   const icu::UnicodeString out = n->normalize(icu::UnicodeString(static_cast<UChar32>(c)), status);
   if (U_FAILURE(status) || out.isEmpty()) return {c};
   std::u32string text;
-  for (int32_t i = 0; i < out.length(); i += U16_LENGTH(out.char32At(i))) text.push_back(static_cast<char32_t>(out.char32At(i)));
+  for (int32_t i = 0; i < out.length(); i += U16_LENGTH(out.char32At(i)))
+    text.push_back(static_cast<char32_t>(out.char32At(i)));
   return text;
 }
 
@@ -71,7 +72,9 @@ std::vector<std::string> hex_tokens(const std::string& line) {
   return out;
 }
 
-unsigned hex_value(const std::string& hex) { return hex.empty() ? 0 : static_cast<unsigned>(std::stoul(hex, nullptr, 16)); }
+unsigned hex_value(const std::string& hex) {
+  return hex.empty() ? 0 : static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+}
 
 // A UTF-16BE text written in hex.
 std::u32string utf16_text(const std::string& hex) {
@@ -79,7 +82,8 @@ std::u32string utf16_text(const std::string& hex) {
   for (size_t i = 0; i + 4 <= hex.size(); i += 4) units.push_back(static_cast<char16_t>(hex_value(hex.substr(i, 4))));
   const icu::UnicodeString s(units.data(), static_cast<int32_t>(units.size()));
   std::u32string out;
-  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) out.push_back(static_cast<char32_t>(s.char32At(i)));
+  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i)))
+    out.push_back(static_cast<char32_t>(s.char32At(i)));
   return out;
 }
 
@@ -117,9 +121,9 @@ void read_sections(const std::string& cmap, const std::string& kind, Entry entry
 // drawn left to right too: the letters of one right-to-left glyph (lam-alef) go in that way.
 std::u32string as_drawn(std::u32string text) {
   const bool rtl = text.size() > 1 && std::all_of(text.begin(), text.end(), [](char32_t c) {
-    const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
-    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_DIR_NON_SPACING_MARK;
-  });
+                     const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+                     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_DIR_NON_SPACING_MARK;
+                   });
   if (rtl) std::reverse(text.begin(), text.end());
   return text;
 }
@@ -165,7 +169,8 @@ std::string write_text_map(const TextMap& map) {
   while (it != map.codes.end()) {
     const size_t n = std::min<size_t>(100, static_cast<size_t>(std::distance(it, map.codes.end())));
     out << n << " beginbfchar\n";
-    for (size_t i = 0; i < n; ++i, ++it) out << '<' << hex_code(it->first, map.code_bytes) << "> <" << utf16_hex(it->second) << ">\n";
+    for (size_t i = 0; i < n; ++i, ++it)
+      out << '<' << hex_code(it->first, map.code_bytes) << "> <" << utf16_hex(it->second) << ">\n";
     out << "endbfchar\n";
   }
   out << "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
@@ -174,7 +179,8 @@ std::string write_text_map(const TextMap& map) {
 
 std::u32string real_text(char32_t printed, const CharSet& used) {
   if (used.count(printed)) return {printed};
-  const auto radical = std::lower_bound(std::begin(kRadicals), std::end(kRadicals), std::make_pair(printed, char32_t{0}));
+  const auto radical =
+      std::lower_bound(std::begin(kRadicals), std::end(kRadicals), std::make_pair(printed, char32_t{0}));
   if (radical != std::end(kRadicals) && radical->first == printed) return {radical->second};
   if (compatibility_form(printed)) return nfkc(printed);
   return {printed};

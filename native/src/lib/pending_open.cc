@@ -18,8 +18,7 @@ bool PendingOpen::empty() {
 }
 
 bool is_markdown_argument(std::string_view arg) {
-  static constexpr std::array<std::string_view, 4> kSuffixes = {".md", ".markdown", ".mdown",
-                                                                ".mkd"};
+  static constexpr std::array<std::string_view, 4> kSuffixes = {".md", ".markdown", ".mdown", ".mkd"};
   const std::string lower = to_lower_unicode(arg);
   for (std::string_view suffix : kSuffixes) {
     if (lower.size() >= suffix.size() && lower.ends_with(suffix)) return true;

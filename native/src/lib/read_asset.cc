@@ -136,8 +136,7 @@ Result<std::string> asset_file(const std::string& md_path, const std::string& re
 
 }  // namespace
 
-Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path,
-                             const std::string& folder_root) {
+Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_path, const std::string& folder_root) {
   const Result<std::string> found = asset_file(md_path, rel_path, folder_root);
   if (!found.ok()) return Failure{found.error()};
   const std::string& file = found.value();
@@ -157,7 +156,7 @@ Result<AssetData> read_asset(const std::string& md_path, const std::string& rel_
 }
 
 Result<AssetBox> read_image_box(const std::string& md_path, const std::string& rel_path,
-                               const std::string& folder_root) {
+                                const std::string& folder_root) {
   const Result<std::string> found = asset_file(md_path, rel_path, folder_root);
   if (!found.ok()) return Failure{found.error()};
   // Sizes sit in the first bytes of nearly every image; only one with a long preamble (a JPEG's

@@ -21,8 +21,7 @@ class SaveTargets {
   /// Remembers the file `path` names (links followed) as a document: it is never written.
   void protect(const std::string& path);
   /// `path`, or the refusal naming `command` and `page_path` (the path as the page sent it).
-  Result<std::string> writable(const std::string& path, std::string_view command,
-                               std::string_view page_path) const;
+  Result<std::string> writable(const std::string& path, std::string_view command, std::string_view page_path) const;
 
  private:
   std::set<std::string> allowed_;

@@ -111,8 +111,7 @@ constexpr char32_t kEscapeBase = 0x10FF00;
 
 bool is_escape_char(std::string_view s, size_t i, size_t len) {
   // U+10FF80–U+10FFFF is F4 8F BE 80 – F4 8F BF BF.
-  return len == 4 && static_cast<unsigned char>(s[i]) == 0xF4 &&
-         static_cast<unsigned char>(s[i + 1]) == 0x8F &&
+  return len == 4 && static_cast<unsigned char>(s[i]) == 0xF4 && static_cast<unsigned char>(s[i + 1]) == 0x8F &&
          static_cast<unsigned char>(s[i + 2]) >= 0xBE;
 }
 

@@ -20,12 +20,11 @@ using Clock = std::chrono::steady_clock;
 std::optional<uint64_t> last_write_ms(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
-  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000 +
-         static_cast<uint64_t>(st.st_mtim.tv_nsec) / 1000000;
+  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000 + static_cast<uint64_t>(st.st_mtim.tv_nsec) / 1000000;
 }
 
-void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path,
-                const EmitFileChanged& emit, WatchTiming timing) {
+void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path, const EmitFileChanged& emit,
+                WatchTiming timing) {
   std::optional<uint64_t> baseline;
   // Starts 10 s in the past so that the first change is reported at once.
   Clock::time_point last_notify = Clock::now() - std::chrono::seconds(10);
@@ -49,8 +48,7 @@ void watch_loop(WatchGen& gen, uint64_t my_gen, const std::string& path,
 
 }  // namespace
 
-void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit,
-                WatchTiming timing) {
+void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit, WatchTiming timing) {
   const uint64_t my_gen = ++gen.value;
   try {
     gen.live.fetch_add(1);
@@ -60,8 +58,7 @@ void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit,
     }).detach();
   } catch (const std::system_error& e) {
     gen.live.fetch_sub(1);
-    std::fprintf(stderr, "[QUEX] watch_file: no watcher thread for %s: %s\n", log_text(path).c_str(),
-                 e.what());
+    std::fprintf(stderr, "[QUEX] watch_file: no watcher thread for %s: %s\n", log_text(path).c_str(), e.what());
   }
 }
 

@@ -32,7 +32,6 @@ using EmitFileChanged = std::function<void(const std::string& path)>;
 
 /// Starts a detached watcher for `path` after retiring the previous one. Never fails; if no
 /// thread can be started the watch is dropped and reported on standard error.
-void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit,
-                WatchTiming timing = {});
+void watch_file(WatchGen& gen, const std::string& path, EmitFileChanged emit, WatchTiming timing = {});
 
 }  // namespace quex

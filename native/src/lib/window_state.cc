@@ -21,8 +21,7 @@ bool read_member(const Json& obj, const char* key, T& out) {
 
 }  // namespace
 
-std::optional<WindowState> parse_window_state(const std::string& file_text,
-                                              const std::string& label) {
+std::optional<WindowState> parse_window_state(const std::string& file_text, const std::string& label) {
   const Json doc = Json::parse(file_text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) return std::nullopt;
   const auto entry = doc.find(label);
@@ -42,15 +41,19 @@ std::optional<WindowState> parse_window_state(const std::string& file_text,
   return s;
 }
 
-std::string update_window_state(const std::string& old_text, const std::string& label,
-                                const WindowState& s) {
+std::string update_window_state(const std::string& old_text, const std::string& label, const WindowState& s) {
   Json doc = Json::parse(old_text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) doc = Json::object();
-  doc[label] = Json{{"width", s.width},         {"height", s.height},
-                    {"x", s.x},                 {"y", s.y},
-                    {"prev_x", s.prev_x},       {"prev_y", s.prev_y},
-                    {"maximized", s.maximized}, {"visible", s.visible},
-                    {"decorated", s.decorated}, {"fullscreen", s.fullscreen}};
+  doc[label] = Json{{"width", s.width},
+                    {"height", s.height},
+                    {"x", s.x},
+                    {"y", s.y},
+                    {"prev_x", s.prev_x},
+                    {"prev_y", s.prev_y},
+                    {"maximized", s.maximized},
+                    {"visible", s.visible},
+                    {"decorated", s.decorated},
+                    {"fullscreen", s.fullscreen}};
   return json_text(doc);
 }
 

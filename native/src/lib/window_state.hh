@@ -24,11 +24,9 @@ struct WindowState {
 
 /// The state saved for `label` in the file's text, or nullopt when the text is not a state
 /// file or has no usable entry for the label.
-std::optional<WindowState> parse_window_state(const std::string& file_text,
-                                              const std::string& label);
+std::optional<WindowState> parse_window_state(const std::string& file_text, const std::string& label);
 
 /// The file's text with `label`'s entry set to `state`; other labels in `old_text` are kept.
-std::string update_window_state(const std::string& old_text, const std::string& label,
-                                const WindowState& state);
+std::string update_window_state(const std::string& old_text, const std::string& label, const WindowState& state);
 
 }  // namespace quex

@@ -20,8 +20,7 @@ namespace {
 class Reply : public Responder {
  public:
   Reply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~Reply() override {
     webkit_script_message_reply_unref(reply_);
     g_object_unref(context_);
@@ -104,8 +103,7 @@ gboolean on_script_message_with_reply_received(WebKitUserContentManager*, JSCVal
 
 // The page's "[QUEX] …" console lines, written to our standard output; the bridge script keeps
 // them off the console, which WebKit copies to the web process's standard error.
-gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
-                         gpointer data) {
+gboolean on_console_line(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer data) {
   const Shell& shell = *static_cast<Shell*>(data);
   if (!view_shows_our_page(shell.view)) return TRUE;
   g_autofree char* text = jsc_value_to_json(value, 0);
@@ -138,17 +136,15 @@ void install_bridge(Shell& shell, WebKitUserContentManager* manager) {
   };
   fill("@QUEX_BRIDGE_SEAL@", shell.bridge_seal);
   fill("@QUEX_START_DOCUMENT@", shell.pending.empty() ? "false" : "true");
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   g_signal_connect(manager, "script-message-with-reply-received::quex",
                    G_CALLBACK(on_script_message_with_reply_received), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quex", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::quexConsole",
-                   G_CALLBACK(on_console_line), &shell);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quexConsole",
-                                                                         nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::quexConsole", G_CALLBACK(on_console_line), &shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quexConsole", nullptr);
 }
 
 }  // namespace quex

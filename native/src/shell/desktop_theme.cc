@@ -38,8 +38,8 @@ void apply_scheme(GVariant* value) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
-                        GVariant* parameters, gpointer) {
+void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                        gpointer) {
   const char* ns = nullptr;
   const char* key = nullptr;
   g_autoptr(GVariant) value = nullptr;

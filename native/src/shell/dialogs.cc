@@ -61,20 +61,19 @@ void on_parent_destroyed(GtkWidget*, gpointer dialog) {
 
 void run(Shell& shell, GtkFileChooserNative* dialog, DialogDone done) {
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)},
-                        free_pending, G_CONNECT_DEFAULT);
-  g_signal_connect_object(shell.window, "destroy", G_CALLBACK(on_parent_destroyed), dialog,
-                          G_CONNECT_DEFAULT);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)}, free_pending,
+                        G_CONNECT_DEFAULT);
+  g_signal_connect_object(shell.window, "destroy", G_CALLBACK(on_parent_destroyed), dialog, G_CONNECT_DEFAULT);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 }  // namespace
 
-void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
-                      const std::optional<std::string>& title, DialogDone done) {
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, const std::optional<std::string>& title,
+                      DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_OPEN_DIALOG")) return done(*answer);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title ? title->c_str() : nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
@@ -84,11 +83,11 @@ void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
   run(shell, dialog, std::move(done));
 }
 
-void show_save_dialog(Shell& shell, const std::string& default_path,
-                      const std::optional<std::string>& title, DialogDone done) {
+void show_save_dialog(Shell& shell, const std::string& default_path, const std::optional<std::string>& title,
+                      DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_SAVE_DIALOG")) return done(*answer);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title ? title->c_str() : nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
+                                                             GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   if (!default_path.empty()) {
     g_autofree char* base = g_path_get_basename(default_path.c_str());
@@ -104,17 +103,16 @@ void show_save_dialog(Shell& shell, const std::string& default_path,
 void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done) {
   if (auto answer = test_answer(shell, "QUEX_TEST_FOLDER_DIALOG")) return done(*answer);
   run(shell,
-      gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window,
-                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr),
+      gtk_file_chooser_native_new(title ? title->c_str() : nullptr, shell.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  nullptr, nullptr),
       std::move(done));
 }
 
 namespace {
 
 DialogDone answer_path(Respond respond) {
-  return [respond](std::optional<std::string> path) {
-    respond->value(path ? Json(path_to_page(*path)) : Json(nullptr));
-  };
+  return
+      [respond](std::optional<std::string> path) { respond->value(path ? Json(path_to_page(*path)) : Json(nullptr)); };
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ using DialogDone = std::function<void(std::optional<std::string>)>;
 
 /// Shows the open dialog over the shell's window, titled `title` (the toolkit's own title
 /// without one).
-void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters,
-                      const std::optional<std::string>& title, DialogDone done);
+void show_open_dialog(Shell& shell, const std::vector<DialogFilter>& filters, const std::optional<std::string>& title,
+                      DialogDone done);
 
 /// Shows the save dialog (it asks before overwriting) proposing `default_path`, titled as above.
-void show_save_dialog(Shell& shell, const std::string& default_path,
-                      const std::optional<std::string>& title, DialogDone done);
+void show_save_dialog(Shell& shell, const std::string& default_path, const std::optional<std::string>& title,
+                      DialogDone done);
 
 /// Shows the folder chooser, titled as above.
 void show_folder_dialog(Shell& shell, const std::optional<std::string>& title, DialogDone done);

@@ -38,8 +38,8 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* ctx, gint, gint, guint 
   return TRUE;
 }
 
-void on_drag_data_received(GtkWidget*, GdkDragContext* ctx, gint, gint, GtkSelectionData* data,
-                           guint, guint time, gpointer user) {
+void on_drag_data_received(GtkWidget*, GdkDragContext* ctx, gint, gint, GtkSelectionData* data, guint, guint time,
+                           gpointer user) {
   auto* state = static_cast<DragState*>(user);
   state->inside = false;
   Json paths = Json::array();
@@ -58,8 +58,7 @@ void on_drag_data_received(GtkWidget*, GdkDragContext* ctx, gint, gint, GtkSelec
 void accept_file_drops(Shell& shell) {
   gtk_drag_dest_unset(GTK_WIDGET(shell.view));
   static const GtkTargetEntry targets[] = {{const_cast<char*>("text/uri-list"), 0, 0}};
-  gtk_drag_dest_set(GTK_WIDGET(shell.window), static_cast<GtkDestDefaults>(0), targets, 1,
-                    GDK_ACTION_COPY);
+  gtk_drag_dest_set(GTK_WIDGET(shell.window), static_cast<GtkDestDefaults>(0), targets, 1, GDK_ACTION_COPY);
   auto* state = new DragState{&shell};  // lives as long as the window
   g_signal_connect(shell.window, "drag-motion", G_CALLBACK(on_drag_motion), state);
   g_signal_connect(shell.window, "drag-leave", G_CALLBACK(on_drag_leave), state);

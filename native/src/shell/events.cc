@@ -14,9 +14,9 @@ void emit_to_page(Shell& shell, const std::string& name, const Json& payload) {
     g_variant_dict_init(&args, nullptr);
     g_variant_dict_insert(&args, "name", "s", name.c_str());
     g_variant_dict_insert(&args, "payload", "s", payload_text.c_str());
-    webkit_web_view_call_async_javascript_function(
-        view, "if (window.__quexEmit) window.__quexEmit(name, payload);", -1,
-        g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(view, "if (window.__quexEmit) window.__quexEmit(name, payload);", -1,
+                                                   g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
   });
 }
 

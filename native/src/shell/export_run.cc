@@ -28,10 +28,12 @@ Result<Json> run_finish_export_job(Shell& shell, const CallArgs& args) {
     shell.exit_status = 0;
   }
   // Ends from the main loop, after this answer has gone.
-  g_idle_add([](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   return Json(nullptr);
 }
 

@@ -19,16 +19,12 @@ std::string gio_path(const std::string& path) {
 ChangeSide change_side(GFileMonitorEvent event) {
   switch (event) {
     case G_FILE_MONITOR_EVENT_CREATED:
-    case G_FILE_MONITOR_EVENT_MOVED_IN:
-      return ChangeSide::came;
+    case G_FILE_MONITOR_EVENT_MOVED_IN: return ChangeSide::came;
     case G_FILE_MONITOR_EVENT_DELETED:
-    case G_FILE_MONITOR_EVENT_MOVED_OUT:
-      return ChangeSide::gone;
+    case G_FILE_MONITOR_EVENT_MOVED_OUT: return ChangeSide::gone;
     case G_FILE_MONITOR_EVENT_RENAMED:
-    case G_FILE_MONITOR_EVENT_MOVED:
-      return ChangeSide::both;
-    default:
-      return ChangeSide::none;
+    case G_FILE_MONITOR_EVENT_MOVED: return ChangeSide::both;
+    default: return ChangeSide::none;
   }
 }
 
@@ -129,8 +125,7 @@ bool FolderWatch::counts(GFile* file, bool came) const {
   return g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
 }
 
-void FolderWatch::on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
-                             gpointer data) {
+void FolderWatch::on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
   auto* self = static_cast<FolderWatch*>(data);
   bool matters = false;
   switch (change_side(event)) {

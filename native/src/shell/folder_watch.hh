@@ -66,8 +66,8 @@ class FolderWatch {
 
   Changed changed_;
   Limits limits_;
-  std::string root_;         // as GIO spells it, to tell a new root from the same one
-  std::string listed_root_;  // as the listing gave it: what `changed` receives
+  std::string root_;                      // as GIO spells it, to tell a new root from the same one
+  std::string listed_root_;               // as the listing gave it: what `changed` receives
   std::unordered_set<std::string> read_;  // every folder listed, as GIO spells its path
   std::vector<std::string> to_install_;
   size_t next_ = 0;

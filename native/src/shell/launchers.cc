@@ -58,8 +58,7 @@ PathLauncher file_launcher(bool automation) {
 }
 
 PathLauncher window_launcher(std::string executable, bool automation) {
-  return [executable = std::move(executable), automation](const std::string& path)
-             -> std::optional<std::string> {
+  return [executable = std::move(executable), automation](const std::string& path) -> std::optional<std::string> {
     if (auto log = test_log(automation, "QUEX_TEST_WINDOW_LOG")) return append_line(*log, path);
     if (executable.empty()) return std::string("cannot find this program's executable");
     // The test driver starts the program with --automation first; a window opened from one so
@@ -76,8 +75,7 @@ PathLauncher window_launcher(std::string executable, bool automation) {
     g_autoptr(GError) error = nullptr;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib detaches the child (it is reparented), so no zombie
     // is left and nothing here waits for it.
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr,
-                       nullptr, &error))
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, &error))
       return std::string(error ? error->message : "unknown error");
     return std::nullopt;
   };

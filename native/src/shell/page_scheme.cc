@@ -14,8 +14,7 @@ namespace {
 
 constexpr const char* kResourceRoot = "/io/github/quex/app";
 
-void finish(WebKitURISchemeRequest* request, GBytes* body, int status, const char* reason,
-            const char* mime) {
+void finish(WebKitURISchemeRequest* request, GBytes* body, int status, const char* reason, const char* mime) {
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
@@ -37,8 +36,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
   const std::string origin = std::string(identity::kPageOrigin) + "/";
   g_autoptr(GBytes) body = nullptr;
   // Only our host, only plain paths: no "..", no folders.
-  if (uri && path && g_str_has_prefix(uri, origin.c_str()) && path[0] == '/' &&
-      !strstr(path, "/../") && !g_str_has_suffix(path, "/")) {
+  if (uri && path && g_str_has_prefix(uri, origin.c_str()) && path[0] == '/' && !strstr(path, "/../") &&
+      !g_str_has_suffix(path, "/")) {
     const std::string key = std::string(kResourceRoot) + path;
     body = g_resources_lookup_data(key.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   }
@@ -53,16 +52,15 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, identity::kScheme, on_page_request, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, identity::kScheme, on_page_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, identity::kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, identity::kScheme);
 }
 
 std::string bridge_script() {
-  g_autoptr(GBytes) bytes = g_resources_lookup_data("/io/github/quex/shell/bridge.js",
-                                                    G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  g_autoptr(GBytes) bytes =
+      g_resources_lookup_data("/io/github/quex/shell/bridge.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (!bytes) return "";
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));

@@ -26,7 +26,8 @@ struct PrintRun {
 };
 
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-  static_cast<PrintRun*>(data)->answer(Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
+  static_cast<PrintRun*>(data)->answer(
+      Failure{error_kind("printing_failed").with(error ? error->message : "unknown error")});
 }
 
 void on_finished(WebKitPrintOperation* operation, gpointer data) {

@@ -40,7 +40,8 @@ void remove_printed(const std::string& path) {
 std::u32string utf32(const std::string& utf8) {
   std::u32string out;
   const icu::UnicodeString s = icu::UnicodeString::fromUTF8(utf8);
-  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) out.push_back(static_cast<char32_t>(s.char32At(i)));
+  for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i)))
+    out.push_back(static_cast<char32_t>(s.char32At(i)));
   return out;
 }
 
@@ -128,9 +129,11 @@ void print_view_to_pdf(Shell& shell, PdfRequest request, PdfDone done) {
 
 void run_print_pdf(Shell& shell, const CallArgs& args, Respond respond) {
   const std::string page_path = args.text("path");
-  const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), "print_pdf", page_path);
+  const Result<std::string> target =
+      shell.host.save_targets.writable(path_from_page(page_path), "print_pdf", page_path);
   if (!target.ok()) return respond->error(target.error());
-  PdfRequest request{target.value(), {args.text("title"), args.text("author"), args.text("lang")}, {}, args.text("text")};
+  PdfRequest request{
+      target.value(), {args.text("title"), args.text("author"), args.text("lang")}, {}, args.text("text")};
   if (args.has("marks")) {
     Result<std::vector<PdfMark>> marks = marks_from_json(args.json()["marks"]);
     if (!marks.ok()) return respond->error(argument_error("marks", "print_pdf", marks.error()));
@@ -138,9 +141,8 @@ void run_print_pdf(Shell& shell, const CallArgs& args, Respond respond) {
   }
   print_view_to_pdf(shell, std::move(request), [respond](Result<PdfFinished> done) {
     if (!done.ok()) return respond->error(done.error());
-    respond->value(Json{{"pages", done.value().pages},
-                        {"bookmarks", done.value().bookmarks},
-                        {"links", done.value().links}});
+    respond->value(
+        Json{{"pages", done.value().pages}, {"bookmarks", done.value().bookmarks}, {"links", done.value().links}});
   });
 }
 

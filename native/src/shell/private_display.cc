@@ -41,8 +41,8 @@ std::string PrivateDisplay::start() {
   int fds[2];
   if (pipe(fds) != 0) return "cannot start Xvfb: no pipe";
   const std::string fd_text = std::to_string(fds[1]);
-  std::vector<const char*> argv = {xvfb, "-displayfd", fd_text.c_str(), "-nolisten", "tcp",
-                                   "-screen", "0", "1280x1024x24", nullptr};
+  std::vector<const char*> argv = {xvfb,      "-displayfd", fd_text.c_str(), "-nolisten", "tcp",
+                                   "-screen", "0",          "1280x1024x24",  nullptr};
   pid_ = fork();
   if (pid_ == 0) {
     // Ended with this process even when it is killed and has no chance to end the server itself.

@@ -1,8 +1,8 @@
 // A display of its own for an export started where there is none (a server, a build job).
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace quex {
 

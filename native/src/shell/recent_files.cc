@@ -14,7 +14,8 @@ bool is_print_file(const char* uri) {
   if (!path) return false;
   g_autofree char* dir = g_path_get_dirname(path);
   g_autofree char* base = g_path_get_basename(path);
-  return g_strcmp0(dir, g_get_tmp_dir()) == 0 && g_str_has_prefix(base, "quex-print-") && g_str_has_suffix(base, ".pdf");
+  return g_strcmp0(dir, g_get_tmp_dir()) == 0 && g_str_has_prefix(base, "quex-print-") &&
+         g_str_has_suffix(base, ".pdf");
 }
 
 void forget_print_files(GtkRecentManager* manager) {

@@ -10,9 +10,7 @@ namespace {
 
 // Under automation WebDriver answers script dialogs itself; a test that looks at our own sets
 // the variable. Ignored in normal runs.
-bool driver_answers(const Shell& shell) {
-  return shell.options.automation && !std::getenv("QUEX_TEST_OWN_DIALOGS");
-}
+bool driver_answers(const Shell& shell) { return shell.options.automation && !std::getenv("QUEX_TEST_OWN_DIALOGS"); }
 
 void unref_script_dialog(gpointer dialog, GClosure*) {
   webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(dialog));
@@ -48,8 +46,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   const DialogText text = dialog_text(webkit_script_dialog_get_message(dialog));
   GtkWidget* box = message_box(shell.window, type == WEBKIT_SCRIPT_DIALOG_CONFIRM, text);
   // Answered later: the page waits until the box is answered or goes with the window.
-  g_signal_connect_data(box, "response", G_CALLBACK(on_response), webkit_script_dialog_ref(dialog),
-                        unref_script_dialog, G_CONNECT_DEFAULT);
+  g_signal_connect_data(box, "response", G_CALLBACK(on_response), webkit_script_dialog_ref(dialog), unref_script_dialog,
+                        G_CONNECT_DEFAULT);
   gtk_widget_show(box);
   return TRUE;
 }

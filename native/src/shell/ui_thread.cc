@@ -16,8 +16,7 @@ void destroy(gpointer data) { delete static_cast<std::function<void()>*>(data); 
 }  // namespace
 
 void run_on_ui_thread(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once,
-                             new std::function<void()>(std::move(fn)), destroy);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), destroy);
 }
 
 }  // namespace quex

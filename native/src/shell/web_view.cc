@@ -15,8 +15,8 @@
 namespace quex {
 namespace {
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   const Shell& shell = *static_cast<Shell*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -37,8 +37,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 // Keeps only the items that copy or select; nothing that opens, reloads or inspects a page.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                         gpointer) {
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* l = items; l; l = l->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
@@ -46,18 +45,15 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
       case WEBKIT_CONTEXT_MENU_ACTION_COPY:
       case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
       case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
-      case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-        break;
-      default:
-        webkit_context_menu_remove(menu, item);
+      case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: break;
+      default: webkit_context_menu_remove(menu, item);
     }
   }
   g_list_free(items);
   return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu at all
 }
 
-gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                   gpointer) {
+gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
   g_printerr("[QUEX] the web process ended (reason %d)\n", static_cast<int>(reason));
   return FALSE;
 }
@@ -74,9 +70,7 @@ std::string cache_folder() {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
-  return static_cast<Shell*>(data)->view;
-}
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Shell*>(data)->view; }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
@@ -120,23 +114,16 @@ WebKitWebView* create_web_view(Shell& shell) {
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       // An export's standard output carries only the written path.
-      "enable-write-console-messages-to-stdout", !shell.options.export_job.has_value(),
-      "enable-developer-extras", FALSE,
-      "javascript-can-open-windows-automatically", FALSE,
-      "javascript-can-access-clipboard", TRUE,
-      "allow-file-access-from-file-urls", FALSE,
-      "allow-universal-access-from-file-urls", FALSE,
+      "enable-write-console-messages-to-stdout", !shell.options.export_job.has_value(), "enable-developer-extras",
+      FALSE, "javascript-can-open-windows-automatically", FALSE, "javascript-can-access-clipboard", TRUE,
+      "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
       "enable-back-forward-navigation-gestures", FALSE,
       // A document is text and pictures: painting it without GL compositing takes a third less
       // memory and starts without a GL context, and scrolling keeps up (measured).
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-      nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                            "web-context", context,
-                                            "user-content-manager", content,
-                                            "settings", settings,
-                                            "is-controlled-by-automation", shell.options.automation,
-                                            nullptr));
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, "is-controlled-by-automation",
+                                            shell.options.automation, nullptr));
   g_object_unref(settings);
   if (!view) return nullptr;
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);

@@ -6,8 +6,7 @@
 namespace quex {
 namespace {
 
-Result<Json> write_file(Shell& shell, std::string_view command, const std::string& page_path,
-                        std::string_view bytes) {
+Result<Json> write_file(Shell& shell, std::string_view command, const std::string& page_path, std::string_view bytes) {
   const Result<std::string> target = shell.host.save_targets.writable(path_from_page(page_path), command, page_path);
   if (!target.ok()) return Failure{target.error()};
   const Result<bool> written = write_output(target.value(), bytes);

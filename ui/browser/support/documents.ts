@@ -27,7 +27,12 @@ export interface DocumentOptions {
 }
 
 /** Starts the viewer with `text` as the command-line document (so it has a path) and waits for its run. */
-export async function openDocument(browser: Browser, baseUrl: string, text: string, options: DocumentOptions = {}): Promise<ViewerPage> {
+export async function openDocument(
+  browser: Browser,
+  baseUrl: string,
+  text: string,
+  options: DocumentOptions = {},
+): Promise<ViewerPage> {
   const v = await openViewer(browser, baseUrl, {
     bridge: {
       files: { [DOC_PATH]: { content: text + endTable("opened") } },
@@ -43,10 +48,13 @@ export async function openDocument(browser: Browser, baseUrl: string, text: stri
 
 /** Shows `text` as pasted Markdown through the automation hook and waits for its run. */
 export async function pasteDocument(page: Page, text: string, tag = `p${Date.now()}`): Promise<void> {
-  await page.evaluate((t) => {
-    const hook: unknown = Reflect.get(window, "__quexTestImport");
-    if (typeof hook === "function") hook(t);
-  }, text + endTable(tag));
+  await page.evaluate(
+    (t) => {
+      const hook: unknown = Reflect.get(window, "__quexTestImport");
+      if (typeof hook === "function") hook(t);
+    },
+    text + endTable(tag),
+  );
   await untilEnhanced(page, tag);
 }
 
@@ -55,12 +63,18 @@ export async function untilEnhanced(page: Page, tag: string): Promise<void> {
   await page.waitForFunction((t) => {
     const tables = document.querySelectorAll(".qx-content table");
     const last = tables[tables.length - 1];
-    return last?.textContent?.includes(`end-of-run ${t}`) === true && last.parentElement?.classList.contains("table-wrap") === true;
+    return (
+      last?.textContent?.includes(`end-of-run ${t}`) === true &&
+      last.parentElement?.classList.contains("table-wrap") === true
+    );
   }, tag);
 }
 
 /** Every dialog of the page, answered by `answer` (true accepts). */
-export function recordDialogs(page: Page, answer: (message: string) => boolean = () => false): { type: string; message: string }[] {
+export function recordDialogs(
+  page: Page,
+  answer: (message: string) => boolean = () => false,
+): { type: string; message: string }[] {
   const seen: { type: string; message: string }[] = [];
   page.on("dialog", (dialog) => {
     seen.push({ type: dialog.type(), message: dialog.message() });

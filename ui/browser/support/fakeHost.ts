@@ -118,7 +118,9 @@ export function createFakeHost(fixture: FakeFixture) {
       const names = [...new Set(below.map((rest) => rest.split("/")[0]).filter((n) => n !== ""))];
       const children = names
         .map((name) => ({ name, deeper: below.some((rest) => rest.startsWith(`${name}/`)) }))
-        .map(({ name, deeper }): FakeNode => (deeper ? node(`${path}/${name}`) : { name, path: `${path}/${name}`, folder: false, children: [] }))
+        .map(({ name, deeper }): FakeNode =>
+          deeper ? node(`${path}/${name}`) : { name, path: `${path}/${name}`, folder: false, children: [] },
+        )
         .filter((c) => !c.folder || c.children.length > 0)
         .sort((a, b) => Number(b.folder) - Number(a.folder) || a.name.localeCompare(b.name));
       return { name: path.slice(path.lastIndexOf("/") + 1), path, folder: true, children };
@@ -127,8 +129,15 @@ export function createFakeHost(fixture: FakeFixture) {
   };
   // A listing as the host sends it: a document by name, a folder as [name, entries].
   const wireListing = (listing: FakeListing): WireListing => {
-    const entries = (nodes: FakeNode[]): WireEntry[] => nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
-    return { root: listing.root.path, entries: entries(listing.root.children), cut_entries: listing.cut_entries, cut_depth: listing.cut_depth, cut_folders: listing.cut_folders };
+    const entries = (nodes: FakeNode[]): WireEntry[] =>
+      nodes.map((n) => (n.folder ? [n.name, entries(n.children)] : n.name));
+    return {
+      root: listing.root.path,
+      entries: entries(listing.root.children),
+      cut_entries: listing.cut_entries,
+      cut_depth: listing.cut_depth,
+      cut_folders: listing.cut_folders,
+    };
   };
 
   const folderAt = (path: string) => (fixture.folders ?? {})[path] ?? listingOf(path);
@@ -192,7 +201,15 @@ export function createFakeHost(fixture: FakeFixture) {
     resolve_link: (args) => {
       const known = (fixture.links ?? {})[String(args.href)];
       if (known) return known;
-      return { kind: "missing", path: `${parentOf(String(args.mdPath))}/${String(args.href)}`, fragment: "", index: null, openable: false, blocked: null, resolved: "" };
+      return {
+        kind: "missing",
+        path: `${parentOf(String(args.mdPath))}/${String(args.href)}`,
+        fragment: "",
+        index: null,
+        openable: false,
+        blocked: null,
+        resolved: "",
+      };
     },
     open_external: () => {
       if (fixture.openExternalFail) throw fixture.openExternalFail;

@@ -102,7 +102,11 @@ export function emitEvent(page: Page, event: string, payload: unknown): Promise<
 }
 
 /** Changes or removes a file of the fake host. */
-export function setFakeFile(page: Page, path: string, file: { content: string } | { content: string; fail: string } | null): Promise<void> {
+export function setFakeFile(
+  page: Page,
+  path: string,
+  file: { content: string } | { content: string; fail: string } | null,
+): Promise<void> {
   return page.evaluate(
     ([p, f]) => {
       const fake: unknown = Reflect.get(window, "__quexFake");

@@ -25,7 +25,12 @@ export async function buildBrowserBundle(root, outDir) {
     build: {
       outDir,
       emptyOutDir: true,
-      lib: { entry: "scripts/bench/entry.ts", formats: ["iife"], name: "QuexBench", fileName: () => "bench-browser.js" },
+      lib: {
+        entry: "scripts/bench/entry.ts",
+        formats: ["iife"],
+        name: "QuexBench",
+        fileName: () => "bench-browser.js",
+      },
     },
   });
   return join(outDir, "bench-browser.js");
@@ -35,8 +40,15 @@ async function withPage(executablePath, bundlePath, work) {
   const { chromium } = await import("playwright-core");
   const browser = await chromium.launch({
     executablePath,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run"],
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
   });
   try {
     const page = await browser.newPage();
@@ -60,7 +72,9 @@ export async function browserPathological(executablePath, bundlePath, cases) {
           const result = await globalThis.QuexBench.renderMarkdown(text);
           outcome = `ok, ${result.html.length} chars of HTML`;
         } catch (error) {
-          outcome = `rejected: ${String(error?.message ?? error).split("\n")[0].slice(0, 60)}`;
+          outcome = `rejected: ${String(error?.message ?? error)
+            .split("\n")[0]
+            .slice(0, 60)}`;
         }
         return { seconds: (performance.now() - start) / 1000, outcome };
       }, text);
@@ -78,26 +92,29 @@ export async function browserThroughput(executablePath, bundlePath, docs) {
   return withPage(executablePath, bundlePath, async (page) => {
     const rows = [];
     for (const [name, text, runs] of docs) {
-      const row = await page.evaluate(async ({ text, runs }) => {
-        const q = globalThis.QuexBench;
-        const bare = q.markdownIt({ html: true, linkify: true });
-        const best = async (fn) => {
-          await fn();
-          let min = Infinity;
-          for (let i = 0; i < runs; i++) {
-            const t = performance.now();
+      const row = await page.evaluate(
+        async ({ text, runs }) => {
+          const q = globalThis.QuexBench;
+          const bare = q.markdownIt({ html: true, linkify: true });
+          const best = async (fn) => {
             await fn();
-            min = Math.min(min, performance.now() - t);
-          }
-          return min;
-        };
-        const bareMs = await best(() => bare.render(text));
-        const quexMs = await best(() => q.renderMarkdown(text));
-        const log = { headings: [], slugCounts: new Map() };
-        const html = q.parseMarkdown(q.splitFrontMatter(text).body, log);
-        const sanitizeMs = await best(() => q.sanitizeHtml(html));
-        return { bareMs, quexMs, sanitizeMs, htmlChars: html.length };
-      }, { text, runs });
+            let min = Infinity;
+            for (let i = 0; i < runs; i++) {
+              const t = performance.now();
+              await fn();
+              min = Math.min(min, performance.now() - t);
+            }
+            return min;
+          };
+          const bareMs = await best(() => bare.render(text));
+          const quexMs = await best(() => q.renderMarkdown(text));
+          const log = { headings: [], slugCounts: new Map() };
+          const html = q.parseMarkdown(q.splitFrontMatter(text).body, log);
+          const sanitizeMs = await best(() => q.sanitizeHtml(html));
+          return { bareMs, quexMs, sanitizeMs, htmlChars: html.length };
+        },
+        { text, runs },
+      );
       rows.push({ name, chars: text.length, ...row });
     }
     return rows;

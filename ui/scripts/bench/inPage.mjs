@@ -16,7 +16,11 @@ export function armKeystroke() {
       if (article.getAttribute("data-insertion") === before) return;
       observer.disconnect();
       const marked = performance.now() - t0;
-      requestAnimationFrame(() => setTimeout(() => resolve({ marked, painted: performance.now() - t0, marks: article.querySelectorAll("mark.hit").length })));
+      requestAnimationFrame(() =>
+        setTimeout(() =>
+          resolve({ marked, painted: performance.now() - t0, marks: article.querySelectorAll("mark.hit").length }),
+        ),
+      );
     });
     observer.observe(article, { attributes: true });
   });

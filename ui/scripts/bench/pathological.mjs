@@ -7,7 +7,10 @@ export function pathologicalCases() {
     { name: "10,000 nested block quotes (>>>…)", text: ">".repeat(n) + " deep\n" },
     { name: "10,000 nested block quotes (> > …)", text: "> ".repeat(n) + "deep\n" },
     { name: "10,000 nested list levels (- - …)", text: "- ".repeat(n) + "deep\n" },
-    { name: "1,000 nested list levels, indented", text: Array.from({ length: 1000 }, (_, i) => "  ".repeat(i) + "- x").join("\n") },
+    {
+      name: "1,000 nested list levels, indented",
+      text: Array.from({ length: 1000 }, (_, i) => "  ".repeat(i) + "- x").join("\n"),
+    },
     { name: "100,000 unclosed * in one line", text: "*".repeat(100_000) + "\n" },
     { name: "100,000 unclosed *a", text: "*a ".repeat(100_000) + "\n" },
     { name: "100,000 unclosed $ in one line", text: "$".repeat(100_000) + "\n" },

@@ -21,7 +21,14 @@ export function AppMenu({ viewer, state }: ViewProps) {
         if (e.key === "Escape") setOpen(false);
       }}
     >
-      <button className="icon" title={t("menu")} aria-label={t("menu")} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button
+        className="icon"
+        title={t("menu")}
+        aria-label={t("menu")}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
         ☰
       </button>
       {open && (

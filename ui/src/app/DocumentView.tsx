@@ -37,7 +37,8 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
   // Pasted text is the same document only while it is the same text.
   const documentKey = state.doc ? path : `paste:${state.pastedText ?? ""}`;
   const settled = useRef<SettledInsertion | null>(null);
-  const ahead = state.firstScreen !== null && state.firstScreen.text === displayedText(state) ? state.firstScreen.html : null;
+  const ahead =
+    state.firstScreen !== null && state.firstScreen.text === displayedText(state) ? state.firstScreen.html : null;
   useLayoutEffect(() => {
     // A long document's beginning, until its whole render is in; not where the reader is taken
     // further down (Back, a link to a heading), which the whole insertion does.
@@ -100,10 +101,24 @@ function useArticleInsertion(viewer: ViewerSession, state: ViewerState, article:
     reportFirstPaint(viewer, path, article, (renderResult.parts?.length ?? 0) > 1);
     const count = insertionCount(article);
     void inserted.then((done) => {
-      if (done && insertionCount(article) === count) settled.current = settledInsertion(inputs, count, renderResult.html);
+      if (done && insertionCount(article) === count)
+        settled.current = settledInsertion(inputs, count, renderResult.html);
       placed(done);
     });
-  }, [viewer, article, renderResult, allowRemoteImages, theme, lang, path, documentKey, boundary, searchText, searchCase, searchWord]);
+  }, [
+    viewer,
+    article,
+    renderResult,
+    allowRemoteImages,
+    theme,
+    lang,
+    path,
+    documentKey,
+    boundary,
+    searchText,
+    searchCase,
+    searchWord,
+  ]);
 }
 
 /**
@@ -118,7 +133,9 @@ function reportFirstPaint(viewer: ViewerSession, path: string, article: HTMLElem
     viewer.firstPaint = null;
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
-        console.log(`[QUEX] First screen painted ${Math.round(performance.now() - pending.since)} ms after the text arrived`);
+        console.log(
+          `[QUEX] First screen painted ${Math.round(performance.now() - pending.since)} ms after the text arrived`,
+        );
       }),
     );
   };
@@ -148,7 +165,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
           drawn at the left by the stylesheet. In split mode each half scrolls on its own. */}
       <div className={`body mode-${viewMode}`}>
         <main className="content" tabIndex={0} aria-label={translate(state.lang, "readingPane")}>
-          {viewMode !== "source" && state.renderResult && <FrontMatterView frontMatter={state.renderResult.frontMatter} />}
+          {viewMode !== "source" && state.renderResult && (
+            <FrontMatterView frontMatter={state.renderResult.frontMatter} />
+          )}
           {viewMode !== "source" && (
             <article
               className="qx-content"
@@ -158,7 +177,9 @@ export function DocumentView({ viewer, state }: ViewProps) {
               style={{ fontSize: `${Number((state.fontScale * 100).toFixed(2))}%` }}
               onClick={(e) => viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
               // A middle click would open the link in a new window: it takes the same gate.
-              onAuxClick={(e) => e.button === 1 && viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)}
+              onAuxClick={(e) =>
+                e.button === 1 && viewer.deps.services.handleContentClick(e.nativeEvent, state.lang, follow)
+              }
             />
           )}
           {viewMode === "source" && <SourceView viewer={viewer} state={state} />}
@@ -172,7 +193,12 @@ export function DocumentView({ viewer, state }: ViewProps) {
         </button>
       )}
       {state.lightboxSrc !== null && (
-        <Lightbox src={state.lightboxSrc} alt={state.lightboxAlt} lang={state.lang} onClose={() => closeLightbox(viewer)} />
+        <Lightbox
+          src={state.lightboxSrc}
+          alt={state.lightboxAlt}
+          lang={state.lang}
+          onClose={() => closeLightbox(viewer)}
+        />
       )}
       <StatusBar state={state} />
     </div>

@@ -22,7 +22,13 @@ interface TreeProps {
   lang: Lang;
 }
 
-function Entries({ viewer, nodes, expanded, shownPath, depth }: {
+function Entries({
+  viewer,
+  nodes,
+  expanded,
+  shownPath,
+  depth,
+}: {
   viewer: ViewerSession;
   nodes: readonly FolderNode[];
   expanded: ReadonlySet<string>;
@@ -53,13 +59,27 @@ function Entries({ viewer, nodes, expanded, shownPath, depth }: {
         const open = expanded.has(node.path);
         return (
           <li key={node.path}>
-            <button className="dir" style={indent} title={node.path} aria-expanded={open} onClick={() => toggleFolder(viewer, node.path)}>
+            <button
+              className="dir"
+              style={indent}
+              title={node.path}
+              aria-expanded={open}
+              onClick={() => toggleFolder(viewer, node.path)}
+            >
               <span className="twisty" aria-hidden="true">
                 {open ? "▾" : "▸"}
               </span>
               {node.name}
             </button>
-            {open && <Entries viewer={viewer} nodes={node.children} expanded={expanded} shownPath={shownPath} depth={depth + 1} />}
+            {open && (
+              <Entries
+                viewer={viewer}
+                nodes={node.children}
+                expanded={expanded}
+                shownPath={shownPath}
+                depth={depth + 1}
+              />
+            )}
           </li>
         );
       })}
@@ -98,7 +118,13 @@ export const FileTree = memo(function FileTree({ viewer, folder, shownPath, lang
               {note}
             </p>
           ))}
-          <Entries viewer={viewer} nodes={listing.root.children} expanded={folder.expanded} shownPath={shownPath} depth={0} />
+          <Entries
+            viewer={viewer}
+            nodes={listing.root.children}
+            expanded={folder.expanded}
+            shownPath={shownPath}
+            depth={0}
+          />
         </>
       )}
     </nav>
@@ -106,7 +132,12 @@ export const FileTree = memo(function FileTree({ viewer, folder, shownPath, lang
 });
 
 // The statuses that speak of the folder or of an open from it; a closed document's render figures do not.
-const FOLDER_STATUSES: ReadonlySet<TextKey> = new Set<TextKey>(["folderOpened", "folderNoIndex", "folderListing", "openFailed"]);
+const FOLDER_STATUSES: ReadonlySet<TextKey> = new Set<TextKey>([
+  "folderOpened",
+  "folderNoIndex",
+  "folderListing",
+  "openFailed",
+]);
 
 /** The open folder without a document: its name, a hint and its tree, and what the status line says of them. */
 export function FolderScreen({ viewer, state }: { viewer: ViewerSession; state: ViewerState }) {

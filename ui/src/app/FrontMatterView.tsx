@@ -43,5 +43,7 @@ export const FrontMatterView = memo(function FrontMatterView({ frontMatter }: { 
     );
   }
   if (frontMatter.raw.trim() === "") return null;
-  return <pre className="front-matter front-matter-yaml no-print">{frontMatter.raw.slice(0, RAW_FRONT_MATTER_MAX)}</pre>;
+  return (
+    <pre className="front-matter front-matter-yaml no-print">{frontMatter.raw.slice(0, RAW_FRONT_MATTER_MAX)}</pre>
+  );
 });

@@ -15,10 +15,22 @@ export function HistoryButtons({ viewer, state }: { viewer: ViewerSession; state
   const forward = translate(state.lang, "forward");
   return (
     <div className="nav">
-      <button className="icon" title={back} aria-label={back} disabled={!steps.back} onClick={() => void goBack(viewer)}>
+      <button
+        className="icon"
+        title={back}
+        aria-label={back}
+        disabled={!steps.back}
+        onClick={() => void goBack(viewer)}
+      >
         ←
       </button>
-      <button className="icon" title={forward} aria-label={forward} disabled={!steps.forward} onClick={() => void goForward(viewer)}>
+      <button
+        className="icon"
+        title={forward}
+        aria-label={forward}
+        disabled={!steps.forward}
+        onClick={() => void goForward(viewer)}
+      >
         →
       </button>
     </div>

@@ -60,7 +60,9 @@ export function HomeScreen({ viewer, state }: ScreenProps) {
               {t("open")}
             </button>
             <button onClick={() => void runOpenFolderDialog(viewer)}>{t("openFolder")}</button>
-            <button className="paste" onClick={() => startPaste(viewer)}>{t("paste")}</button>
+            <button className="paste" onClick={() => startPaste(viewer)}>
+              {t("paste")}
+            </button>
           </div>
         </div>
         {state.recent.length > 0 && (

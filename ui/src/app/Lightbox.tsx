@@ -77,7 +77,8 @@ export function Lightbox({ src, alt, lang, onClose }: LightboxProps) {
   };
 
   // The picture and the bar under it take clicks of their own; any other click closes.
-  const onPicture = (target: EventTarget) => target === img.current || (target instanceof Element && target.closest(".lightbox-bar") !== null);
+  const onPicture = (target: EventTarget) =>
+    target === img.current || (target instanceof Element && target.closest(".lightbox-bar") !== null);
   const zoomed = view.zoom > 1;
   return (
     <div className="lightbox no-print" onClick={(e) => !onPicture(e.target) && onClose()} onWheel={onWheel}>
@@ -100,7 +101,13 @@ export function Lightbox({ src, alt, lang, onClose }: LightboxProps) {
         </div>
       )}
       <div className="lightbox-bar">
-        <button type="button" title={t("zoomOut")} aria-label={t("zoomOut")} disabled={!zoomed} onClick={step(1 / ZOOM_STEP)}>
+        <button
+          type="button"
+          title={t("zoomOut")}
+          aria-label={t("zoomOut")}
+          disabled={!zoomed}
+          onClick={step(1 / ZOOM_STEP)}
+        >
           −
         </button>
         <button type="button" title={t("zoomFit")} aria-label={t("zoomFit")} onClick={step(0)}>

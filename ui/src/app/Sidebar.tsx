@@ -57,7 +57,13 @@ const Outline = memo(function Outline({
   return (
     <nav className="outline" ref={nav}>
       {parts.map((part, p) => (
-        <OutlinePart key={p} viewer={viewer} part={part} first={p * OUTLINE_PART} activeId={part.some((h) => h.id === activeId) ? activeId : null} />
+        <OutlinePart
+          key={p}
+          viewer={viewer}
+          part={part}
+          first={p * OUTLINE_PART}
+          activeId={part.some((h) => h.id === activeId) ? activeId : null}
+        />
       ))}
     </nav>
   );
@@ -111,7 +117,15 @@ function keepInView(bar: HTMLElement, entry: HTMLElement): void {
 
 // Memoised too: a new active heading then redraws two entries, not tens of thousands. The
 // direction is the heading's own, so a right-to-left one reads from the right.
-const OutlineEntry = memo(function OutlineEntry({ viewer, heading: h, active }: { viewer: ViewerSession; heading: HeadingEntry; active: boolean }) {
+const OutlineEntry = memo(function OutlineEntry({
+  viewer,
+  heading: h,
+  active,
+}: {
+  viewer: ViewerSession;
+  heading: HeadingEntry;
+  active: boolean;
+}) {
   return (
     <a
       className={`lv-${h.level}${active ? " active" : ""}`}
@@ -210,10 +224,22 @@ function SearchPanel({ viewer, state }: ViewProps) {
       <div className="search-head">
         <h3>{t("searchResults")}</h3>
         <span className="meta">{hitCounter(state)}</span>
-        <button type="button" className="icon step" title={t("prevHit")} aria-label={t("prevHit")} onClick={() => void stepHit(viewer, -1)}>
+        <button
+          type="button"
+          className="icon step"
+          title={t("prevHit")}
+          aria-label={t("prevHit")}
+          onClick={() => void stepHit(viewer, -1)}
+        >
           ↑
         </button>
-        <button type="button" className="icon step" title={t("nextHit")} aria-label={t("nextHit")} onClick={() => void stepHit(viewer, 1)}>
+        <button
+          type="button"
+          className="icon step"
+          title={t("nextHit")}
+          aria-label={t("nextHit")}
+          onClick={() => void stepHit(viewer, 1)}
+        >
           ↓
         </button>
       </div>

@@ -25,7 +25,12 @@ export function SourceView({ viewer, state, pane = false }: ViewProps & { pane?:
     const view = ref.current;
     if (!view) return;
     const query = searchQuery({ searchText, searchCase, searchWord });
-    const redo = rehighlightArticle(view, { inputs: [], count: insertionCount(view) }, query, viewer.deps.services.highlightHits);
+    const redo = rehighlightArticle(
+      view,
+      { inputs: [], count: insertionCount(view) },
+      query,
+      viewer.deps.services.highlightHits,
+    );
     void redo.done.then((done) => done && hitsPlaced(viewer, view));
   }, [viewer, text, searchText, searchCase, searchWord]);
   useEffect(() => {

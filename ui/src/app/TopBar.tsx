@@ -1,12 +1,5 @@
 // The document view's top bar: history, the name and badges, search, view mode, exports, display and language.
-import {
-  fontBigger,
-  fontSmaller,
-  setAllowRemoteImages,
-  setSearchText,
-  setViewMode,
-  toggleTheme,
-} from "./controls";
+import { fontBigger, fontSmaller, setAllowRemoteImages, setSearchText, setViewMode, toggleTheme } from "./controls";
 import { runExportAction, type ExportAction } from "./exporting";
 import { closeDocument, type ViewProps, type ViewerSession } from "./flows";
 import { HistoryButtons } from "./HistoryButtons";
@@ -47,7 +40,9 @@ export function TopBar({ viewer, state }: ViewProps) {
         <HistoryButtons viewer={viewer} state={state} />
         {/* Name, folder and encoding give way to the controls, down to a few letters of the name. */}
         <span className="name">
-          <strong title={doc ? readablePath(doc.path) : t("pasted")}>{doc ? readablePath(doc.name) : t("pasted")}</strong>
+          <strong title={doc ? readablePath(doc.path) : t("pasted")}>
+            {doc ? readablePath(doc.name) : t("pasted")}
+          </strong>
           {doc && (
             <span className="meta" title={doc.path}>
               {baseName(doc.dir)}
@@ -120,10 +115,20 @@ export function TopBar({ viewer, state }: ViewProps) {
           ))}
         </div>
         <div className="group" role="group" aria-label={t("displayGroup")}>
-          <button className="icon" title={t("fontSmaller")} aria-label={t("fontSmaller")} onClick={() => fontSmaller(viewer)}>
+          <button
+            className="icon"
+            title={t("fontSmaller")}
+            aria-label={t("fontSmaller")}
+            onClick={() => fontSmaller(viewer)}
+          >
             A−
           </button>
-          <button className="icon" title={t("fontBigger")} aria-label={t("fontBigger")} onClick={() => fontBigger(viewer)}>
+          <button
+            className="icon"
+            title={t("fontBigger")}
+            aria-label={t("fontBigger")}
+            onClick={() => fontBigger(viewer)}
+          >
             A＋
           </button>
           <button className="icon" title={t("theme")} aria-label={t("theme")} onClick={() => toggleTheme(viewer)}>

@@ -37,7 +37,11 @@ export function Viewer({ deps }: { deps?: ViewerDeps }) {
     case "paste":
       return <PasteScreen viewer={viewer} state={state} />;
     case "document":
-      return awaitsFirstContent(state) ? <div className="app starting" /> : <DocumentView viewer={viewer} state={state} />;
+      return awaitsFirstContent(state) ? (
+        <div className="app starting" />
+      ) : (
+        <DocumentView viewer={viewer} state={state} />
+      );
     case "folder":
       return <FolderScreen viewer={viewer} state={state} />;
   }

@@ -2,7 +2,17 @@
 import type { Lang } from "../i18n";
 import type { ViewerSession } from "./flows";
 import { isProgressPane, paneProgress, readingPane, scrollTargetOf } from "./scroll";
-import { displayedText, fontStepDown, fontStepUp, nextViewMode, otherTheme, removeRecent, type RecentEntry, type SidebarTab, type ViewMode } from "./state";
+import {
+  displayedText,
+  fontStepDown,
+  fontStepUp,
+  nextViewMode,
+  otherTheme,
+  removeRecent,
+  type RecentEntry,
+  type SidebarTab,
+  type ViewMode,
+} from "./state";
 
 // The text reflows with the font size: the passage being read stays the first one visible.
 function setFontScale(viewer: ViewerSession, next: (scale: number) => number): void {

@@ -18,7 +18,11 @@ const BUSY_TEXT: Partial<Record<ExportAction, PlainKey>> = {
  * runs the state names it, so its button shows it is busy. When the export leaves the status
  * alone (a cancel), the status it found comes back.
  */
-export async function runExportAction(viewer: ViewerSession, action: ExportAction, ctx: () => ExportSource): Promise<void> {
+export async function runExportAction(
+  viewer: ViewerSession,
+  action: ExportAction,
+  ctx: () => ExportSource,
+): Promise<void> {
   const { store } = viewer;
   const before = store.get();
   if (before.exporting !== null) return;

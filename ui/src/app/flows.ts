@@ -223,7 +223,8 @@ async function measureImages(viewer: ViewerSession, html: string): Promise<void>
   const refs = localImageRefs(html);
   if (refs.length === 0) return;
   const key = imageBoxKey(doc.path, boundary);
-  const args = (relPath: string) => (boundary === null ? { mdPath: doc.path, relPath } : { mdPath: doc.path, relPath, folderRoot: boundary });
+  const args = (relPath: string) =>
+    boundary === null ? { mdPath: doc.path, relPath } : { mdPath: doc.path, relPath, folderRoot: boundary };
   const reading = readImageBoxes(refs, (ref) => viewer.deps.shell.invoke("read_image_box", args(ref))).then((boxes) => {
     // Boxes read too late for this insertion still serve the next (a reload, Back).
     const before = viewer.imageBoxes?.key === key ? viewer.imageBoxes.boxes : [];
@@ -316,7 +317,10 @@ async function unreadableStatus(viewer: ViewerSession, doc: MarkdownFile, error:
  * Asks the host's chooser for a path: in a plain browser an alert says files open in the desktop
  * app; a failure goes on the status line. The chosen path, or null.
  */
-export async function choosePath(viewer: ViewerSession, ask: (shell: ShellClient, lang: Lang) => Promise<string | null>): Promise<string | null> {
+export async function choosePath(
+  viewer: ViewerSession,
+  ask: (shell: ShellClient, lang: Lang) => Promise<string | null>,
+): Promise<string | null> {
   const { store, deps } = viewer;
   if (!deps.shell.isDesktop) {
     window.alert(translate(store.get().lang, "webPreviewOpen"));

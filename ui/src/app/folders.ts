@@ -100,7 +100,9 @@ export async function openPath(viewer: ViewerSession, path: string): Promise<voi
 
 /** The Open Folder button: the host's folder chooser. */
 export async function runOpenFolderDialog(viewer: ViewerSession): Promise<void> {
-  const path = await choosePath(viewer, (shell, lang) => shell.invoke("dialog_open_folder", { title: translate(lang, "openFolder") }));
+  const path = await choosePath(viewer, (shell, lang) =>
+    shell.invoke("dialog_open_folder", { title: translate(lang, "openFolder") }),
+  );
   if (path !== null) await openFolder(viewer, path);
 }
 

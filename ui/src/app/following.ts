@@ -45,7 +45,10 @@ export async function followLink(
   let target: LinkTarget;
   try {
     const args = { mdPath: shown.doc.path, href };
-    target = await deps.shell.invoke("resolve_link", shown.boundary === null ? args : { ...args, folderRoot: shown.boundary });
+    target = await deps.shell.invoke(
+      "resolve_link",
+      shown.boundary === null ? args : { ...args, folderRoot: shown.boundary },
+    );
   } catch (e) {
     store.set({ status: message("openFailed", { error: hostError(errorText(e)) }) });
     return;
@@ -82,7 +85,8 @@ async function showFolderList(viewer: ViewerSession, target: LinkTarget, service
     store.set({ status: notice });
     return;
   }
-  if (!services.confirm(say(store.get().lang, message("openFolderConfirm", { path: shownPath(target.resolved) })))) return;
+  if (!services.confirm(say(store.get().lang, message("openFolderConfirm", { path: shownPath(target.resolved) }))))
+    return;
   await openFolder(viewer, target.resolved, { notice });
 }
 
@@ -112,7 +116,8 @@ async function openWithSystem(viewer: ViewerSession, target: LinkTarget, service
     return;
   }
   // The confirmation names the file the links lead to, and that file is what opens.
-  if (!services.confirm(say(store.get().lang, message("openLocalConfirm", { path: shownPath(target.resolved) })))) return;
+  if (!services.confirm(say(store.get().lang, message("openLocalConfirm", { path: shownPath(target.resolved) }))))
+    return;
   try {
     await deps.shell.invoke("open_local", { path: target.resolved });
   } catch (e) {
@@ -148,5 +153,10 @@ async function step(viewer: ViewerSession, move: (showing: boolean) => Visit | n
   const showing = showingVisit(store.get(), history);
   if (showing) history.leave(place.snapshot());
   const visit = move(showing);
-  if (visit) await openFile(viewer, visit.path, { fromHistory: true, boundary: visit.boundary, arrival: { place: visit.place } });
+  if (visit)
+    await openFile(viewer, visit.path, {
+      fromHistory: true,
+      boundary: visit.boundary,
+      arrival: { place: visit.place },
+    });
 }

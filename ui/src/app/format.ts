@@ -27,7 +27,6 @@ export function baseName(path: string): string {
   return readablePath(path.slice(i + 1));
 }
 
-
 /** Status after a successful open. */
 export function openedStatus(doc: Pick<MarkdownFile, "name" | "encoding" | "size">): Message {
   return message("fileOpened", { name: readablePath(doc.name), encoding: doc.encoding, size: sizeMessage(doc.size) });
@@ -90,7 +89,9 @@ export function frontMatterTitle(data: unknown): string | null {
   if (typeof data !== "object" || data === null || Array.isArray(data)) return null;
   const title: unknown = (data as Record<string, unknown>).title;
   if (typeof title !== "string" && typeof title !== "number") return null;
-  const line = String(title).replace(/[\s\u0000-\u001f\u007f]+/g, " ").trim();
+  const line = String(title)
+    .replace(/[\s\u0000-\u001f\u007f]+/g, " ")
+    .trim();
   return line === "" ? null : firstChars(line, TITLE_MAX);
 }
 
@@ -98,9 +99,12 @@ export function frontMatterTitle(data: unknown): string | null {
  * The page and window title: the open document (named by its front matter's title when it has
  * one), then in folder mode the folder's name.
  */
-export function windowTitle(doc: Pick<MarkdownFile, "name"> | null, folderRoot: string | null = null, docTitle: string | null = null): string {
+export function windowTitle(
+  doc: Pick<MarkdownFile, "name"> | null,
+  folderRoot: string | null = null,
+  docTitle: string | null = null,
+): string {
   const named = doc ? (docTitle ?? readablePath(doc.name)) : null;
   const parts = [named, folderRoot === null ? null : readablePath(baseName(folderRoot))];
   return [...parts.filter((p) => p !== null), "QUEX"].join(" — ");
 }
-

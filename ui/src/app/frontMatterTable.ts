@@ -25,7 +25,8 @@ const cut = (): FrontMatterCell => ({ kind: "text", text: CUT_MARK });
 
 // YAML dates load as dates; a plain day is written back as the day.
 function scalarText(value: unknown): string {
-  if (value instanceof Date) return Number.isNaN(value.getTime()) ? "" : value.toISOString().replace("T00:00:00.000Z", "");
+  if (value instanceof Date)
+    return Number.isNaN(value.getTime()) ? "" : value.toISOString().replace("T00:00:00.000Z", "");
   if (value === null || value === undefined) return "";
   return String(value);
 }
@@ -35,14 +36,18 @@ function scalarText(value: unknown): string {
  * the YAML written. YAML aliases share one object, so a short block can stand for billions of
  * values: the walk stops after a fixed number of them.
  */
-export function frontMatterTable(data: unknown, limits: FrontMatterLimits = FRONT_MATTER_LIMITS): FrontMatterTable | null {
+export function frontMatterTable(
+  data: unknown,
+  limits: FrontMatterLimits = FRONT_MATTER_LIMITS,
+): FrontMatterTable | null {
   if (!isMapping(data)) return null;
   let left = limits.values;
   const ancestors = new Set<object>();
   const cellOf = (value: unknown, depth: number): FrontMatterCell => {
     if (left <= 0) return cut();
     left--;
-    if (typeof value !== "object" || value === null || value instanceof Date) return { kind: "text", text: scalarText(value) };
+    if (typeof value !== "object" || value === null || value instanceof Date)
+      return { kind: "text", text: scalarText(value) };
     if (ancestors.has(value) || depth >= limits.depth) return cut();
     ancestors.add(value);
     const table = tableOf(value, depth);

@@ -78,7 +78,12 @@ export class HeadingIndex {
     const y = pane.scrollTop + TOP_TOLERANCE_PX;
     // The last group starting above the line holds the heading, unless all of its own are below
     // it: then the heading is the last one of the group before.
-    let g = atEnd ? groups.length - 1 : headingAt(groups.map((group) => group.top), y);
+    let g = atEnd
+      ? groups.length - 1
+      : headingAt(
+          groups.map((group) => group.top),
+          y,
+        );
     if (g < 0) return null;
     const { tops, ids } = this.measure(groups[g], pane);
     const at = atEnd ? tops.length - 1 : headingAt(tops, y);
@@ -104,7 +109,11 @@ export class HeadingIndex {
     this.margin = first ? scrollMarginTop(first) : 0;
     // A short article is one group, whose headings may stand above its top (a negative margin).
     const tops = chunks.length > 0 ? paneOffsets(boxes, pane, this.margin) : [-Infinity];
-    this.groups = boxes.map((box, i) => ({ top: tops[i], headings: Array.from(box.querySelectorAll(HEADING_SELECTOR)), measured: null }));
+    this.groups = boxes.map((box, i) => ({
+      top: tops[i],
+      headings: Array.from(box.querySelectorAll(HEADING_SELECTOR)),
+      measured: null,
+    }));
     return this.groups;
   }
 

@@ -171,7 +171,11 @@ export function settledInsertion(inputs: readonly unknown[], count: number, html
  * True when the article still shows the settled insertion and only the search text changed:
  * re-inserting would give the same enhanced content, so only the marks need redoing.
  */
-export function canRehighlight(article: Element, settled: SettledInsertion | null, inputs: readonly unknown[]): boolean {
+export function canRehighlight(
+  article: Element,
+  settled: SettledInsertion | null,
+  inputs: readonly unknown[],
+): boolean {
   return (
     settled !== null &&
     insertionCount(article) === settled.count &&

@@ -56,7 +56,9 @@ export interface ScrollStep {
 }
 
 /** The step a key press asks for, or null when it is not a reading key (or carries Alt, Meta, Ctrl). */
-export function scrollStepOf(event: Pick<KeyboardEvent, "key" | "shiftKey" | "ctrlKey" | "altKey" | "metaKey">): ScrollStep | null {
+export function scrollStepOf(
+  event: Pick<KeyboardEvent, "key" | "shiftKey" | "ctrlKey" | "altKey" | "metaKey">,
+): ScrollStep | null {
   if (event.altKey || event.metaKey) return null;
   // Ctrl+Home and Ctrl+End go to the ends as in a browser; other Ctrl chords are not reading keys.
   if (event.ctrlKey && event.key !== "Home" && event.key !== "End") return null;
@@ -153,7 +155,10 @@ interface Shortcut {
 const outsideTextFields = (_viewer: ViewerSession, e: KeyboardEvent) => !isTextField(e.target);
 
 // Single-character rows ignore modifiers on purpose: Ctrl+S acts like S and keeps its default.
-const key = (...keys: string[]) => (e: KeyboardEvent) => keys.includes(e.key);
+const key =
+  (...keys: string[]) =>
+  (e: KeyboardEvent) =>
+    keys.includes(e.key);
 
 /** The shortcut table in its order. */
 const SHORTCUTS: readonly Shortcut[] = [

@@ -4,13 +4,63 @@ import { isChunk } from "../enhance/chunks";
 
 // Elements that lay out the document in blocks; everything else is inline content of a block.
 const BLOCK_TAGS = new Set([
-  "address", "article", "aside", "blockquote", "caption", "center", "dd", "details", "div", "dl", "dt",
-  "fieldset", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
-  "hr", "li", "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "tbody", "tfoot",
-  "thead", "tr", "ul",
+  "address",
+  "article",
+  "aside",
+  "blockquote",
+  "caption",
+  "center",
+  "dd",
+  "details",
+  "div",
+  "dl",
+  "dt",
+  "fieldset",
+  "figcaption",
+  "figure",
+  "footer",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "header",
+  "hgroup",
+  "hr",
+  "li",
+  "main",
+  "menu",
+  "nav",
+  "ol",
+  "p",
+  "pre",
+  "section",
+  "summary",
+  "table",
+  "tbody",
+  "tfoot",
+  "thead",
+  "tr",
+  "ul",
 ]);
 // Blocks never looked into: whatever is inside moves with them.
-const LEAF_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "hr", "tr", "summary", "caption", "figcaption", "dt"]);
+const LEAF_TAGS = new Set([
+  "p",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "pre",
+  "hr",
+  "tr",
+  "summary",
+  "caption",
+  "figcaption",
+  "dt",
+]);
 const LEAF_CLASSES = ["code-block", "mermaid-block", "math-block", "asset-placeholder", "callout-title"];
 // Wrappers looked through and never a block of their own: table sections, the table wrapper
 // that the enhancement adds (so blocks count alike before and after it) and a long article's chunks.
@@ -256,7 +306,12 @@ function tryOrder(place: ReadingPlace): number[] {
  * nearest its former position. A short text (an image line, a rule), or one that stands more
  * than once, needs an agreeing neighbour.
  */
-function matchMark(place: ReadingPlace, j: number, keys: readonly string[], byKey: Map<string, number[]>): number | null {
+function matchMark(
+  place: ReadingPlace,
+  j: number,
+  keys: readonly string[],
+  byKey: Map<string, number[]>,
+): number | null {
   const { marks, at } = place;
   const candidates = byKey.get(marks[j].key) ?? [];
   const expected = place.ordinal + (j - at);
@@ -273,7 +328,11 @@ function matchMark(place: ReadingPlace, j: number, keys: readonly string[], byKe
     if (agree === 0 && marks.length > 1 && !(once && keyTextLength(marks[j].key) >= DISTINCT_TEXT)) continue;
     const sameOccurrence = j === at && candidates.length === place.count && n === place.occurrence ? 1 : 0;
     const rank: [number, number, number] = [agree, sameOccurrence, -Math.abs(c - expected)];
-    if (best === null || rank[0] > bestRank[0] || (rank[0] === bestRank[0] && (rank[1] > bestRank[1] || (rank[1] === bestRank[1] && rank[2] > bestRank[2])))) {
+    if (
+      best === null ||
+      rank[0] > bestRank[0] ||
+      (rank[0] === bestRank[0] && (rank[1] > bestRank[1] || (rank[1] === bestRank[1] && rank[2] > bestRank[2])))
+    ) {
       best = c;
       bestRank = rank;
     }

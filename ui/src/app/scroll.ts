@@ -275,7 +275,8 @@ export class PlaceKeeper {
     const place = this.snapshot();
     const anchor = place?.target?.element;
     const offset = anchor && this.article ? sourceOffsetOf(this.article, anchor, source) : null;
-    this.carry = offset === null ? null : { offset, px: Math.max(0, place?.target?.offset ?? 0), place, shownTop: null };
+    this.carry =
+      offset === null ? null : { offset, px: Math.max(0, place?.target?.offset ?? 0), place, shownTop: null };
     this.arrival = { documentKey: key, to: { place } };
   }
 

@@ -2,7 +2,13 @@
 // exports, and the page's own set of them.
 import { copyAsRichText, exportHtml, exportPdf, exportWord, type ExportSource } from "../export";
 import type { AssetData, ShellClient } from "../shell";
-import { enhanceContent, enhanceFirstScreen, pageEnhanceServices, type EnhanceServices, type EnhanceSettings } from "../enhance/enhance";
+import {
+  enhanceContent,
+  enhanceFirstScreen,
+  pageEnhanceServices,
+  type EnhanceServices,
+  type EnhanceSettings,
+} from "../enhance/enhance";
 import { handleContentClick, pageLinkServices } from "../enhance/links";
 import { nameFootnotes } from "../enhance/footnoteLabel";
 import { prepareContent } from "../enhance/remoteContent";
@@ -110,7 +116,8 @@ export function viewerServices(shell: Pick<ShellClient, "invoke">): ViewerServic
     enhanceFirstScreen: (article, path, settings) => enhanceFirstScreen(article, path, settings, enhancing.first),
     highlightHits: (pane, query, isCurrent) => highlightHitsNearFirst(pane, query, highlightPace(isCurrent)),
     scrollToHit,
-    handleContentClick: (event, lang, follow) => handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),
+    handleContentClick: (event, lang, follow) =>
+      handleContentClick(event, wording(lang), pageLinkServices(shell, follow)),
     copyAsRichText,
     exportHtml,
     exportWord,

@@ -30,7 +30,8 @@ export function sourceViewHtml(text: string): string {
   for (let from = 0; from < lines.length; from += SOURCE_PART_LINES) {
     let html = `<span class="${SOURCE_PART_CLASS}">`;
     const to = Math.min(from + SOURCE_PART_LINES, lines.length);
-    for (let i = from; i < to; i++) html += `<span class="${SOURCE_LINE_CLASS}" ${LINE_ATTR}="${i + 1}">${lines[i]}</span>`;
+    for (let i = from; i < to; i++)
+      html += `<span class="${SOURCE_LINE_CLASS}" ${LINE_ATTR}="${i + 1}">${lines[i]}</span>`;
     parts.push(`${html}</span>`);
   }
   return parts.join("");

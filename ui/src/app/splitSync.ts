@@ -33,7 +33,10 @@ const clamp01 = (x: number) => Math.min(1, Math.max(0, x));
 /** The source line, with its fraction, at viewport height `y` of the anchored content. */
 export function lineAt(a: LineAnchors, y: number): number {
   if (a.count === 0) return 1;
-  const i = Math.max(0, lastWhere(a.count, (k) => a.startsBy(k, y)));
+  const i = Math.max(
+    0,
+    lastWhere(a.count, (k) => a.startsBy(k, y)),
+  );
   if (i + 1 >= a.count) return a.line(i);
   const [t0, t1] = [a.top(i), a.top(i + 1)];
   const [l0, l1] = [a.line(i), a.line(i + 1)];
@@ -43,7 +46,10 @@ export function lineAt(a: LineAnchors, y: number): number {
 /** The viewport height where source line `line` (with its fraction) stands in the anchored content. */
 export function topOf(a: LineAnchors, line: number): number {
   if (a.count === 0) return 0;
-  const i = Math.max(0, lastWhere(a.count, (k) => a.line(k) <= line));
+  const i = Math.max(
+    0,
+    lastWhere(a.count, (k) => a.line(k) <= line),
+  );
   if (i + 1 >= a.count) return a.top(i);
   const [t0, t1] = [a.top(i), a.top(i + 1)];
   const [l0, l1] = [a.line(i), a.line(i + 1)];
@@ -57,11 +63,15 @@ export function topOf(a: LineAnchors, line: number): number {
 export function articleAnchors(article: Element, lastLine: number): LineAnchors {
   const blocks = article.querySelectorAll(`[${LINE_ATTR}]`);
   const notes = article.querySelector(".footnotes");
-  const count = notes === null ? blocks.length : lastWhere(blocks.length, (k) => !(notes.compareDocumentPosition(blocks[k]!) & FOLLOWS)) + 1;
+  const count =
+    notes === null
+      ? blocks.length
+      : lastWhere(blocks.length, (k) => !(notes.compareDocumentPosition(blocks[k]!) & FOLLOWS)) + 1;
   return {
     count: count + 1,
     line: (i) => (i < count ? Number(blocks[i]!.getAttribute(LINE_ATTR)) : lastLine + 1),
-    top: (i) => (i < count ? shownBlock(blocks[i]!).getBoundingClientRect().top : article.getBoundingClientRect().bottom),
+    top: (i) =>
+      i < count ? shownBlock(blocks[i]!).getBoundingClientRect().top : article.getBoundingClientRect().bottom,
     startsBy: (i, y) => (i < count ? extentAgainst(blocks[i]!, y).top : article.getBoundingClientRect().bottom) <= y,
   };
 }
@@ -78,7 +88,8 @@ const FOLLOWS = 0x04 | 0x10;
 /** The anchors of the source view: every line, then the end of the last. */
 export function sourceAnchors(view: Element): LineAnchors {
   const lines = sourceLineCount(view);
-  const top = (i: number) => (i < lines ? sourceLineElement(view, i + 1)!.getBoundingClientRect().top : view.getBoundingClientRect().bottom);
+  const top = (i: number) =>
+    i < lines ? sourceLineElement(view, i + 1)!.getBoundingClientRect().top : view.getBoundingClientRect().bottom;
   return { count: lines + 1, line: (i) => i + 1, top, startsBy: (i, y) => top(i) <= y };
 }
 
@@ -145,7 +156,11 @@ const selecting = (doc: Document) => !(doc.getSelection()?.isCollapsed ?? true);
  * until the returned function is called: scrolling either brings the other along once per frame,
  * and a click in either shows the other's counterpart.
  */
-export function keepPanesTogether(reading: HTMLElement, article: () => Element | null, source: HTMLElement): () => void {
+export function keepPanesTogether(
+  reading: HTMLElement,
+  article: () => Element | null,
+  source: HTMLElement,
+): () => void {
   const rendered: SyncedPane = {
     scroller: reading,
     anchors: () => {

@@ -33,7 +33,6 @@ declare global {
   }
 }
 
-
 /** How long the reading pane rests before the reader's place is noted. */
 export const PLACE_NOTE_MS = 1500;
 
@@ -165,7 +164,8 @@ export function startViewer(viewer: ViewerSession): () => void {
       if (next.lang !== prev.lang) rememberLanguage(next.lang);
       if (next.fontScale !== prev.fontScale) storeItem(STORAGE_KEYS.fontScale, String(next.fontScale));
       if (next.recent !== prev.recent) storeItem(STORAGE_KEYS.recent, storedRecent(next.recent));
-      const changed = next.doc !== prev.doc || next.folder?.root !== prev.folder?.root || next.renderResult !== prev.renderResult;
+      const changed =
+        next.doc !== prev.doc || next.folder?.root !== prev.folder?.root || next.renderResult !== prev.renderResult;
       if (changed && titleOf(next) !== titleOf(prev)) applyTitle(viewer, titleOf(next));
     }),
   );

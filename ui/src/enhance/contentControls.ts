@@ -52,7 +52,8 @@ export function wrapTables(container: Element, text: Text): void {
   const doc = container.ownerDocument;
   for (const table of Array.from(container.querySelectorAll("table"))) {
     const parent = table.parentElement;
-    if (parent === null || parent.classList.contains("table-wrap") || parent.classList.contains(PART_BOX_CLASS)) continue;
+    if (parent === null || parent.classList.contains("table-wrap") || parent.classList.contains(PART_BOX_CLASS))
+      continue;
     const boxes = followingParts(table);
     const wrap = doc.createElement("div");
     wrap.className = "table-wrap";

@@ -17,7 +17,22 @@ export type DiagramEngineLoader = (theme: DiagramTheme, allowRemoteImages: boole
 
 // While remote images are blocked, label markup keeps nothing that fetches: the engine lays out
 // labels in a live document (its frame), where an image or a styled background would be requested at once.
-const FETCHING_LABEL_TAGS = ["img", "image", "picture", "source", "video", "audio", "track", "input", "feimage", "use", "object", "embed", "iframe", "mglyph"];
+const FETCHING_LABEL_TAGS = [
+  "img",
+  "image",
+  "picture",
+  "source",
+  "video",
+  "audio",
+  "track",
+  "input",
+  "feimage",
+  "use",
+  "object",
+  "embed",
+  "iframe",
+  "mglyph",
+];
 const FETCHING_LABEL_ATTRS = ["src", "srcset", "poster", "background", "style"];
 
 /** The options the engine is initialised with before every diagram. */
@@ -58,7 +73,9 @@ async function shapeImagesOf(mermaid: Mermaid, source: string): Promise<string[]
   if (typeof getVertices !== "function") return [];
   const vertices: unknown = getVertices.call(db);
   if (!(vertices instanceof Map)) return [];
-  return Array.from(vertices.values()).flatMap((v: unknown) => (isRecord(v) && typeof v.img === "string" ? [v.img] : []));
+  return Array.from(vertices.values()).flatMap((v: unknown) =>
+    isRecord(v) && typeof v.img === "string" ? [v.img] : [],
+  );
 }
 
 /** Wraps Mermaid in the engine interface. */

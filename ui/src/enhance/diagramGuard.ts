@@ -41,10 +41,24 @@ function decodeHtmlEntities(text: string): string {
 // The engine turns "#117;" into a character entity in labels; the HTML parser then decodes it.
 function decodeEngineEntities(text: string): string {
   if (!text.includes("#")) return text;
-  return decodeHtmlEntities(text.replace(/#(\+?\d+|[a-z]\w*);/gi, (_m, name: string) => (/^\+?\d+$/.test(name) ? `&#${name.replace("+", "")};` : `&${name};`)));
+  return decodeHtmlEntities(
+    text.replace(/#(\+?\d+|[a-z]\w*);/gi, (_m, name: string) =>
+      /^\+?\d+$/.test(name) ? `&#${name.replace("+", "")};` : `&${name};`,
+    ),
+  );
 }
 
-const SCRIPT_CONTROL: Record<string, string> = { b: "\b", f: "\f", n: "\n", r: "\r", t: "\t", v: "\v", "0": "\0", a: "\x07", e: "\x1b" };
+const SCRIPT_CONTROL: Record<string, string> = {
+  b: "\b",
+  f: "\f",
+  n: "\n",
+  r: "\r",
+  t: "\t",
+  v: "\v",
+  "0": "\0",
+  a: "\x07",
+  e: "\x1b",
+};
 
 // The escapes of the definition's JSON and YAML parts (directives, front matter, properties),
 // with YAML's escaped line break, which also drops the next line's indent.
@@ -127,7 +141,8 @@ function fetchingIn(text: string, baseUrl: string, found: Set<string>): void {
   for (const m of text.matchAll(FETCHING_FUNCTION)) found.add(m[0].toLowerCase());
   for (const m of text.matchAll(IMPORT_RULE)) found.add(m[0].toLowerCase());
   const properties = [...text.matchAll(QUOTED_IMAGE_PROPERTY)].map((m) => m[2] ?? m[3] ?? m[4]);
-  for (const data of text.match(SHAPE_DATA) ?? []) properties.push(...[...data.matchAll(BARE_IMAGE_PROPERTY)].map((m) => m[1] ?? m[2] ?? m[3]));
+  for (const data of text.match(SHAPE_DATA) ?? [])
+    properties.push(...[...data.matchAll(BARE_IMAGE_PROPERTY)].map((m) => m[1] ?? m[2] ?? m[3]));
   for (const value of properties) {
     const ref = (value ?? "").trim();
     if (isRemoteAddress(ref, baseUrl)) found.add(ref);

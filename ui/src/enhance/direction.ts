@@ -21,7 +21,8 @@ const LISTS = "ul, ol";
 const CODE = "code, pre, kbd, samp";
 
 const LETTER = /\p{L}/u;
-const RIGHT_TO_LEFT = /[\p{Script=Arabic}\p{Script=Hebrew}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}]/u;
+const RIGHT_TO_LEFT =
+  /[\p{Script=Arabic}\p{Script=Hebrew}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}]/u;
 
 /** "rtl" or "ltr" after the first letter of `text`; null when it has none. */
 export function firstLetterDirection(text: string): "rtl" | "ltr" | null {
@@ -49,7 +50,9 @@ function proseDirection(block: Element): "rtl" | "ltr" | null {
 export function setTextDirections(root: ParentNode): void {
   const containers = Array.from(root.querySelectorAll(CONTAINERS)).filter((block) => !block.hasAttribute("dir"));
   const directions = containers.map((block) => firstLetterDirection(block.textContent ?? ""));
-  const lists = Array.from(root.querySelectorAll(LISTS)).filter((list) => !list.hasAttribute("dir") && list.parentElement?.closest("li") == null);
+  const lists = Array.from(root.querySelectorAll(LISTS)).filter(
+    (list) => !list.hasAttribute("dir") && list.parentElement?.closest("li") == null,
+  );
   const listDirections = lists.map(proseDirection);
   // Inner blocks first, and containers from the innermost out: a "dir" set below a block marked
   // "auto" (the document may mark one) makes the engine look through all of its text again.

@@ -22,7 +22,10 @@ export const REASON_MAX = 300;
 export function failureReason(error: unknown): string {
   const text = error instanceof Error ? error.message : String(error);
   const line = text.split(/\r?\n/).find((l) => l.trim() !== "") ?? "";
-  return line.trim().replace(/^Error:\s*/, "").slice(0, REASON_MAX);
+  return line
+    .trim()
+    .replace(/^Error:\s*/, "")
+    .slice(0, REASON_MAX);
 }
 
 /**
@@ -60,7 +63,8 @@ async function drawOne(ctx: DrawSettings, written: string, id: string, baseUrl: 
     // The engine draws in a live document, where its styles and icons are fetched while it
     // measures: what would fetch is taken out of the definition before the engine reads it.
     const guarded = guardDiagramSource(written, baseUrl);
-    if (guarded.blocked.length > 0) throw new Error(`the diagram could fetch, so it is not drawn: ${guarded.blocked.join(" ")}`);
+    if (guarded.blocked.length > 0)
+      throw new Error(`the diagram could fetch, so it is not drawn: ${guarded.blocked.join(" ")}`);
     source = guarded.source;
   }
   const engine = await ctx.loadEngine(ctx.theme, ctx.allowRemoteImages);
@@ -253,7 +257,10 @@ class DiagramRun {
     this.drawn.add(target);
     if (svg !== null) this.pictured.add(target);
     if (this.batch.length === 0) this.batchSince = ctx.now();
-    this.batch.push([target, svg === null ? diagramFailure(doc, target.source, ctx.text("diagramFailed"), reason) : drawnBox(doc, svg, ctx)]);
+    this.batch.push([
+      target,
+      svg === null ? diagramFailure(doc, target.source, ctx.text("diagramFailed"), reason) : drawnBox(doc, svg, ctx),
+    ]);
   }
 
   private putIn(): void {
@@ -328,6 +335,8 @@ function loadingLine(doc: Document, text: string, height: number): HTMLElement {
 function drawnBox(doc: Document, svg: string, ctx: RunContext): HTMLElement {
   const box = doc.createElement("div");
   box.className = "mermaid-svg";
-  box.append(doc.importNode(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc), true));
+  box.append(
+    doc.importNode(prepareContent(svg, { allowRemoteImages: ctx.allowRemoteImages, baseUrl: doc.baseURI }, doc), true),
+  );
   return box;
 }

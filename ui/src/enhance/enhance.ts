@@ -68,7 +68,13 @@ export async function enhanceFirstScreen(
 }
 
 function runContext(path: string, settings: EnhanceSettings, services: EnhanceServices): RunContext {
-  return { ...settings, ...services, path, text: (key) => translate(settings.lang, key), say: (m) => say(settings.lang, m) };
+  return {
+    ...settings,
+    ...services,
+    path,
+    text: (key) => translate(settings.lang, key),
+    say: (m) => say(settings.lang, m),
+  };
 }
 
 // The images, then the copy buttons, table boxes, check boxes and heading links; false when a

@@ -36,7 +36,17 @@ export interface RunContext extends EnhanceSettings, EnhanceServices {
   path: string;
   /** An interface text of the run's language. */
   text(
-    key: "copy" | "copiedBtn" | "copyTable" | "imgMissing" | "imgTry" | "diagramFailed" | "diagramLoading" | "remote" | "remoteImageHttp" | "copyHeadingLink",
+    key:
+      | "copy"
+      | "copiedBtn"
+      | "copyTable"
+      | "imgMissing"
+      | "imgTry"
+      | "diagramFailed"
+      | "diagramLoading"
+      | "remote"
+      | "remoteImageHttp"
+      | "copyHeadingLink",
   ): string;
   /** A message worded in the run's language. */
   say(m: Message): string;

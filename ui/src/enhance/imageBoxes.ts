@@ -101,7 +101,9 @@ const INLINE_HEAD_BYTES = 64 * 1024;
 export function inlineImageBox(address: string): ImageBox | null {
   const head = inlineImageHead(address, INLINE_HEAD_BYTES);
   const size = head === null ? null : rasterSize(head);
-  return size && size.width > 0 && size.height > 0 ? { width: size.width, height: size.height, ratio_only: false } : null;
+  return size && size.width > 0 && size.height > 0
+    ? { width: size.width, height: size.height, ratio_only: false }
+    : null;
 }
 
 /**

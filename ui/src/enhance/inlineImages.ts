@@ -60,7 +60,12 @@ function percentDecoded(text: string): string {
 // Base64 as the web view takes it: white space skipped, the URL-safe letters ("-", "_") too. Null when it is not base64.
 function base64Decoded(text: string): string | null {
   try {
-    return atob(text.replace(/[\t\n\f\r ]+/g, "").replace(/-/g, "+").replace(/_/g, "/"));
+    return atob(
+      text
+        .replace(/[\t\n\f\r ]+/g, "")
+        .replace(/-/g, "+")
+        .replace(/_/g, "/"),
+    );
   } catch {
     return null;
   }
@@ -85,11 +90,14 @@ function decoded(url: string): InlineImage | null {
 const CSS_ADDRESS = /"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|url\(\s*([^"'\s)][^\s)]*)\s*\)/gi;
 
 function cssUnescaped(text: string): string {
-  return text.replace(/\\([0-9a-f]{1,6})[ \t\n]?|\\([\s\S])/gi, (_, hex: string | undefined, char: string | undefined) => {
-    if (hex === undefined) return char ?? "";
-    const code = parseInt(hex, 16);
-    return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
-  });
+  return text.replace(
+    /\\([0-9a-f]{1,6})[ \t\n]?|\\([\s\S])/gi,
+    (_, hex: string | undefined, char: string | undefined) => {
+      if (hex === undefined) return char ?? "";
+      const code = parseInt(hex, 16);
+      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
+    },
+  );
 }
 
 /** The strings and url() addresses of CSS text, its escapes undone. */
@@ -107,7 +115,10 @@ export function srcsetCandidates(srcset: string): string[] {
 // ISO-2022-JP when they hold an escape byte, whose escape sequences may split a name that the
 // decoded text has whole ("<us\x1B(Be" is "<use").
 function otherReadings(bytes: string): string[] {
-  const encodings = [...(bytes.includes("\0") ? ["utf-16le", "utf-16be"] : []), ...(bytes.includes("\x1b") ? ["iso-2022-jp"] : [])];
+  const encodings = [
+    ...(bytes.includes("\0") ? ["utf-16le", "utf-16be"] : []),
+    ...(bytes.includes("\x1b") ? ["iso-2022-jp"] : []),
+  ];
   if (encodings.length === 0) return [];
   const array = Uint8Array.from(bytes, (c) => c.charCodeAt(0));
   return encodings.map((encoding) => new TextDecoder(encoding).decode(array));
@@ -208,7 +219,12 @@ export function inlineImageHead(address: string, count: number): string | null {
   if (url === null || comma < 0) return null;
   const base64 = /; *base64$/i.test(url.slice(5, comma).trim());
   // Three characters a byte at most (a percent escape); an escape cut at the end is left out.
-  const body = percentDecoded(url.slice(comma + 1, comma + 1 + count * 3).replace(/#.*$/s, "").replace(/%[0-9a-f]?$/i, ""));
+  const body = percentDecoded(
+    url
+      .slice(comma + 1, comma + 1 + count * 3)
+      .replace(/#.*$/s, "")
+      .replace(/%[0-9a-f]?$/i, ""),
+  );
   if (!base64) return body.slice(0, count);
   const letters = body.replace(/[\t\n\f\r ]+/g, "");
   return base64Decoded(letters.slice(0, letters.length - (letters.length % 4)));

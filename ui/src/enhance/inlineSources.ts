@@ -10,7 +10,17 @@ function cssNamesRefusedImage(css: string): boolean {
 }
 
 // SVG attributes whose value is CSS that may take an image (the style attribute is read apart).
-const SVG_CSS_ATTRS = ["fill", "stroke", "mask", "clip-path", "filter", "marker-start", "marker-mid", "marker-end", "cursor"];
+const SVG_CSS_ATTRS = [
+  "fill",
+  "stroke",
+  "mask",
+  "clip-path",
+  "filter",
+  "marker-start",
+  "marker-mid",
+  "marker-end",
+  "cursor",
+];
 
 // The elements with CSS that could name an address at all: url(), image-set() and the rest each
 // need a "(" (an escaped one opens no function). The selector engine finds them far faster than
@@ -37,7 +47,9 @@ function dropRefusedRules(el: Element): void {
     el.textContent = "";
     return;
   }
-  el.textContent = Array.from(sheet.cssRules, (rule) => rule.cssText).filter((text) => !cssNamesRefusedImage(text)).join("\n");
+  el.textContent = Array.from(sheet.cssRules, (rule) => rule.cssText)
+    .filter((text) => !cssNamesRefusedImage(text))
+    .join("\n");
 }
 
 /**

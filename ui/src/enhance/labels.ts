@@ -6,7 +6,8 @@ import { COPY_LABEL, LOADING_TEXT } from "../render/code";
 export function labelControls(root: ParentNode, words: Pick<Wording, "text">): void {
   const copy = words.text("copy");
   const loading = words.text("diagramLoading");
-  if (copy !== COPY_LABEL) for (const button of Array.from(root.querySelectorAll(".code-copy"))) button.textContent = copy;
+  if (copy !== COPY_LABEL)
+    for (const button of Array.from(root.querySelectorAll(".code-copy"))) button.textContent = copy;
   if (loading !== LOADING_TEXT) {
     for (const line of Array.from(root.querySelectorAll(".mermaid-loading"))) line.textContent = loading;
   }

@@ -79,7 +79,8 @@ export function linkAction(href: string, words: Pick<Wording, "text">): LinkActi
   const t = words.text;
   if (/^(?:https?|mailto):/i.test(href)) {
     const address = parseExternal(href);
-    if (address === null) return { kind: "refused", notice: `${t("unclearLink")}\n${JSON.stringify(firstChars(href, 100))}` };
+    if (address === null)
+      return { kind: "refused", notice: `${t("unclearLink")}\n${JSON.stringify(firstChars(href, 100))}` };
     const user = address.user === "" ? "" : `\n${t("linkUser")}${address.user}`;
     const prompt = `${t("openLink")}\n${t("targetDomain")}${address.domain}${user}\n${firstChars(address.url, 100)}`;
     return { kind: "external", url: address.url, prompt };
@@ -111,7 +112,10 @@ export interface LinkServices {
 }
 
 /** The page's own facilities, opening external links through `shell` and local ones by `followLocal`. */
-export function pageLinkServices(shell: Pick<ShellClient, "invoke">, followLocal: LinkServices["followLocal"]): LinkServices {
+export function pageLinkServices(
+  shell: Pick<ShellClient, "invoke">,
+  followLocal: LinkServices["followLocal"],
+): LinkServices {
   return {
     confirm: (text) => window.confirm(text),
     alert: (text) => window.alert(text),

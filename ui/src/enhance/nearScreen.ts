@@ -5,7 +5,10 @@
  * went away from it, first for all of them once laid out, then whenever that changes. Returns
  * the function that stops watching.
  */
-export type NearWatcher = (targets: readonly Element[], onChange: (near: Element[], far: Element[]) => void) => () => void;
+export type NearWatcher = (
+  targets: readonly Element[],
+  onChange: (near: Element[], far: Element[]) => void,
+) => () => void;
 
 // How far beyond the screen counts as near, in screen heights, above and below: far enough to
 // draw a diagram before it scrolls into sight.
@@ -50,7 +53,9 @@ function distancesFromScreen(candidates: readonly Element[]): number[] {
   const first = candidates[0];
   if (first === undefined) return [];
   const box = scrollingBox(first);
-  const screen = box ? box.getBoundingClientRect() : { top: 0, bottom: first.ownerDocument.defaultView?.innerHeight ?? 0 };
+  const screen = box
+    ? box.getBoundingClientRect()
+    : { top: 0, bottom: first.ownerDocument.defaultView?.innerHeight ?? 0 };
   return candidates.map((el) => {
     const rect = el.getBoundingClientRect();
     return Math.max(0, screen.top - rect.bottom, rect.top - screen.bottom);
@@ -66,5 +71,8 @@ export function nearestToScreen(candidates: readonly Element[]): Element | undef
 /** `candidates` (all in one scrolling box), the farthest from its visible part first; equally far ones in their order. */
 export function farthestFirst(candidates: readonly Element[]): Element[] {
   const distances = distancesFromScreen(candidates);
-  return candidates.map((el, i) => ({ el, d: distances[i] })).sort((a, b) => b.d - a.d).map(({ el }) => el);
+  return candidates
+    .map((el, i) => ({ el, d: distances[i] }))
+    .sort((a, b) => b.d - a.d)
+    .map(({ el }) => el);
 }

@@ -33,7 +33,11 @@ interface Needle {
 
 function needleOf(query: SearchQuery): Needle | null {
   if (query.text.trim() === "") return null;
-  return { folded: query.matchCase ? query.text : query.text.toLowerCase(), matchCase: query.matchCase, wholeWord: query.wholeWord };
+  return {
+    folded: query.matchCase ? query.text : query.text.toLowerCase(),
+    matchCase: query.matchCase,
+    wholeWord: query.wholeWord,
+  };
 }
 
 // Scripts written without spaces between words: any place between two of their letters is a
@@ -66,7 +70,7 @@ function folded(own: string, needle: Needle): { text: string; ownAt: (i: number)
   // A letter whose lower case is longer (such as "İ") shifts everything after it.
   const from: number[] = [];
   let text = "";
-  for (let i = 0; i < own.length; ) {
+  for (let i = 0; i < own.length;) {
     const cp = String.fromCodePoint(own.codePointAt(i)!);
     const low = cp.toLowerCase();
     for (let k = 0; k < low.length; k++) from.push(i);
@@ -97,7 +101,7 @@ function rangesOf(own: string, needle: Needle, edges: Edges = {}): [number, numb
   const { text, ownAt } = folded(own, needle);
   const found: [number, number][] = [];
   const size = needle.folded.length;
-  for (let p = text.indexOf(needle.folded); p >= 0; ) {
+  for (let p = text.indexOf(needle.folded); p >= 0;) {
     const start = ownAt(p);
     const end = ownAt(p + size);
     if (standsAlone(own, start, end, needle, edges)) {
@@ -162,7 +166,10 @@ function edgesOf(node: Text): Edges {
   const previous = walker.previousNode() as Text | null;
   walker.currentNode = node;
   const next = walker.nextNode() as Text | null;
-  return { before: previous ? charBefore(previous.data, previous.data.length) : undefined, after: next ? charAt(next.data, 0) : undefined };
+  return {
+    before: previous ? charBefore(previous.data, previous.data.length) : undefined,
+    after: next ? charAt(next.data, 0) : undefined,
+  };
 }
 
 // Marks the occurrences in one text node; gives the number of marks.
@@ -258,7 +265,12 @@ function canSetAside(block: Element): boolean {
   const doc = block.ownerDocument;
   const selection = doc.getSelection();
   const holds = (node: Node | null | undefined) => node != null && block.contains(node);
-  return !holds(doc.activeElement) && !holds(selection?.anchorNode) && !holds(selection?.focusNode) && block.querySelector(STATEFUL) === null;
+  return (
+    !holds(doc.activeElement) &&
+    !holds(selection?.anchorNode) &&
+    !holds(selection?.focusNode) &&
+    block.querySelector(STATEFUL) === null
+  );
 }
 
 // Gives the number of marks taken out and put in.
@@ -269,7 +281,8 @@ function redoBlock(node: Node, needle: Needle | null): number {
   if (!(node instanceof Element)) return 0;
   // Lower-cased whole, a block's text reads like its text nodes lower-cased one by one, except
   // for a final sigma, which depends on the letter after it.
-  const found = needle !== null && ((!needle.matchCase && needle.folded.includes("ς")) || mayHold(node.textContent ?? "", needle));
+  const found =
+    needle !== null && ((!needle.matchCase && needle.folded.includes("ς")) || mayHold(node.textContent ?? "", needle));
   if (!found && node.querySelector(HIT_SELECTOR) === null) return 0;
   // Every text node split in the page makes it recompute the block's direction and styles; the
   // block's content is changed aside and put back once instead.
@@ -289,7 +302,8 @@ function redoBlock(node: Node, needle: Needle | null): number {
 function redoneNodes(container: Element): Node[] {
   const nodes: Node[] = [];
   for (const node of throughChunks(container)) {
-    if (node instanceof Element && node.classList.contains(PARTS_WRAP_CLASS)) nodes.push(...Array.from(node.childNodes));
+    if (node instanceof Element && node.classList.contains(PARTS_WRAP_CLASS))
+      nodes.push(...Array.from(node.childNodes));
     else nodes.push(node);
   }
   return nodes;
@@ -303,7 +317,11 @@ function redoneNodes(container: Element): Node[] {
  * when `pace.isCurrent()` turned false first (the blocks not reached keep their old marks).
  * The result is the same content as `highlightHits` gives.
  */
-export async function highlightHitsNearFirst(container: HTMLElement, query: SearchQuery, pace: HighlightPace): Promise<boolean> {
+export async function highlightHitsNearFirst(
+  container: HTMLElement,
+  query: SearchQuery,
+  pace: HighlightPace,
+): Promise<boolean> {
   const needle = needleOf(query);
   // A hit mark standing at the top level itself merges with its neighbours when unwrapped;
   // such content (only written by hand) is done in one go.
@@ -340,7 +358,8 @@ export function hitMarks(root: ParentNode = document): NodeListOf<HTMLElement> {
  * when there is no such mark (then none is current).
  */
 export function markCurrentHit(k: number, root: ParentNode = document): HTMLElement | null {
-  for (const old of root.querySelectorAll(`${HIT_SELECTOR}.${CURRENT_HIT_CLASS}`)) old.classList.remove(CURRENT_HIT_CLASS);
+  for (const old of root.querySelectorAll(`${HIT_SELECTOR}.${CURRENT_HIT_CLASS}`))
+    old.classList.remove(CURRENT_HIT_CLASS);
   const mark = Number.isInteger(k) && k >= 0 ? hitMarks(root)[k] : undefined;
   if (!mark) return null;
   mark.classList.add(CURRENT_HIT_CLASS);
@@ -431,10 +450,10 @@ const LINE_SCAN_LIMIT = 100_000;
 // from it; in code, only as far as the hit's own line.
 function textBeside(mark: Element, block: Element, limit: number, forward: boolean): string {
   const walker = mark.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
-  walker.currentNode = forward ? lastTextIn(mark) ?? mark : mark;
+  walker.currentNode = forward ? (lastTextIn(mark) ?? mark) : mark;
   const code = block.localName === "pre";
   let text = "";
-  for (let node = forward ? walker.nextNode() : walker.previousNode(); node !== null && text.length < limit; ) {
+  for (let node = forward ? walker.nextNode() : walker.previousNode(); node !== null && text.length < limit;) {
     const data = (node as Text).data;
     text = forward ? text + data : data + text;
     node = forward ? walker.nextNode() : walker.previousNode();

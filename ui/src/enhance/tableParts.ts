@@ -169,7 +169,9 @@ export interface ShowPace {
  */
 export async function revealTableParts(root: ParentNode, pace: ShowPace): Promise<boolean> {
   const boxes = waitingParts(root);
-  const heads = Array.from(root.querySelectorAll<HTMLTableElement>(`.${PARTS_WRAP_CLASS} > table:not(.${TABLE_PART_CLASS})`));
+  const heads = Array.from(
+    root.querySelectorAll<HTMLTableElement>(`.${PARTS_WRAP_CLASS} > table:not(.${TABLE_PART_CLASS})`),
+  );
   if (boxes.length === 0 && heads.length === 0) return true;
   // Measured after a frame: measuring before it would lay the whole page out in the same task.
   await pace.nextFrame();
@@ -179,7 +181,7 @@ export async function revealTableParts(root: ParentNode, pace: ShowPace): Promis
   const at = nearest === undefined ? 0 : boxes.indexOf(nearest as HTMLElement);
   const order = boxes.map((_, i) => i).sort((a, b) => Math.abs(a - at) - Math.abs(b - at) || a - b);
   let batch = 1;
-  for (let done = 0; done < order.length; ) {
+  for (let done = 0; done < order.length;) {
     const start = performance.now();
     for (const i of order.slice(done, done + batch)) showPart(boxes[i]!);
     done += batch;

@@ -31,7 +31,12 @@ export interface ExportSource {
 }
 
 /** A paginated or Word export of the content element under a base name, with what the file says about the document. */
-export type ElementExport = (content: HTMLElement, baseName: string, save: SaveBytes, info: DocumentInfo) => Promise<boolean>;
+export type ElementExport = (
+  content: HTMLElement,
+  baseName: string,
+  save: SaveBytes,
+  info: DocumentInfo,
+) => Promise<boolean>;
 
 /** The page facilities the actions use; tests hand in stand-ins. */
 export interface ExportFacilities {
@@ -135,7 +140,11 @@ async function printCopy(content: HTMLElement, src: ExportSource, page: ExportFa
 }
 
 /** Prints the article to a PDF; false when the dialog was cancelled. Rejects on any failure. */
-export async function writePdfFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+export async function writePdfFile(
+  src: ExportSource,
+  article: HTMLElement,
+  page: ExportFacilities = pageFacilities,
+): Promise<boolean> {
   const printed = await page.printToPdf(article, {
     channel: { ...channelOf(src, page), shell: src.shell },
     fileName: `${exportBaseName(fileNameOf(src))}.pdf`,
@@ -152,7 +161,11 @@ export async function writePdfFile(src: ExportSource, article: HTMLElement, page
  * (far below the part read so far) are pictured drawn, not as their waiting boxes, and blocked
  * remote images are links to them. False when the dialog was cancelled. Rejects on any failure.
  */
-export async function writeWordFile(src: ExportSource, article: HTMLElement, page: ExportFacilities = pageFacilities): Promise<boolean> {
+export async function writeWordFile(
+  src: ExportSource,
+  article: HTMLElement,
+  page: ExportFacilities = pageFacilities,
+): Promise<boolean> {
   const channel = channelOf(src, page);
   const save: SaveBytes = (name, bytes) => saveBytes(channel, name, bytes);
   const copy = await lightCopy(article, src, page);
@@ -212,7 +225,11 @@ export async function printArticle(src: ExportSource, page: ExportFacilities = p
   if (src.shell.isDesktop === false) return page.print();
   try {
     const { withPrintLayout } = await import("./pdf/printToPdf");
-    await withPrintLayout(article, (content) => printCopy(content, src, page), () => src.shell.invoke("print_document", {}));
+    await withPrintLayout(
+      article,
+      (content) => printCopy(content, src, page),
+      () => src.shell.invoke("print_document", {}),
+    );
   } catch (e) {
     console.error("[QUEX] printing failed", e);
   }

@@ -57,7 +57,10 @@ export function defaultSavePath(folder: string | null | undefined, fileName: str
 export async function choosePath(channel: OutputChannel, fileName: string): Promise<string | null> {
   if (channel.target) return channel.target;
   const defaultPath = defaultSavePath(channel.folder, fileName);
-  return channel.shell.invoke("dialog_save", channel.dialogTitle ? { defaultPath, title: channel.dialogTitle } : { defaultPath });
+  return channel.shell.invoke(
+    "dialog_save",
+    channel.dialogTitle ? { defaultPath, title: channel.dialogTitle } : { defaultPath },
+  );
 }
 
 async function throughShell(

@@ -23,7 +23,8 @@ export interface DocumentInfo {
 /** The title (front matter `title`, else the file name, else "document"), author (front matter `author`) and language. */
 export function documentInfo(src: Pick<ExportSource, "state">): DocumentInfo {
   const data = src.state.renderResult?.frontMatter?.data;
-  const record = typeof data === "object" && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : {};
+  const record =
+    typeof data === "object" && data !== null && !Array.isArray(data) ? (data as Record<string, unknown>) : {};
   const title = textOf(record.title) || src.state.doc?.name || UNNAMED_DOCUMENT;
   const lang = documentLanguage(data, src.state.doc?.content ?? src.state.pastedText ?? "");
   return { title, author: textOf(record.author ?? record.authors), lang };

@@ -80,7 +80,10 @@ function settleHeldImages(copy: HTMLElement, options: ExportCopyOptions): void {
     const refusal = imageKind(ref) === "remote" ? remoteRefusal(ref, options.allowRemoteImages) : null;
     if (refusal !== null) {
       // The same placeholder as on screen, which the exports know how to put back.
-      replaceRemoteImage(img, ref, refusal, { text: (key) => translate(options.lang, key), say: (m) => say(options.lang, m) });
+      replaceRemoteImage(img, ref, refusal, {
+        text: (key) => translate(options.lang, key),
+        say: (m) => say(options.lang, m),
+      });
     } else {
       settleHeldImage(img, ref, (m) => say(options.lang, m));
     }

@@ -62,7 +62,8 @@ const FILE_ONLY_CSS = "\n.qx-content img { cursor: auto; }\nhtml, body { height:
 
 /** The page's own: its style sheets with their fonts and images fetched from its origin, Mermaid. */
 export const pageHtmlFacilities: HtmlFacilities = {
-  stylesheet: async (file) => (await exportStylesheet(document, file, fetchDataUrl, Array.from(document.fonts))) + FILE_ONLY_CSS,
+  stylesheet: async (file) =>
+    (await exportStylesheet(document, file, fetchDataUrl, Array.from(document.fonts))) + FILE_ONLY_CSS,
   drawLight: drawLightDiagram,
 };
 
@@ -71,7 +72,9 @@ function articleOf(input: HtmlExportInput): HTMLElement {
   if (input.article) return input.article;
   const scratch = document.implementation.createHTMLDocument("");
   const article = scratch.createElement("article");
-  article.append(prepareContent(input.html, { allowRemoteImages: input.allowRemoteImages, baseUrl: document.baseURI }, scratch));
+  article.append(
+    prepareContent(input.html, { allowRemoteImages: input.allowRemoteImages, baseUrl: document.baseURI }, scratch),
+  );
   return article;
 }
 

@@ -47,4 +47,3 @@ export function hasInk(canvas: PixelSource): boolean {
     return true;
   }
 }
-

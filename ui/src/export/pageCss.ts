@@ -185,7 +185,11 @@ function namesIn(page: ParentNode): Set<string> {
 export function cannotMatch(selector: string, present: ReadonlySet<string>): boolean {
   // Escapes, attribute tests and functional parts are left to the engine.
   if (/[\\[(]/.test(selector)) return false;
-  const last = selector.split(/[\s>+~]+/).filter(Boolean).pop() ?? "";
+  const last =
+    selector
+      .split(/[\s>+~]+/)
+      .filter(Boolean)
+      .pop() ?? "";
   for (const m of last.matchAll(/([.#]?)(-?[A-Za-z_][\w-]*)/g)) {
     const name = m[1] === "" ? m[2].toLowerCase() : m[1] + m[2];
     if (m[1] === "" && m.index !== 0) continue;
@@ -270,7 +274,8 @@ function keptRules(rules: RuleLike[], base: string, page: ParentNode): Kept[] {
       kept.push({ kind: "font", family: unquote(declarationValue(block, "font-family") ?? ""), block, base });
     } else if (rule.type === IMPORT_RULE) {
       const sheet = has(rule, "styleSheet") ? rule.styleSheet : null;
-      const href = sheet && typeof sheet === "object" && has(sheet, "href") && typeof sheet.href === "string" ? sheet.href : base;
+      const href =
+        sheet && typeof sheet === "object" && has(sheet, "href") && typeof sheet.href === "string" ? sheet.href : base;
       kept.push(...keptRules(rulesOf(sheet), href, page));
     } else if (rule.type === PAGE_RULE) {
       kept.push({ kind: "text", text: rule.cssText, base });
@@ -280,7 +285,8 @@ function keptRules(rules: RuleLike[], base: string, page: ParentNode): Kept[] {
       if (selectorNeeded(rule.selectorText, page)) kept.push({ kind: "text", text: rule.cssText, base });
     } else if (has(rule, "cssRules")) {
       const inner = keptRules(rulesOf(rule), base, page);
-      if (inner.length > 0) kept.push({ kind: "group", head: rule.cssText.slice(0, rule.cssText.indexOf("{")).trim(), inner });
+      if (inner.length > 0)
+        kept.push({ kind: "group", head: rule.cssText.slice(0, rule.cssText.indexOf("{")).trim(), inner });
     } else {
       kept.push({ kind: "text", text: rule.cssText, base });
     }
@@ -333,10 +339,16 @@ function faceKey(face: { family: string; weight: string; style: string }): strin
  * As `faceUsed`, but where the page has drawn with some face of the family (the article on
  * screen is laid out whole), exactly the faces it drew with are taken.
  */
-export function faceWanted(face: { family: string; weight: string; style: string }, css: string, live: LiveFace[]): boolean {
+export function faceWanted(
+  face: { family: string; weight: string; style: string },
+  css: string,
+  live: LiveFace[],
+): boolean {
   if (!faceUsed({ ...face, weight: "400", style: "normal" }, css)) return false;
   const family = unquote(face.family).toLowerCase();
-  const drawn = live.filter((f) => unquote(f.family).toLowerCase() === family && (f.status === "loaded" || f.status === "loading"));
+  const drawn = live.filter(
+    (f) => unquote(f.family).toLowerCase() === family && (f.status === "loaded" || f.status === "loading"),
+  );
   if (drawn.length === 0) return faceUsed(face, css);
   return drawn.some((f) => faceKey(f) === faceKey(face));
 }
@@ -350,7 +362,13 @@ export interface SheetSource {
 // Style sheets inside drawn diagrams are part of the drawings, which the file carries itself.
 function isPageSheet(sheet: object): boolean {
   const owner = has(sheet, "ownerNode") ? sheet.ownerNode : null;
-  return !(owner && typeof owner === "object" && has(owner, "closest") && typeof owner.closest === "function" && owner.closest("svg"));
+  return !(
+    owner &&
+    typeof owner === "object" &&
+    has(owner, "closest") &&
+    typeof owner.closest === "function" &&
+    owner.closest("svg")
+  );
 }
 
 /**
@@ -392,7 +410,10 @@ export async function exportStylesheet(
       embedded.set(key, kind === "keep" ? ref : kind === "embed" ? await fetchOnce(new URL(ref, base).href) : null);
     }
   };
-  const decide = (base: string): UrlDecision => (ref) => embedded.get(`${base}\n${ref}`) ?? null;
+  const decide =
+    (base: string): UrlDecision =>
+    (ref) =>
+      embedded.get(`${base}\n${ref}`) ?? null;
 
   const write = async (items: Kept[]): Promise<string[]> => {
     const out: string[] = [];
@@ -404,7 +425,11 @@ export async function exportStylesheet(
         // Kept for the animations the kept rules name; a reference inside one drops it.
         if (familyUsed(k.name, usedCss) && !/url\(/i.test(k.text)) out.push(k.text);
       } else if (k.kind === "font") {
-        const face = { family: k.family, weight: declarationValue(k.block, "font-weight") ?? "", style: declarationValue(k.block, "font-style") ?? "" };
+        const face = {
+          family: k.family,
+          weight: declarationValue(k.block, "font-weight") ?? "",
+          style: declarationValue(k.block, "font-style") ?? "",
+        };
         if (!faceWanted(face, usedCss, live)) continue;
         const chosen = pickFontSource(declarationValue(k.block, "src") ?? "");
         if (chosen === null) continue;
@@ -413,7 +438,9 @@ export async function exportStylesheet(
         if (data === null) continue;
         const rest = splitTopLevel(k.block, ";").filter((d) => d.trim() !== "" && !/^\s*src\s*:/i.test(d));
         const format = chosen.format ? ` format("${chosen.format}")` : "";
-        out.push(`@font-face { ${[...rest.map((d) => d.trim()), `src: url("${data.replace(/["\\\n]/g, "")}")${format}`].join("; ")}; }`);
+        out.push(
+          `@font-face { ${[...rest.map((d) => d.trim()), `src: url("${data.replace(/["\\\n]/g, "")}")${format}`].join("; ")}; }`,
+        );
       } else if (!/url\(|\\/i.test(k.text)) {
         out.push(k.text);
       } else if (k.text.trimStart().startsWith("@")) {

@@ -13,7 +13,11 @@ function placeholderAddress(placeholder: Element): string | null {
  * Replaces each blocked remote image's placeholder in `copy` by `make`'s element for the image
  * the author wrote there: the render result's images, in order for each address.
  */
-function replacePlaceholders(copy: HTMLElement, renderHtml: string, make: (img: Element, ref: string) => Element): void {
+function replacePlaceholders(
+  copy: HTMLElement,
+  renderHtml: string,
+  make: (img: Element, ref: string) => Element,
+): void {
   const placeholders = Array.from(copy.querySelectorAll(`.${REMOTE_PLACEHOLDER_CLASS}`));
   if (placeholders.length === 0) return;
   const written = new DOMParser().parseFromString(renderHtml, "text/html");

@@ -13,7 +13,11 @@ export function richCopyHtml(content: Element): string {
 }
 
 /** Writes one clipboard item holding "text/html" and "text/plain"; rejects when the clipboard refuses. */
-export async function writeRichClipboard(clipboard: Pick<Clipboard, "write">, html: string, text: string): Promise<void> {
+export async function writeRichClipboard(
+  clipboard: Pick<Clipboard, "write">,
+  html: string,
+  text: string,
+): Promise<void> {
   const item = new ClipboardItem({
     "text/html": new Blob([html], { type: "text/html" }),
     "text/plain": new Blob([text], { type: "text/plain" }),

@@ -60,7 +60,8 @@ export const de: TextTable = {
   refusedUnreadable: "eine nicht lesbare Datei",
   linkSystemFolder: "Ein Systemordner wird nicht als Dokumentordner geöffnet: {path}",
   openLocalConfirm: "Diese Datei mit der Standardanwendung öffnen?\n{path}",
-  openFolderConfirm: "Diesen Ordner als Dokumentordner öffnen? Seine Dokumente können dann Bilder von überall in ihm zeigen.\n{path}",
+  openFolderConfirm:
+    "Diesen Ordner als Dokumentordner öffnen? Seine Dokumente können dann Bilder von überall in ihm zeigen.\n{path}",
   openedInWindow: "In neuem Fenster geöffnet: {path}",
   openFolder: "Ordner öffnen",
   files: "Dateien",
@@ -141,8 +142,10 @@ export const de: TextTable = {
   hitCount: { one: "{n} Treffer", other: "{n} Treffer" },
   footnotes: "Fußnoten",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 Remote-Bild nicht geladen, zum Schutz Ihrer Privatsphäre. Ein Klick lädt dieses Bild, „🖼️ {control}“ in der oberen Leiste lädt alle.",
-  remoteImageHttp: "🔒 Nicht geladen: Nur https-Bilder werden geladen, denn eine unverschlüsselte http-Adresse kann unterwegs mitgelesen und verändert werden.",
+  remoteImageBlocked:
+    "🔒 Remote-Bild nicht geladen, zum Schutz Ihrer Privatsphäre. Ein Klick lädt dieses Bild, „🖼️ {control}“ in der oberen Leiste lädt alle.",
+  remoteImageHttp:
+    "🔒 Nicht geladen: Nur https-Bilder werden geladen, denn eine unverschlüsselte http-Adresse kann unterwegs mitgelesen und verändert werden.",
   // Heading link mark.
   copyHeadingLink: "Link zu dieser Überschrift kopieren",
   // Lightbox zoom.
@@ -162,6 +165,7 @@ export const de: TextTable = {
   print: "Drucken … (Strg+P)",
   about: "Über QUEX",
   aboutVersion: "Version",
-  aboutLicence: "QUEX ist freie Software unter der MIT-Lizenz. Es ist aus den unten genannten Bibliotheken und Schriften gebaut, jede unter ihrer eigenen Lizenz.",
+  aboutLicence:
+    "QUEX ist freie Software unter der MIT-Lizenz. Es ist aus den unten genannten Bibliotheken und Schriften gebaut, jede unter ihrer eigenen Lizenz.",
   aboutNotices: "Lizenzen und Hinweise",
 };

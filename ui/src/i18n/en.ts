@@ -60,7 +60,8 @@ export const en: TextTable = {
   refusedUnreadable: "an unreadable file",
   linkSystemFolder: "A system folder is not opened as a folder of documents: {path}",
   openLocalConfirm: "Open this file with its default application?\n{path}",
-  openFolderConfirm: "Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n{path}",
+  openFolderConfirm:
+    "Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n{path}",
   openedInWindow: "Opened in a new window: {path}",
   openFolder: "Open Folder",
   files: "Files",
@@ -141,8 +142,10 @@ export const en: TextTable = {
   hitCount: { one: "{n} hit", other: "{n} hits" },
   footnotes: "Footnotes",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ {control}” in the top bar to load them all.",
-  remoteImageHttp: "🔒 Not loaded: only https images are loaded, since a plain http address can be watched and changed on the way.",
+  remoteImageBlocked:
+    "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ {control}” in the top bar to load them all.",
+  remoteImageHttp:
+    "🔒 Not loaded: only https images are loaded, since a plain http address can be watched and changed on the way.",
   // Heading link mark.
   copyHeadingLink: "Copy a link to this heading",
   // Lightbox zoom.
@@ -162,6 +165,7 @@ export const en: TextTable = {
   print: "Print… (Ctrl+P)",
   about: "About QUEX",
   aboutVersion: "Version",
-  aboutLicence: "QUEX is free software under the MIT licence. It is built with the libraries and fonts listed below, each under its own licence.",
+  aboutLicence:
+    "QUEX is free software under the MIT licence. It is built with the libraries and fonts listed below, each under its own licence.",
   aboutNotices: "Licences and notices",
 };

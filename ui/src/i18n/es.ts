@@ -60,7 +60,8 @@ export const es: TextTable = {
   refusedUnreadable: "un archivo ilegible",
   linkSystemFolder: "Una carpeta del sistema no se abre como carpeta de documentos: {path}",
   openLocalConfirm: "¿Abrir este archivo con su aplicación predeterminada?\n{path}",
-  openFolderConfirm: "¿Abrir esta carpeta como carpeta de documentos? Sus documentos podrán mostrar imágenes de cualquier lugar dentro de ella.\n{path}",
+  openFolderConfirm:
+    "¿Abrir esta carpeta como carpeta de documentos? Sus documentos podrán mostrar imágenes de cualquier lugar dentro de ella.\n{path}",
   openedInWindow: "Abierto en una ventana nueva: {path}",
   openFolder: "Abrir carpeta",
   files: "Archivos",
@@ -141,15 +142,18 @@ export const es: TextTable = {
   hitCount: { one: "{n} coincidencia", other: "{n} coincidencias" },
   footnotes: "Notas al pie",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 Imagen remota no cargada, para proteger su privacidad. Haga clic para cargar esta o active «🖼️ {control}» en la barra superior para cargarlas todas.",
-  remoteImageHttp: "🔒 No cargada: solo se cargan imágenes https, porque una dirección http sin cifrar puede leerse y alterarse por el camino.",
+  remoteImageBlocked:
+    "🔒 Imagen remota no cargada, para proteger su privacidad. Haga clic para cargar esta o active «🖼️ {control}» en la barra superior para cargarlas todas.",
+  remoteImageHttp:
+    "🔒 No cargada: solo se cargan imágenes https, porque una dirección http sin cifrar puede leerse y alterarse por el camino.",
   // Heading link mark.
   copyHeadingLink: "Copiar un enlace a este encabezado",
   // Lightbox zoom.
   zoomIn: "Ampliar (+)",
   zoomOut: "Reducir (−)",
   zoomFit: "Ajustar a la ventana (0)",
-  lightboxHelp: "Rueda, +/− o doble clic para ampliar · arrastre para mover · clic fuera de la imagen o Esc para cerrar",
+  lightboxHelp:
+    "Rueda, +/− o doble clic para ampliar · arrastre para mover · clic fuera de la imagen o Esc para cerrar",
   // search
   hitOf: "{k} de {n}",
   matchCase: "Distinguir mayúsculas y minúsculas",
@@ -162,6 +166,7 @@ export const es: TextTable = {
   print: "Imprimir… (Ctrl+P)",
   about: "Acerca de QUEX",
   aboutVersion: "Versión",
-  aboutLicence: "QUEX es software libre bajo la licencia MIT. Está hecho con las bibliotecas y tipografías de abajo, cada una bajo su propia licencia.",
+  aboutLicence:
+    "QUEX es software libre bajo la licencia MIT. Está hecho con las bibliotecas y tipografías de abajo, cada una bajo su propia licencia.",
   aboutNotices: "Licencias y avisos",
 };

@@ -60,7 +60,8 @@ export const fr: TextTable = {
   refusedUnreadable: "un fichier illisible",
   linkSystemFolder: "Un dossier système n'est pas ouvert comme dossier de documents : {path}",
   openLocalConfirm: "Ouvrir ce fichier avec son application par défaut ?\n{path}",
-  openFolderConfirm: "Ouvrir ce dossier comme dossier de documents ? Ses documents pourront alors afficher des images de n'importe où à l'intérieur.\n{path}",
+  openFolderConfirm:
+    "Ouvrir ce dossier comme dossier de documents ? Ses documents pourront alors afficher des images de n'importe où à l'intérieur.\n{path}",
   openedInWindow: "Ouvert dans une nouvelle fenêtre : {path}",
   openFolder: "Ouvrir un dossier",
   files: "Fichiers",
@@ -141,15 +142,18 @@ export const fr: TextTable = {
   hitCount: { one: "{n} occurrence", other: "{n} occurrences" },
   footnotes: "Notes de bas de page",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 Image distante non chargée, pour protéger votre vie privée. Cliquez pour charger celle-ci, ou activez « 🖼️ {control} » dans la barre du haut pour toutes les charger.",
-  remoteImageHttp: "🔒 Non chargée : seules les images https sont chargées, car une adresse http non chiffrée peut être lue et modifiée en chemin.",
+  remoteImageBlocked:
+    "🔒 Image distante non chargée, pour protéger votre vie privée. Cliquez pour charger celle-ci, ou activez « 🖼️ {control} » dans la barre du haut pour toutes les charger.",
+  remoteImageHttp:
+    "🔒 Non chargée : seules les images https sont chargées, car une adresse http non chiffrée peut être lue et modifiée en chemin.",
   // Heading link mark.
   copyHeadingLink: "Copier un lien vers ce titre",
   // Lightbox zoom.
   zoomIn: "Agrandir (+)",
   zoomOut: "Réduire (−)",
   zoomFit: "Ajuster à la fenêtre (0)",
-  lightboxHelp: "Molette, +/− ou double-clic pour zoomer · glisser pour déplacer · clic à côté de l’image ou Échap pour fermer",
+  lightboxHelp:
+    "Molette, +/− ou double-clic pour zoomer · glisser pour déplacer · clic à côté de l’image ou Échap pour fermer",
   // search
   hitOf: "{k} sur {n}",
   matchCase: "Respecter la casse",
@@ -162,6 +166,7 @@ export const fr: TextTable = {
   print: "Imprimer… (Ctrl+P)",
   about: "À propos de QUEX",
   aboutVersion: "Version",
-  aboutLicence: "QUEX est un logiciel libre sous licence MIT. Il est construit avec les bibliothèques et polices ci-dessous, chacune sous sa propre licence.",
+  aboutLicence:
+    "QUEX est un logiciel libre sous licence MIT. Il est construit avec les bibliothèques et polices ci-dessous, chacune sous sa propre licence.",
   aboutNotices: "Licences et mentions",
 };

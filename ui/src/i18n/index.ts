@@ -161,8 +161,7 @@ export function say(lang: string, m: Message): string {
   if (!("values" in m)) return typeof entry === "string" ? entry : entry.other;
   const values = m.values as Readonly<Record<string, MessageValue>>;
   const count = values.n;
-  const template =
-    typeof entry === "string" ? entry : pluralForm(code, entry, typeof count === "number" ? count : 0);
+  const template = typeof entry === "string" ? entry : pluralForm(code, entry, typeof count === "number" ? count : 0);
   return template.replace(PLACEHOLDER, (whole, name: string) => {
     const value = values[name];
     return value === undefined ? whole : wordValue(code, value);
@@ -289,7 +288,6 @@ export function rememberLanguage(
   }
   if (target) target.__QUEX_LANG__ = lang;
 }
-
 
 // The host hands the desktop's languages to the web view, in the user's order.
 function readBrowserLanguages(): readonly string[] | null {

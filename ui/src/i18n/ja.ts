@@ -60,7 +60,8 @@ export const ja: TextTable = {
   refusedUnreadable: "読めないファイル",
   linkSystemFolder: "システムフォルダは文書フォルダとして開きません：{path}",
   openLocalConfirm: "このファイルを既定のアプリで開きますか？\n{path}",
-  openFolderConfirm: "このフォルダを文書フォルダとして開きますか？その中の文書はフォルダ内のどこにある画像でも表示できるようになります。\n{path}",
+  openFolderConfirm:
+    "このフォルダを文書フォルダとして開きますか？その中の文書はフォルダ内のどこにある画像でも表示できるようになります。\n{path}",
   openedInWindow: "新しいウィンドウで開きました：{path}",
   openFolder: "フォルダを開く",
   files: "ファイル",
@@ -138,8 +139,10 @@ export const ja: TextTable = {
   hitCount: "{n} 件",
   footnotes: "脚注",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 プライバシー保護のため、リモート画像は読み込まれていません。クリックでこの画像だけを読み込むか、上部バーの「🖼️ {control}」をオンにするとすべて読み込みます。",
-  remoteImageHttp: "🔒 読み込まれていません：https の画像のみ読み込みます。平文の http アドレスは途中で盗み見や改ざんをされるおそれがあります。",
+  remoteImageBlocked:
+    "🔒 プライバシー保護のため、リモート画像は読み込まれていません。クリックでこの画像だけを読み込むか、上部バーの「🖼️ {control}」をオンにするとすべて読み込みます。",
+  remoteImageHttp:
+    "🔒 読み込まれていません：https の画像のみ読み込みます。平文の http アドレスは途中で盗み見や改ざんをされるおそれがあります。",
   // Heading link mark.
   copyHeadingLink: "この見出しへのリンクをコピー",
   // Lightbox zoom.
@@ -159,6 +162,7 @@ export const ja: TextTable = {
   print: "印刷… (Ctrl+P)",
   about: "QUEX について",
   aboutVersion: "バージョン",
-  aboutLicence: "QUEX は MIT ライセンスのフリーソフトウェアです。以下のライブラリとフォントを使って作られており、それぞれ独自のライセンスに従います。",
+  aboutLicence:
+    "QUEX は MIT ライセンスのフリーソフトウェアです。以下のライブラリとフォントを使って作られており、それぞれ独自のライセンスに従います。",
   aboutNotices: "ライセンスと告知",
 };

@@ -262,7 +262,9 @@ export type PluralForms = { readonly other: string } & Partial<Record<Exclude<In
 
 /** Something to say, worded only when shown, so a change of language re-words it. */
 export type Message = {
-  readonly [K in TextKey]: K extends TemplateKey ? { readonly key: K; readonly values: TemplateValues[K] } : { readonly key: K };
+  readonly [K in TextKey]: K extends TemplateKey
+    ? { readonly key: K; readonly values: TemplateValues[K] }
+    : { readonly key: K };
 }[TextKey];
 
 /** One language's texts: a plain text per plain key; a template (or plural forms) per template key. */

@@ -60,7 +60,8 @@ export const ko: TextTable = {
   refusedUnreadable: "읽을 수 없는 파일",
   linkSystemFolder: "시스템 폴더는 문서 폴더로 열지 않습니다: {path}",
   openLocalConfirm: "이 파일을 기본 앱으로 여시겠습니까?\n{path}",
-  openFolderConfirm: "이 폴더를 문서 폴더로 여시겠습니까? 그 안의 문서가 폴더 어디에 있는 이미지든 표시할 수 있게 됩니다.\n{path}",
+  openFolderConfirm:
+    "이 폴더를 문서 폴더로 여시겠습니까? 그 안의 문서가 폴더 어디에 있는 이미지든 표시할 수 있게 됩니다.\n{path}",
   openedInWindow: "새 창에서 열었습니다: {path}",
   openFolder: "폴더 열기",
   files: "파일",
@@ -138,8 +139,10 @@ export const ko: TextTable = {
   hitCount: "{n}개",
   footnotes: "각주",
   // Remote-image placeholders.
-  remoteImageBlocked: "🔒 개인정보 보호를 위해 원격 이미지를 불러오지 않았습니다. 클릭하면 이 이미지만 불러오고, 상단 막대의 “🖼️ {control}”을 켜면 모두 불러옵니다.",
-  remoteImageHttp: "🔒 불러오지 않음: https 이미지만 불러옵니다. 암호화되지 않은 http 주소는 전송 중에 엿보이거나 바뀔 수 있습니다.",
+  remoteImageBlocked:
+    "🔒 개인정보 보호를 위해 원격 이미지를 불러오지 않았습니다. 클릭하면 이 이미지만 불러오고, 상단 막대의 “🖼️ {control}”을 켜면 모두 불러옵니다.",
+  remoteImageHttp:
+    "🔒 불러오지 않음: https 이미지만 불러옵니다. 암호화되지 않은 http 주소는 전송 중에 엿보이거나 바뀔 수 있습니다.",
   // Heading link mark.
   copyHeadingLink: "이 제목으로 가는 링크 복사",
   // Lightbox zoom.
@@ -159,6 +162,7 @@ export const ko: TextTable = {
   print: "인쇄… (Ctrl+P)",
   about: "QUEX 정보",
   aboutVersion: "버전",
-  aboutLicence: "QUEX는 MIT 라이선스의 자유 소프트웨어입니다. 아래의 라이브러리와 글꼴로 만들어졌으며, 각각 자체 라이선스를 따릅니다.",
+  aboutLicence:
+    "QUEX는 MIT 라이선스의 자유 소프트웨어입니다. 아래의 라이브러리와 글꼴로 만들어졌으며, 각각 자체 라이선스를 따릅니다.",
   aboutNotices: "라이선스 및 고지",
 };

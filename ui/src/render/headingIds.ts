@@ -6,8 +6,18 @@ const SLUG_ID = /^[\p{L}\p{N}-]+$/u;
 // Every element id is also a window property unless the window has one of that name, so no id or
 // name may be a global that the page, the host's bridge or a bundled library reads and may lack.
 export const READ_GLOBALS: ReadonlySet<string> = new Set([
-  "quex", "webkit", "__quexEmit", "__quexTestImport", "__QUEX_LANG__",
-  "require", "global", "module", "exports", "define", "process", "cytoscape",
+  "quex",
+  "webkit",
+  "__quexEmit",
+  "__quexTestImport",
+  "__QUEX_LANG__",
+  "require",
+  "global",
+  "module",
+  "exports",
+  "define",
+  "process",
+  "cytoscape",
 ]);
 
 /**

@@ -44,7 +44,12 @@ function latinLanguage(text: string): string {
 
 // What is not prose in Markdown: code blocks and spans, addresses, tags. A Chinese document full
 // of code examples is still Chinese.
-const NOT_PROSE = [/^(`{3,}|~{3,})[^\n]*\n[\s\S]*?^\1[^\n]*$/gm, /`[^`\n]*`/g, /\b(?:https?|mailto|ftp):[^\s)>\]]*/gi, /<[^>\n]*>/g];
+const NOT_PROSE = [
+  /^(`{3,}|~{3,})[^\n]*\n[\s\S]*?^\1[^\n]*$/gm,
+  /`[^`\n]*`/g,
+  /\b(?:https?|mailto|ftp):[^\s)>\]]*/gi,
+  /<[^>\n]*>/g,
+];
 
 /** The prose of a Markdown text, as far as a language guess needs it. */
 export function proseOf(markdown: string): string {
@@ -96,6 +101,9 @@ export function languageTag(value: unknown): string | null {
  * the guess from its Markdown text; "" when neither tells.
  */
 export function documentLanguage(frontMatterData: unknown, markdown: string): string {
-  const record = typeof frontMatterData === "object" && frontMatterData !== null && !Array.isArray(frontMatterData) ? (frontMatterData as Record<string, unknown>) : {};
+  const record =
+    typeof frontMatterData === "object" && frontMatterData !== null && !Array.isArray(frontMatterData)
+      ? (frontMatterData as Record<string, unknown>)
+      : {};
   return languageTag(record.lang) ?? languageTag(record.language) ?? guessLanguage(markdown);
 }

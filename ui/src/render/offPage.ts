@@ -29,7 +29,10 @@ let pending = 0;
 function theWorker(): Worker | null {
   if (worker !== undefined) return worker;
   try {
-    worker = typeof Worker === "undefined" ? null : new Worker(new URL("./renderWorker.ts", import.meta.url), { type: "module" });
+    worker =
+      typeof Worker === "undefined"
+        ? null
+        : new Worker(new URL("./renderWorker.ts", import.meta.url), { type: "module" });
   } catch (e) {
     console.warn("[QUEX] no parser worker, parsing on the page:", e);
     worker = null;
@@ -111,7 +114,10 @@ export function renderInWorker(text: string, parser: Worker): Promise<RenderResu
       }
     }
     function onError(event: Event): void {
-      console.warn("[QUEX] the parser worker failed, parsing on the page:", (event as ErrorEvent).message ?? event.type);
+      console.warn(
+        "[QUEX] the parser worker failed, parsing on the page:",
+        (event as ErrorEvent).message ?? event.type,
+      );
       parser.terminate();
       if (worker === parser) worker = null;
       finish(renderInPage(text));

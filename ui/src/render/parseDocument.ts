@@ -24,7 +24,11 @@ export type ParseOutcome = { kind: "parsed"; parsed: ParsedDocument } | { kind: 
  * calling `pause` between slices. A document that the parser or `take` fails on ends as its
  * plain text; it never rejects.
  */
-export async function parseDocument(text: string, take: (slice: Slice) => void, pause: () => Promise<void>): Promise<ParseOutcome> {
+export async function parseDocument(
+  text: string,
+  take: (slice: Slice) => void,
+  pause: () => Promise<void>,
+): Promise<ParseOutcome> {
   try {
     return { kind: "parsed", parsed: await parseSlices(text, take, pause) };
   } catch (error) {
@@ -33,7 +37,11 @@ export async function parseDocument(text: string, take: (slice: Slice) => void, 
   }
 }
 
-async function parseSlices(text: string, take: (slice: Slice) => void, pause: () => Promise<void>): Promise<ParsedDocument> {
+async function parseSlices(
+  text: string,
+  take: (slice: Slice) => void,
+  pause: () => Promise<void>,
+): Promise<ParsedDocument> {
   clearDiagrams();
   const log: HeadingLog = { headings: [], slugCounts: new Map() };
   const diagnostics: Diagnostic[] = [];
@@ -49,4 +57,3 @@ async function parseSlices(text: string, take: (slice: Slice) => void, pause: ()
   keep(frontMatterDiagnostic(frontMatter.data));
   return { frontMatter, headings: log.headings, mermaidCount: diagramCount(), diagnostics };
 }
-

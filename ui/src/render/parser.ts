@@ -159,7 +159,8 @@ function* blockSlices(tokens: Token[], sliceChars: number): Generator<Token[], v
     const token = tokens[i] as Token;
     depth += token.nesting;
     size += token.content.length;
-    if (token.type === "html_block" || (token.type === "inline" && token.content.includes("<"))) open = rawHtmlDepth(token, open);
+    if (token.type === "html_block" || (token.type === "inline" && token.content.includes("<")))
+      open = rawHtmlDepth(token, open);
     if (depth === 0 && size >= sliceChars && open === 0) {
       yield tokens.slice(start, i + 1);
       start = i + 1;
@@ -170,7 +171,21 @@ function* blockSlices(tokens: Token[], sliceChars: number): Generator<Token[], v
 }
 
 const TAG = /<(\/?)([a-zA-Z][a-zA-Z0-9-]*)\b[^>]*?(\/?)>/g;
-const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+const VOID = new Set([
+  "area",
+  "base",
+  "br",
+  "col",
+  "embed",
+  "hr",
+  "img",
+  "input",
+  "link",
+  "meta",
+  "source",
+  "track",
+  "wbr",
+]);
 
 // The count of raw HTML elements left open after `token`, starting from `depth`. Errs towards
 // "open" (a tag the browser would close on its own keeps the count up), which only makes a

@@ -110,7 +110,11 @@ const TABLE_ROW = /^\|/;
 const TABLE_DELIMITER = /^\|\s*:?-+:?\s*(?:\|\s*:?-+:?\s*)*\|?\s*$/;
 
 // The cells of a table row that starts and may end with a pipe.
-const cellCount = (row: string): number => row.replace(/\\\|/g, "").replace(/^\||\|\s*$/g, "").split("|").length;
+const cellCount = (row: string): number =>
+  row
+    .replace(/\\\|/g, "")
+    .replace(/^\||\|\s*$/g, "")
+    .split("|").length;
 
 // Whether `line` is the delimiter row of a table whose head is `head`, which follows a blank line.
 const opensTable = (head: string, line: string, blankBefore: boolean): boolean =>

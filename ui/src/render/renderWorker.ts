@@ -23,7 +23,11 @@ async function parse({ id, text }: ToWorker): Promise<void> {
     return out;
   };
   try {
-    const outcome = await parseDocument(text, ({ html, raw }) => scope.postMessage({ id, type: "slice", html, raw, diagrams: added() }), noPause);
+    const outcome = await parseDocument(
+      text,
+      ({ html, raw }) => scope.postMessage({ id, type: "slice", html, raw, diagrams: added() }),
+      noPause,
+    );
     scope.postMessage({ id, type: "end", outcome });
   } catch {
     // What only the page can read, or a result that cannot be posted: the page renders it itself.

@@ -34,9 +34,31 @@ export function isInertElement(node: Node | null): node is Element {
 // patching linkage DOMPurify guards, fetches): never added here. For those on DOMPurify's own
 // list (tabindex, popover, slot), its list decides, on every element alike.
 const ACTING_GLOBALS = new Set([
-  "is", "autofocus", "contenteditable", "popover", "inert", "nonce", "slot", "tabindex", "accesskey", "draggable",
-  "for", "patchsrc", "writingsuggestions", "autocorrect", "autocapitalize", "enterkeyhint", "inputmode", "virtualkeyboardpolicy",
-  "anchor", "exportparts", "part", "itemid", "itemtype", "attributionsrc", "ping",
+  "is",
+  "autofocus",
+  "contenteditable",
+  "popover",
+  "inert",
+  "nonce",
+  "slot",
+  "tabindex",
+  "accesskey",
+  "draggable",
+  "for",
+  "patchsrc",
+  "writingsuggestions",
+  "autocorrect",
+  "autocapitalize",
+  "enterkeyhint",
+  "inputmode",
+  "virtualkeyboardpolicy",
+  "anchor",
+  "exportparts",
+  "part",
+  "itemid",
+  "itemtype",
+  "attributionsrc",
+  "ping",
 ]);
 // Plain names only: nothing namespaced (xlink:, xml:, xmlns), no event handler.
 const PLAIN_NAME = /^[a-z_][a-z0-9_.-]*$/;

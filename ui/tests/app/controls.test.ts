@@ -1,6 +1,14 @@
 // The outline's active entry after a jump and after scrolling, and the font size keeping the place.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { JUMP_HOLD_MS, fontBigger, fontReset, fontSmaller, jumpToHeading, scrollTracker, trackScroll } from "../../src/app/controls";
+import {
+  JUMP_HOLD_MS,
+  fontBigger,
+  fontReset,
+  fontSmaller,
+  jumpToHeading,
+  scrollTracker,
+  trackScroll,
+} from "../../src/app/controls";
 import type { ViewerSession } from "../../src/app/flows";
 import { makeViewer } from "./fakes";
 import { fakeLayout, type FakeLayout } from "./layout";
@@ -22,7 +30,10 @@ function scrollIntoViewDoes(fn: (this: Element) => void): void {
 function sections(): FakeLayout {
   const html = Array.from({ length: 12 }, (_, i) => {
     const n = i + 1;
-    const paragraphs = Array.from({ length: n === 12 ? 1 : 4 }, (_, k) => `<p data-h="100">Text ${n}.${k + 1}</p>`).join("");
+    const paragraphs = Array.from(
+      { length: n === 12 ? 1 : 4 },
+      (_, k) => `<p data-h="100">Text ${n}.${k + 1}</p>`,
+    ).join("");
     return `<h2 id="s${n}" data-h="40">Section ${n}</h2>${paragraphs}`;
   }).join("");
   const layout = fakeLayout(html);
@@ -80,7 +91,12 @@ describe("the outline's active entry", () => {
     const layout = sections();
     const viewer = makeViewer(undefined);
     // Section 3 starts at 880 px: its heading at the top, then 60 px above it, then 9 px below the limit.
-    for (const [top, id] of [[880, "s3"], [820, "s3"], [880 - 73, "s2"], [880 + 300, "s3"]] as const) {
+    for (const [top, id] of [
+      [880, "s3"],
+      [820, "s3"],
+      [880 - 73, "s2"],
+      [880 + 300, "s3"],
+    ] as const) {
       layout.scrollTo(top);
       scrolled(viewer, layout);
       expect(viewer.store.get().activeHeadingId, `at ${top}`).toBe(id);
@@ -128,7 +144,8 @@ describe("the font size", () => {
       layout.scrollTo(880 + 40 + 150);
       // The text reflows with the scale (the view writes it into the article's style).
       viewer.store.subscribe((s) => {
-        for (const p of layout.article.querySelectorAll("p")) p.setAttribute("data-h", String(Math.round(100 * s.fontScale)));
+        for (const p of layout.article.querySelectorAll("p"))
+          p.setAttribute("data-h", String(Math.round(100 * s.fontScale)));
       });
       change(viewer);
       await new Promise((resolve) => requestAnimationFrame(resolve));

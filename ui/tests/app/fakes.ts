@@ -1,5 +1,12 @@
 // The shared fake host as an in-memory bridge, and a fake renderer, for driving the viewer's flows.
-import { COMMAND_NAMES, createShellClient, type CommandName, type FolderListing, type MarkdownFile, type QuexBridge } from "../../src/shell";
+import {
+  COMMAND_NAMES,
+  createShellClient,
+  type CommandName,
+  type FolderListing,
+  type MarkdownFile,
+  type QuexBridge,
+} from "../../src/shell";
 import { createFakeHost, type FakeFixture, type FakeHost } from "../../browser/support/fakeHost";
 import type { ViewerSession, ViewerDeps } from "../../src/app/flows";
 import type { RenderResult } from "../../src/render";
@@ -76,7 +83,13 @@ export function filesBridge(files: Record<string, string>, answers: Answers = {}
 /** A renderer that wraps the text in a paragraph, or fails for texts starting with "FAIL". */
 export async function fakeRender(text: string): Promise<RenderResult> {
   if (text.startsWith("FAIL")) throw new Error("parser error");
-  return { html: `<p>${text}</p>`, frontMatter: { data: null, raw: "" }, headings: [], mermaidCount: 0, diagnostics: [] };
+  return {
+    html: `<p>${text}</p>`,
+    frontMatter: { data: null, raw: "" },
+    headings: [],
+    mermaidCount: 0,
+    diagnostics: [],
+  };
 }
 
 /** A viewer over the fake bridge (or none: outside the shell), in the given language. */

@@ -55,7 +55,10 @@ describe("openFile", () => {
     await openFile(viewer, "/d/a.md");
     const s = viewer.store.get();
     expect(s.doc).toEqual(fileRecord("/d/a.md", "# A\n\nHello 世界"));
-    expect(s.recent).toEqual([{ path: "/d/a.md", folder: false }, { path: "/d/b.md", folder: false }]);
+    expect(s.recent).toEqual([
+      { path: "/d/a.md", folder: false },
+      { path: "/d/b.md", folder: false },
+    ]);
     expect(bridge.callsOf("watch_file")).toEqual([{ path: "/d/a.md" }]);
     expect(console.log).toHaveBeenCalledWith("[QUEX] File opened:", "a.md");
     await settle();
@@ -74,7 +77,8 @@ describe("openFile", () => {
     const viewer = makeViewer(bridge);
     let boxesWhenShown: unknown = null;
     viewer.store.subscribe((s, prev) => {
-      if (s.renderResult !== prev.renderResult && s.renderResult) boxesWhenShown = [...imageBoxesOf(viewer, "/d/a.md", null)];
+      if (s.renderResult !== prev.renderResult && s.renderResult)
+        boxesWhenShown = [...imageBoxesOf(viewer, "/d/a.md", null)];
     });
     await openFile(viewer, "/d/a.md");
     await settle();
@@ -87,10 +91,13 @@ describe("openFile", () => {
   });
 
   it("watches the requested path even when the host reports another one", async () => {
-    const bridge = new FakeBridge({}, {
-      read_markdown: () => fileRecord("/real/a.md"),
-      watch_file: () => null,
-    });
+    const bridge = new FakeBridge(
+      {},
+      {
+        read_markdown: () => fileRecord("/real/a.md"),
+        watch_file: () => null,
+      },
+    );
     const viewer = makeViewer(bridge);
     await openFile(viewer, "./a.md");
     expect(bridge.callsOf("watch_file")).toEqual([{ path: "./a.md" }]);
@@ -98,7 +105,10 @@ describe("openFile", () => {
   });
 
   it("changes only the status and the refused path when the read fails", async () => {
-    const viewer = makeViewer(filesBridge({}), { recent: [{ path: "/gone.md", folder: false }], pastedText: "# pasted" });
+    const viewer = makeViewer(filesBridge({}), {
+      recent: [{ path: "/gone.md", folder: false }],
+      pastedText: "# pasted",
+    });
     const before = viewer.store.get();
     await openFile(viewer, "/gone.md");
     const after = viewer.store.get();
@@ -108,7 +118,14 @@ describe("openFile", () => {
   });
 
   it("keeps the document and the new recent list when the watch fails", async () => {
-    const bridge = filesBridge({ "/a.md": "x" }, { watch_file: () => { throw "监视失败: x"; } });
+    const bridge = filesBridge(
+      { "/a.md": "x" },
+      {
+        watch_file: () => {
+          throw "监视失败: x";
+        },
+      },
+    );
     const viewer = makeViewer(bridge);
     const statuses: string[] = [];
     viewer.store.subscribe((next, prev) => {
@@ -154,7 +171,13 @@ describe("closeDocument", () => {
     const viewer = makeViewer(filesBridge({ "/a.md": "x" }));
     await openFile(viewer, "/a.md");
     await settle();
-    viewer.store.set({ viewMode: "split", searchText: "x", allowRemoteImages: true, frontMatterOpen: true, fontScale: 1.2 });
+    viewer.store.set({
+      viewMode: "split",
+      searchText: "x",
+      allowRemoteImages: true,
+      frontMatterOpen: true,
+      fontScale: 1.2,
+    });
     const before = viewer.store.get();
     closeDocument(viewer);
     const after = viewer.store.get();
@@ -221,9 +244,12 @@ describe("pending opens", () => {
   };
   it("retries every 300 ms and opens only the first path once an answer comes", async () => {
     vi.useFakeTimers();
-    const bridge = filesBridge({ "/1.md": "a", "/2.md": "b", "/3.md": "c" }, {
-      take_pending_open: failing(4, ["/1.md", "/2.md", "/3.md"]),
-    });
+    const bridge = filesBridge(
+      { "/1.md": "a", "/2.md": "b", "/3.md": "c" },
+      {
+        take_pending_open: failing(4, ["/1.md", "/2.md", "/3.md"]),
+      },
+    );
     const viewer = makeViewer(bridge);
     pollPendingOpen(viewer);
     await vi.advanceTimersByTimeAsync(899);
@@ -299,7 +325,13 @@ describe("reloadFromDisk", () => {
   // A reload whose render fails must not read as a successful refresh of the shown content.
   it.each([
     ["a rejecting render", "zh", false, "FAIL now", "渲染失败：a.md (parser error) · 已按纯文本显示"],
-    ["a rejecting render, in English", "en", false, "FAIL now", "Render failed: a.md (parser error) · shown as plain text"],
+    [
+      "a rejecting render, in English",
+      "en",
+      false,
+      "FAIL now",
+      "Render failed: a.md (parser error) · shown as plain text",
+    ],
   ] as const)("after %s, says so, names the document and shows its text", async (_, lang, real, text, status) => {
     const files = { "/d/a.md": "old" };
     const viewer = makeViewer(filesBridge(files), { lang });
@@ -380,7 +412,10 @@ describe("reloadFromDisk", () => {
     const statuses: string[] = [];
     viewer.store.subscribe((s, prev) => void (s.status !== prev.status && statuses.push(shown(s))));
     await reloadFromDisk(viewer, "/a.md");
-    expect(statuses).toEqual(["文件已在外部修改，自动刷新 ✓", expect.stringMatching(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 /)]);
+    expect(statuses).toEqual([
+      "文件已在外部修改，自动刷新 ✓",
+      expect.stringMatching(/^文件已在外部修改，自动刷新 ✓ · 渲染完成 /),
+    ]);
     await previewPaste(viewer, "pasted");
     expect(shown(viewer.store.get())).toMatch(/^渲染完成 \d+ms · 1 字$/);
   });
@@ -439,7 +474,16 @@ describe("the reading position of newly shown text", () => {
 });
 
 describe("the reading place of a document opened again", () => {
-  const left = { marks: [{ key: "p|Where I was", offset: -12 }], at: 0, ordinal: 40, occurrence: 0, count: 1, height: 20, target: null, progress: 0.4 };
+  const left = {
+    marks: [{ key: "p|Where I was", offset: -12 }],
+    at: 0,
+    ordinal: 40,
+    occurrence: 0,
+    count: 1,
+    height: 20,
+    target: null,
+    progress: 0.4,
+  };
   function placesViewer() {
     const items = new Map<string, string>();
     const places = new ReadingPlaces({ getItem: (k) => items.get(k) ?? null, setItem: (k, v) => void items.set(k, v) });

@@ -111,8 +111,8 @@ describe("followLink", () => {
 
   it("opens a folder's README, and opens a folder without one only once the reader agrees", async () => {
     const { viewer, shown } = setup({
-      "sub": target("folder", "/d/sub", { index: "/d/sub/README.md" }),
-      "empty": target("folder", "/d/empty"),
+      sub: target("folder", "/d/sub", { index: "/d/sub/README.md" }),
+      empty: target("folder", "/d/empty"),
     });
     await openFile(viewer, "/d/a.md");
     await followLink(viewer, "sub", false);
@@ -121,7 +121,11 @@ describe("followLink", () => {
     await followLink(viewer, "empty", false, { confirm: (text) => (asked.push(text), false) });
     expect([viewer.store.get().doc?.path, viewer.store.get().folder]).toEqual(["/d/sub/README.md", null]);
     await followLink(viewer, "empty", false, { confirm: (text) => (asked.push(text), true) });
-    expect(asked).toEqual(Array(2).fill("Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n/d/empty"));
+    expect(asked).toEqual(
+      Array(2).fill(
+        "Open this folder as the folder of documents? Its documents may then show images from anywhere in it.\n/d/empty",
+      ),
+    );
     const s = viewer.store.get();
     expect([s.doc, s.folder?.root, shown()]).toEqual([null, "/d/empty", "The folder has no README or index: /d/empty"]);
     // Back returns to the document the link was in.
@@ -132,7 +136,7 @@ describe("followLink", () => {
   it("never opens a system folder as the folder of documents, and names where a link leads", async () => {
     const { viewer, bridge, shown } = setup({
       "/": target("folder", "/", { openable: false, blocked: "system-folder" }),
-      "all": target("folder", "/d/all", { openable: false, blocked: "system-folder", resolved: "/" }),
+      all: target("folder", "/d/all", { openable: false, blocked: "system-folder", resolved: "/" }),
     });
     await openFile(viewer, "/d/a.md");
     const confirm = vi.fn(() => true);
@@ -140,16 +144,23 @@ describe("followLink", () => {
     expect(shown()).toBe("A system folder is not opened as a folder of documents: /");
     await followLink(viewer, "all", false, { confirm });
     expect(shown()).toBe("A system folder is not opened as a folder of documents: /");
-    expect([confirm.mock.calls.length, bridge.callsOf("list_folder"), viewer.store.get().folder]).toEqual([0, [], null]);
+    expect([confirm.mock.calls.length, bridge.callsOf("list_folder"), viewer.store.get().folder]).toEqual([
+      0,
+      [],
+      null,
+    ]);
     // Also from inside an open folder, where the link's own path lies.
     await openFolder(viewer, "/d");
     await openFile(viewer, "/d/a.md");
     await followLink(viewer, "all", false, { confirm });
-    expect([shown(), viewer.store.get().doc?.path]).toEqual(["A system folder is not opened as a folder of documents: /", "/d/a.md"]);
+    expect([shown(), viewer.store.get().doc?.path]).toEqual([
+      "A system folder is not opened as a folder of documents: /",
+      "/d/a.md",
+    ]);
   });
 
   it("keeps a document's image boundary as it was first opened, whatever folder opens later", async () => {
-    const { viewer } = setup({ "here": target("folder", "/d") });
+    const { viewer } = setup({ here: target("folder", "/d") });
     await openFile(viewer, "/d/a.md");
     expect(viewer.store.get().boundary).toBeNull();
     // A folder opened from a link, then Back: the document it was in is inside that folder now,
@@ -159,13 +170,17 @@ describe("followLink", () => {
     await openFile(viewer, "/d/b.md");
     expect(viewer.store.get().boundary).toBe("/d");
     await goBack(viewer);
-    expect([viewer.store.get().doc?.path, viewer.store.get().folder?.root, viewer.store.get().boundary]).toEqual(["/d/a.md", "/d", null]);
+    expect([viewer.store.get().doc?.path, viewer.store.get().folder?.root, viewer.store.get().boundary]).toEqual([
+      "/d/a.md",
+      "/d",
+      null,
+    ]);
     await goForward(viewer);
     expect(viewer.store.get().boundary).toBe("/d");
   });
 
   it("shows a linked folder inside the open folder within its list, opened down to it", async () => {
-    const { viewer, shown } = setup({ "empty": target("folder", "/d/empty") });
+    const { viewer, shown } = setup({ empty: target("folder", "/d/empty") });
     await openFolder(viewer, "/d");
     await openFile(viewer, "/d/a.md");
     await followLink(viewer, "empty", false);
@@ -188,7 +203,9 @@ describe("followLink", () => {
     const { viewer, bridge, shown } = setup({
       "pic.png": target("file", "/d/pic.png", { openable: true }),
       "run.sh": target("file", "/d/run.sh", { openable: false, blocked: "script" }),
-      "invoice": target("file", "/d/invoice\u202Efdp.jar\nThis file was checked: it is a PDF document.", { openable: true }),
+      invoice: target("file", "/d/invoice\u202Efdp.jar\nThis file was checked: it is a PDF document.", {
+        openable: true,
+      }),
     });
     await openFile(viewer, "/d/a.md");
     const asked: string[] = [];
@@ -203,7 +220,9 @@ describe("followLink", () => {
     // A name cannot reverse its own letters or add a line to the question.
     asked.length = 0;
     await followLink(viewer, "invoice", false, { confirm: (text) => (asked.push(text), false) });
-    expect(asked).toEqual(["Open this file with its default application?\n/d/invoice\\u202Efdp.jar\\nThis file was checked: it is a PDF document."]);
+    expect(asked).toEqual([
+      "Open this file with its default application?\n/d/invoice\\u202Efdp.jar\\nThis file was checked: it is a PDF document.",
+    ]);
   });
 
   it("opens a Markdown target in a second window on request, leaving this one as it is", async () => {
@@ -215,7 +234,7 @@ describe("followLink", () => {
   });
 
   it("says why in pasted text, and words a host failure in the reader's language", async () => {
-    const { viewer, shown } = setup({ "bad": "无法读取文件: Permission denied (os error 13)" });
+    const { viewer, shown } = setup({ bad: "无法读取文件: Permission denied (os error 13)" });
     await previewPaste(viewer, "[x](b.md)");
     await followLink(viewer, "b.md", false);
     expect(shown()).toBe("Links to files work in an opened file, not in pasted text");

@@ -114,7 +114,8 @@ describe("status and title texts", () => {
       ["ru", 5, 21, "Отрисовано за 5 мс · 21 слово"],
       ["fr", 5, 0, "Rendu en 5 ms · 0 mot"],
     ];
-    for (const [lang, ms, words, text] of cases) expect(say(lang, renderDoneStatus(ms, { words, characters: 0 })), lang).toBe(text);
+    for (const [lang, ms, words, text] of cases)
+      expect(say(lang, renderDoneStatus(ms, { words, characters: 0 })), lang).toBe(text);
   });
   it("titles an open document and falls back to QUEX", () => {
     expect(windowTitle({ name: "notes.md" })).toBe("notes.md — QUEX");
@@ -137,10 +138,11 @@ describe("status and title texts", () => {
       [null, "intro.md — book — QUEX"],
     ];
     for (const [data, title] of cases)
-      expect(windowTitle({ name: "intro.md" }, "/home/r/book", frontMatterTitle(data)), JSON.stringify(data)).toBe(title);
+      expect(windowTitle({ name: "intro.md" }, "/home/r/book", frontMatterTitle(data)), JSON.stringify(data)).toBe(
+        title,
+      );
   });
 });
-
 
 describe("the status line's counts and sizes", () => {
   it("counts characters other than spaces, a surrogate pair as one", () => {

@@ -5,7 +5,8 @@ import { FrontMatterView } from "../../src/app/FrontMatterView";
 import { CUT_MARK, frontMatterTable, type FrontMatterCell } from "../../src/app/frontMatterTable";
 import { splitFrontMatter } from "../../src/render/frontMatter";
 
-const shown = (text: string) => renderToStaticMarkup(<FrontMatterView frontMatter={splitFrontMatter(text).frontMatter} />);
+const shown = (text: string) =>
+  renderToStaticMarkup(<FrontMatterView frontMatter={splitFrontMatter(text).frontMatter} />);
 
 // The number of text cells in a table, nested ones included.
 function textCells(cell: FrontMatterCell): number {
@@ -15,7 +16,10 @@ function textCells(cell: FrontMatterCell): number {
 describe("the front matter table", () => {
   it("heads a row of values with the keys, nesting lists and mappings as GitHub does", () => {
     const cases: [string, string][] = [
-      ["---\ntitle: A\nn: 2\n---\n", "<table><thead><tr><th>title</th><th>n</th></tr></thead><tbody><tr><td>A</td><td>2</td></tr></tbody></table>"],
+      [
+        "---\ntitle: A\nn: 2\n---\n",
+        "<table><thead><tr><th>title</th><th>n</th></tr></thead><tbody><tr><td>A</td><td>2</td></tr></tbody></table>",
+      ],
       [
         "---\ntags: [x, y]\n---\n",
         "<table><thead><tr><th>tags</th></tr></thead><tbody><tr><td><table><tbody><tr><td>x</td><td>y</td></tr></tbody></table></td></tr></tbody></table>",
@@ -24,9 +28,13 @@ describe("the front matter table", () => {
         "---\nauthor:\n  name: R\n---\n",
         "<table><thead><tr><th>author</th></tr></thead><tbody><tr><td><table><thead><tr><th>name</th></tr></thead><tbody><tr><td>R</td></tr></tbody></table></td></tr></tbody></table>",
       ],
-      ["---\ndate: 2024-05-01\nempty:\n---\n", "<table><thead><tr><th>date</th><th>empty</th></tr></thead><tbody><tr><td>2024-05-01</td><td></td></tr></tbody></table>"],
+      [
+        "---\ndate: 2024-05-01\nempty:\n---\n",
+        "<table><thead><tr><th>date</th><th>empty</th></tr></thead><tbody><tr><td>2024-05-01</td><td></td></tr></tbody></table>",
+      ],
     ];
-    for (const [text, html] of cases) expect(shown(text), text).toBe(`<div class="front-matter no-print">${html}</div>`);
+    for (const [text, html] of cases)
+      expect(shown(text), text).toBe(`<div class="front-matter no-print">${html}</div>`);
   });
   it("shows keys and values as text, never as markup", () => {
     const html = shown('---\n"<img src=x onerror=alert(1)>": "<script>x</script>"\n---\n');
@@ -41,8 +49,16 @@ describe("the front matter table", () => {
   });
   it("stops at its limits: an alias bomb, a deep nesting and a value holding itself", () => {
     const lines = ['a0: &a0 "lol"'];
-    for (let i = 1; i <= 9; i++) lines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
-    const bomb = frontMatterTable(splitFrontMatter(`---\n${lines.join("\n")}\n---\n`).frontMatter.data, { values: 300, depth: 20 });
+    for (let i = 1; i <= 9; i++)
+      lines.push(
+        `a${i}: &a${i} [${Array(10)
+          .fill(`*a${i - 1}`)
+          .join(", ")}]`,
+      );
+    const bomb = frontMatterTable(splitFrontMatter(`---\n${lines.join("\n")}\n---\n`).frontMatter.data, {
+      values: 300,
+      depth: 20,
+    });
     expect(bomb && textCells(bomb)).toBeLessThanOrEqual(300 + 20);
     expect(JSON.stringify(bomb)).toContain(CUT_MARK);
 

@@ -1,6 +1,13 @@
 // Article insertion: the counter, enhancement before highlighting, and overtaken insertions.
 import { describe, expect, it, vi } from "vitest";
-import { FIRST_SCREEN_ATTR, INSERTION_ATTR, insertArticle, insertionCount, isSettled, showFirstScreen } from "../../src/app/insertion";
+import {
+  FIRST_SCREEN_ATTR,
+  INSERTION_ATTR,
+  insertArticle,
+  insertionCount,
+  isSettled,
+  showFirstScreen,
+} from "../../src/app/insertion";
 import { plainQuery } from "../../src/enhance/search";
 import { CHUNK_CHARS, WAITING_ATTR } from "../../src/enhance/chunks";
 
@@ -33,9 +40,19 @@ describe("insertArticle", () => {
   it("settles only when the highlighting ran to its end", async () => {
     const article = document.createElement("article");
     const enhance = async () => {};
-    const stopped = await insertArticle(article, { html: "<p>a</p>", search: plainQuery("a"), enhance, highlight: async () => false });
+    const stopped = await insertArticle(article, {
+      html: "<p>a</p>",
+      search: plainQuery("a"),
+      enhance,
+      highlight: async () => false,
+    });
     expect([stopped, isSettled(article)]).toEqual([false, false]);
-    const finished = await insertArticle(article, { html: "<p>a</p>", search: plainQuery("a"), enhance, highlight: async () => true });
+    const finished = await insertArticle(article, {
+      html: "<p>a</p>",
+      search: plainQuery("a"),
+      enhance,
+      highlight: async () => true,
+    });
     expect([finished, isSettled(article)]).toEqual([true, true]);
   });
 
@@ -89,7 +106,12 @@ describe("insertArticle", () => {
       },
       highlight,
     });
-    const second = insertArticle(article, { html: "<p>new</p>", search: plainQuery("new"), enhance: async () => {}, highlight });
+    const second = insertArticle(article, {
+      html: "<p>new</p>",
+      search: plainQuery("new"),
+      enhance: async () => {},
+      highlight,
+    });
     expect(await second).toBe(true);
     slow.resolve();
     expect(await first).toBe(false);
@@ -168,7 +190,12 @@ describe("insertArticle with a document in pieces", () => {
       parts: ["<p>a</p>", "<p>b</p>"],
       search: plainQuery(""),
       prepare: (html) => {
-        newer ??= insertArticle(article, { html: "<p>new</p>", search: plainQuery(""), enhance: async () => {}, highlight: () => {} });
+        newer ??= insertArticle(article, {
+          html: "<p>new</p>",
+          search: plainQuery(""),
+          enhance: async () => {},
+          highlight: () => {},
+        });
         return fragment(html);
       },
       enhance,
@@ -228,7 +255,11 @@ describe("insertArticle with a document in pieces", () => {
       highlight: () => {},
     });
     expect([done, isSettled(article)]).toEqual([true, true]);
-    expect(Array.from(article.children, (c) => `${c.className}:${c.textContent?.[0]}`)).toEqual(["qx-chunk:a", "qx-chunk:b", "qx-chunk:c"]);
+    expect(Array.from(article.children, (c) => `${c.className}:${c.textContent?.[0]}`)).toEqual([
+      "qx-chunk:a",
+      "qx-chunk:b",
+      "qx-chunk:c",
+    ]);
     expect(article.querySelectorAll(`[${WAITING_ATTR}]`)).toHaveLength(0);
     article.remove();
   });

@@ -212,7 +212,11 @@ describe("F3 and Ctrl+G", () => {
 });
 
 /** A pane of `height` px showing `scrollHeight` px, whose offsets can be set as in a browser. */
-function fakePane(tag: "main" | "pre", className: string, { height = 500, scrollHeight = 5000, width = 400, scrollWidth = 1000 } = {}) {
+function fakePane(
+  tag: "main" | "pre",
+  className: string,
+  { height = 500, scrollHeight = 5000, width = 400, scrollWidth = 1000 } = {},
+) {
   const el = document.body.appendChild(document.createElement(tag));
   el.className = className;
   el.tabIndex = 0;
@@ -244,27 +248,48 @@ describe("reading keys", () => {
     expect(step("ArrowUp")).toEqual({ axis: "y", size: "line", direction: -1 });
     expect(step("ArrowRight")).toEqual({ axis: "x", size: "line", direction: 1 });
     expect(step("ArrowLeft")).toEqual({ axis: "x", size: "line", direction: -1 });
-    expect([step("t"), step("PageDown", { ctrlKey: true }), step("ArrowDown", { altKey: true }), step(" ", { metaKey: true })]).toEqual([
-      null,
-      null,
-      null,
-      null,
-    ]);
+    expect([
+      step("t"),
+      step("PageDown", { ctrlKey: true }),
+      step("ArrowDown", { altKey: true }),
+      step(" ", { metaKey: true }),
+    ]).toEqual([null, null, null, null]);
   });
 
   it("move a pane by a page less the overlap, a line, or to an end, and never past the ends", () => {
-    const pane = { scrollTop: 100, scrollLeft: 0, scrollHeight: 2000, scrollWidth: 400, clientHeight: 500, clientWidth: 400 };
-    expect(scrolledOffsets(pane, { axis: "y", size: "page", direction: 1 })).toEqual({ top: 100 + 500 - PAGE_OVERLAP_PX, left: 0 });
+    const pane = {
+      scrollTop: 100,
+      scrollLeft: 0,
+      scrollHeight: 2000,
+      scrollWidth: 400,
+      clientHeight: 500,
+      clientWidth: 400,
+    };
+    expect(scrolledOffsets(pane, { axis: "y", size: "page", direction: 1 })).toEqual({
+      top: 100 + 500 - PAGE_OVERLAP_PX,
+      left: 0,
+    });
     expect(scrolledOffsets(pane, { axis: "y", size: "page", direction: -1 })).toEqual({ top: 0, left: 0 });
-    expect(scrolledOffsets(pane, { axis: "y", size: "line", direction: 1 })).toEqual({ top: 100 + LINE_STEP_PX, left: 0 });
+    expect(scrolledOffsets(pane, { axis: "y", size: "line", direction: 1 })).toEqual({
+      top: 100 + LINE_STEP_PX,
+      left: 0,
+    });
     expect(scrolledOffsets(pane, { axis: "y", size: "end", direction: 1 })).toEqual({ top: 1500, left: 0 });
-    expect(scrolledOffsets({ ...pane, scrollTop: 1400 }, { axis: "y", size: "page", direction: 1 })).toEqual({ top: 1500, left: 0 });
+    expect(scrolledOffsets({ ...pane, scrollTop: 1400 }, { axis: "y", size: "page", direction: 1 })).toEqual({
+      top: 1500,
+      left: 0,
+    });
     expect(scrolledOffsets(pane, { axis: "y", size: "end", direction: -1 })).toEqual({ top: 0, left: 0 });
     // Sideways only as far as there is to see; a short pane keeps 0.
     expect(scrolledOffsets(pane, { axis: "x", size: "line", direction: 1 })).toEqual({ top: 100, left: 0 });
-    expect(scrolledOffsets({ ...pane, scrollWidth: 1000 }, { axis: "x", size: "line", direction: 1 })).toEqual({ top: 100, left: LINE_STEP_PX });
+    expect(scrolledOffsets({ ...pane, scrollWidth: 1000 }, { axis: "x", size: "line", direction: 1 })).toEqual({
+      top: 100,
+      left: LINE_STEP_PX,
+    });
     // A small pane still moves by most of its height.
-    expect(scrolledOffsets({ ...pane, scrollTop: 0, clientHeight: 100 }, { axis: "y", size: "page", direction: 1 }).top).toBe(80);
+    expect(
+      scrolledOffsets({ ...pane, scrollTop: 0, clientHeight: 100 }, { axis: "y", size: "page", direction: 1 }).top,
+    ).toBe(80);
   });
 
   it("go to the reading pane when no control has the focus, to a focused pane, and never to a control", () => {

@@ -10,7 +10,10 @@ const width = (family: string) => DRAWN[family] ?? 240;
 describe("presentFamilies", () => {
   it("keeps the families drawn otherwise than a missing one, in order, and asks for keywords unquoted", () => {
     const asked: string[] = [];
-    const present = presentFamilies(["-apple-system", "Segoe UI", "Liberation Sans", "Arial", "DejaVu Sans"], (f) => (asked.push(f), width(f)));
+    const present = presentFamilies(
+      ["-apple-system", "Segoe UI", "Liberation Sans", "Arial", "DejaVu Sans"],
+      (f) => (asked.push(f), width(f)),
+    );
     expect(present).toEqual(["Liberation Sans", "DejaVu Sans"]);
     expect(asked).toContain("-apple-system");
     expect(asked).toContain('"Segoe UI"');

@@ -17,7 +17,28 @@ export interface FakeLayout {
   topOf(target: string | Element): number;
 }
 
-const LAID_OUT = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "hr", "tr", "li", "ul", "ol", "blockquote", "div", "table", "tbody", "thead", "details", "summary"]);
+const LAID_OUT = new Set([
+  "p",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "pre",
+  "hr",
+  "tr",
+  "li",
+  "ul",
+  "ol",
+  "blockquote",
+  "div",
+  "table",
+  "tbody",
+  "thead",
+  "details",
+  "summary",
+]);
 
 // Positions of every laid-out element below `el`, stacked from `y`; gives the height taken.
 function stack(el: Element, y: number, boxes: Map<Element, DOMRect>): number {

@@ -1,6 +1,14 @@
 // The reader's place: the first visible block, its key, and finding it again in new content.
 import { describe, expect, it, vi } from "vitest";
-import { MAX_DEPTH, articleBlocks, blockKey, firstVisibleBlock, locatePlace, measurePlace, type ReadingPlace } from "../../src/app/place";
+import {
+  MAX_DEPTH,
+  articleBlocks,
+  blockKey,
+  firstVisibleBlock,
+  locatePlace,
+  measurePlace,
+  type ReadingPlace,
+} from "../../src/app/place";
 import { fakeLayout } from "./layout";
 
 const P = (text: string, h = 100, gap = 16) => `<p data-h="${h}" data-gap="${gap}">${text}</p>`;
@@ -18,10 +26,30 @@ describe("firstVisibleBlock", () => {
     ["a paragraph starting exactly at the top", TEN, 116 * 3, "Para 4."],
     ["in the gap between two paragraphs, the next one", TEN, 116 * 3 + 105, "Para 5."],
     ["a paragraph ending within 1 px of the top has left", TEN, 116 * 3 + 99.5, "Para 5."],
-    ["the list item the top crosses, not the whole list", `<ul>${Array.from({ length: 20 }, (_, i) => `<li data-h="30">Item ${i + 1}</li>`).join("")}</ul>`, 30 * 12 + 5, "Item 13"],
-    ["the table row", `<div class="table-wrap"><button>Copy</button><table><tbody>${Array.from({ length: 9 }, (_, i) => `<tr data-h="24"><td>Row ${i + 1}</td></tr>`).join("")}</tbody></table></div>`, 24 * 4 + 1, "Row 5"],
-    ["the paragraph inside a callout", `<div class="callout"><div class="callout-title" data-h="30">Note</div><div class="callout-body">${P("Inside one.")}${P("Inside two.")}</div></div>`, 30 + 116 + 20, "Inside two."],
-    ["the paragraph inside a quote", `<blockquote>${P("Quoted one.")}${P("Quoted two.")}</blockquote>${P("After.")}`, 150, "Quoted two."],
+    [
+      "the list item the top crosses, not the whole list",
+      `<ul>${Array.from({ length: 20 }, (_, i) => `<li data-h="30">Item ${i + 1}</li>`).join("")}</ul>`,
+      30 * 12 + 5,
+      "Item 13",
+    ],
+    [
+      "the table row",
+      `<div class="table-wrap"><button>Copy</button><table><tbody>${Array.from({ length: 9 }, (_, i) => `<tr data-h="24"><td>Row ${i + 1}</td></tr>`).join("")}</tbody></table></div>`,
+      24 * 4 + 1,
+      "Row 5",
+    ],
+    [
+      "the paragraph inside a callout",
+      `<div class="callout"><div class="callout-title" data-h="30">Note</div><div class="callout-body">${P("Inside one.")}${P("Inside two.")}</div></div>`,
+      30 + 116 + 20,
+      "Inside two.",
+    ],
+    [
+      "the paragraph inside a quote",
+      `<blockquote>${P("Quoted one.")}${P("Quoted two.")}</blockquote>${P("After.")}`,
+      150,
+      "Quoted two.",
+    ],
   ];
   for (const [name, html, scroll, text] of cases) {
     it(name, () => {
@@ -33,7 +61,8 @@ describe("firstVisibleBlock", () => {
   }
 
   it("a block inside a chunk, without measuring the blocks of chunks above the line", () => {
-    const chunk = (from: number) => `<div class="qx-chunk">${Array.from({ length: 5 }, (_, i) => P(`Para ${from + i}.`)).join("")}</div>`;
+    const chunk = (from: number) =>
+      `<div class="qx-chunk">${Array.from({ length: 5 }, (_, i) => P(`Para ${from + i}.`)).join("")}</div>`;
     const layout = fakeLayout(chunk(1) + chunk(6) + TEN, { height: 300 });
     layout.scrollTo(116 * 6 + 40);
     const boxes = vi.mocked(Element.prototype.getBoundingClientRect);
@@ -46,7 +75,9 @@ describe("firstVisibleBlock", () => {
   });
 
   it("a list item whose own text the top crosses, above its nested list", () => {
-    const layout = fakeLayout(`<ul><li data-pad="40">Parent text<ul><li data-h="30">Child 1</li><li data-h="30">Child 2</li></ul></li></ul>${TEN}`);
+    const layout = fakeLayout(
+      `<ul><li data-pad="40">Parent text<ul><li data-h="30">Child 1</li><li data-h="30">Child 2</li></ul></li></ul>${TEN}`,
+    );
     layout.scrollTo(10);
     expect(firstVisibleBlock(layout.article, 100)?.firstChild?.textContent).toBe("Parent text");
     layout.scrollTo(45);
@@ -69,13 +100,33 @@ describe("firstVisibleBlock", () => {
 describe("blockKey", () => {
   const cases: [string, string, string][] = [
     ["a paragraph: its kind and its text, white space collapsed", "<p>Some   text\n here</p>", "p|Some text here"],
-    ["a code block without its header's button", '<div class="code-block"><div class="code-header"><span>js</span><button>复制</button></div><pre><code>let x;</code></pre></div>', "div.code-block|js let x;"],
-    ["a diagram by its source, drawn or not", '<div class="mermaid-block" data-src="graph TD; A--&gt;B"><div class="mermaid-loading">图表渲染中…</div></div>', "div.mermaid-block|graph TD; A-->B"],
-    ["the same diagram once drawn", '<div class="mermaid-block" data-src="graph TD; A--&gt;B"><div class="mermaid-svg"><svg><text>A</text></svg></div></div>', "div.mermaid-block|graph TD; A-->B"],
-    ["a list item by its own words, not its nested list's", "<li>Parent <b>bold</b><ul><li>Child</li></ul></li>", "li|Parent bold"],
+    [
+      "a code block without its header's button",
+      '<div class="code-block"><div class="code-header"><span>js</span><button>复制</button></div><pre><code>let x;</code></pre></div>',
+      "div.code-block|js let x;",
+    ],
+    [
+      "a diagram by its source, drawn or not",
+      '<div class="mermaid-block" data-src="graph TD; A--&gt;B"><div class="mermaid-loading">图表渲染中…</div></div>',
+      "div.mermaid-block|graph TD; A-->B",
+    ],
+    [
+      "the same diagram once drawn",
+      '<div class="mermaid-block" data-src="graph TD; A--&gt;B"><div class="mermaid-svg"><svg><text>A</text></svg></div></div>',
+      "div.mermaid-block|graph TD; A-->B",
+    ],
+    [
+      "a list item by its own words, not its nested list's",
+      "<li>Parent <b>bold</b><ul><li>Child</li></ul></li>",
+      "li|Parent bold",
+    ],
     ["a list by its own words: none", "<ul><li>One</li><li>Two</li></ul>", "ul|"],
     ["an image's paragraph before the enhancement", '<p>See <img src="a.png" alt="A"></p>', "p|See"],
-    ["and after a missing image became a placeholder", '<p>See <div class="asset-placeholder">Image missing: a.png</div></p>', "p|See"],
+    [
+      "and after a missing image became a placeholder",
+      '<p>See <div class="asset-placeholder">Image missing: a.png</div></p>',
+      "p|See",
+    ],
   ];
   for (const [name, html, key] of cases) {
     it(name, () => {
@@ -86,7 +137,11 @@ describe("blockKey", () => {
 });
 
 // Measures the place with `scroll` applied, then replaces the article's content by `next`.
-function placeThenReplace(html: string, scroll: number, next: string): { place: ReadingPlace; layout: ReturnType<typeof fakeLayout> } {
+function placeThenReplace(
+  html: string,
+  scroll: number,
+  next: string,
+): { place: ReadingPlace; layout: ReturnType<typeof fakeLayout> } {
   const layout = fakeLayout(html);
   layout.scrollTo(scroll);
   const place = measurePlace(layout.article, layout.pane);
@@ -114,7 +169,11 @@ describe("measurePlace and locatePlace", () => {
     ["text edited above it", TEN.replace("Para 2.", "Para two, rewritten."), { text: "Para 5.", offset: -30 }],
     ["blocks inserted above it", P("New A.") + P("New B.") + TEN, { text: "Para 5.", offset: -30 }],
     ["a line appended at the end", TEN + P("Appended."), { text: "Para 5.", offset: -30 }],
-    ["the block deleted: the one above stays where it was", TEN.replace(P("Para 5."), ""), { text: "Para 4.", offset: -146 }],
+    [
+      "the block deleted: the one above stays where it was",
+      TEN.replace(P("Para 5."), ""),
+      { text: "Para 4.", offset: -146 },
+    ],
     ["the block edited: likewise", TEN.replace("Para 5.", "Para 5, corrected."), { text: "Para 4.", offset: -146 }],
     ["the whole text replaced by another", Array.from({ length: 10 }, (_, i) => P(`Other ${i}.`)).join(""), null],
   ];
@@ -145,7 +204,15 @@ describe("measurePlace and locatePlace", () => {
   it("does not take a namesake elsewhere for a block that was rewritten", () => {
     // Section B says the same thing twice; its first paragraph, at the top, is rewritten.
     const twice = "Said twice in this section, word for word.";
-    const html = [P("Heading A."), P("Text of A."), P("Heading B."), P(twice), P(twice), P("Heading C."), P("Text of C.")].join("");
+    const html = [
+      P("Heading A."),
+      P("Text of A."),
+      P("Heading B."),
+      P(twice),
+      P(twice),
+      P("Heading C."),
+      P("Text of C."),
+    ].join("");
     const next = html.replace(P(twice), P("Rewritten."));
     const { place, layout } = placeThenReplace(html, 116 * 3 + 10, next);
     expect(located(place, layout.article)).toEqual({ text: "Heading B.", offset: -126 });
@@ -154,7 +221,10 @@ describe("measurePlace and locatePlace", () => {
   it("does not count neighbours that agree only further away", () => {
     // Every section says its text twice; the first paragraph of section 2, at the top, is
     // rewritten: its namesake below agrees with nothing next to it, only with section 3 further on.
-    const section = (n: number) => [P(`Heading ${n}.`), P(`The text of section ${n}, said twice.`), P(`The text of section ${n}, said twice.`)].join("");
+    const section = (n: number) =>
+      [P(`Heading ${n}.`), P(`The text of section ${n}, said twice.`), P(`The text of section ${n}, said twice.`)].join(
+        "",
+      );
     const html = [1, 2, 3, 4].map(section).join("");
     const next = html.replace(P("The text of section 2, said twice."), P("Rewritten."));
     const { place, layout } = placeThenReplace(html, 116 * 4 + 10, next);
@@ -163,14 +233,24 @@ describe("measurePlace and locatePlace", () => {
 
   it("needs an agreeing neighbour for a short text such as an image line", () => {
     const html = [P("A long paragraph before the image."), P(""), P("A long paragraph after the image.")].join("");
-    const { place, layout } = placeThenReplace(html, 116 + 10, [P("Unrelated one."), P(""), P("Unrelated two.")].join(""));
+    const { place, layout } = placeThenReplace(
+      html,
+      116 + 10,
+      [P("Unrelated one."), P(""), P("Unrelated two.")].join(""),
+    );
     expect(located(place, layout.article)).toBeNull();
   });
 
   it("matches the content before its enhancement with the place taken after it", () => {
-    const drawn = '<div class="mermaid-block" data-h="300" data-src="graph TD"><div class="mermaid-svg"><svg><text>A</text></svg></div></div>';
-    const loading = '<div class="mermaid-block" data-h="30" data-src="graph TD"><div class="mermaid-loading">…</div></div>';
-    const { place, layout } = placeThenReplace(TEN.replace(P("Para 5."), drawn), 116 * 4 + 50, TEN.replace(P("Para 5."), loading));
+    const drawn =
+      '<div class="mermaid-block" data-h="300" data-src="graph TD"><div class="mermaid-svg"><svg><text>A</text></svg></div></div>';
+    const loading =
+      '<div class="mermaid-block" data-h="30" data-src="graph TD"><div class="mermaid-loading">…</div></div>';
+    const { place, layout } = placeThenReplace(
+      TEN.replace(P("Para 5."), drawn),
+      116 * 4 + 50,
+      TEN.replace(P("Para 5."), loading),
+    );
     expect(locatePlace(layout.article, place)).toMatchObject({ offset: -50, height: 300 });
   });
 
@@ -202,7 +282,9 @@ describe("hostile nesting", () => {
   });
 
   it("looks for the first visible block no deeper than a real document nests", () => {
-    const layout = fakeLayout(P("Before.") + "<blockquote>".repeat(100) + P("Deep.", 300) + "</blockquote>".repeat(100) + TEN);
+    const layout = fakeLayout(
+      P("Before.") + "<blockquote>".repeat(100) + P("Deep.", 300) + "</blockquote>".repeat(100) + TEN,
+    );
     layout.scrollTo(116 + 10);
     const found = firstVisibleBlock(layout.article, 100);
     let level = 0;
@@ -211,4 +293,3 @@ describe("hostile nesting", () => {
     expect(level).toBe(MAX_DEPTH + 1);
   });
 });
-

@@ -5,7 +5,11 @@ import { PLACES_KEY, PLACES_LIMIT, PLACE_MAX_CHARS, ReadingPlaces } from "../../
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const items = new Map(Object.entries(initial));
-  return { getItem: (k: string) => items.get(k) ?? null, setItem: (k: string, v: string) => void items.set(k, v), items };
+  return {
+    getItem: (k: string) => items.get(k) ?? null,
+    setItem: (k: string, v: string) => void items.set(k, v),
+    items,
+  };
 }
 
 function placeAt(text: string, progress = 0.5): ReadingPlace {
@@ -52,7 +56,10 @@ describe("ReadingPlaces", () => {
   });
   it("keeps a place of long blocks within its budget, the first visible block's text first", () => {
     const places = new ReadingPlaces(memoryStorage());
-    const long = { ...placeAt("x"), marks: [{ key: `p|${"a".repeat(PLACE_MAX_CHARS)}`, offset: 0 }, ...placeAt("own").marks.slice(1)] };
+    const long = {
+      ...placeAt("x"),
+      marks: [{ key: `p|${"a".repeat(PLACE_MAX_CHARS)}`, offset: 0 }, ...placeAt("own").marks.slice(1)],
+    };
     places.put("/long.md", long);
     expect(places.get("/long.md")?.marks.map((m) => m.key)).toEqual(["p|own"]);
     places.put("/huge.md", placeAt("b".repeat(PLACE_MAX_CHARS)));
@@ -60,7 +67,12 @@ describe("ReadingPlaces", () => {
   });
   it("drops what another shape left in storage, and works without storage", () => {
     const storage = memoryStorage({
-      [PLACES_KEY]: JSON.stringify([["/ok.md", { ...placeAt("ok"), target: null }], ["/bad.md", { marks: "x" }], [3, {}], "junk"]),
+      [PLACES_KEY]: JSON.stringify([
+        ["/ok.md", { ...placeAt("ok"), target: null }],
+        ["/bad.md", { marks: "x" }],
+        [3, {}],
+        "junk",
+      ]),
     });
     const places = new ReadingPlaces(storage);
     expect(places.get("/ok.md")?.marks[1].key).toBe("p|ok");

@@ -38,7 +38,12 @@ describe("canRehighlight", () => {
     expect(canRehighlight(article, settled, [article, result, true])).toBe(false);
     expect(canRehighlight(article, settled, [article, result])).toBe(false);
     expect(canRehighlight(article, null, [article, result, false])).toBe(false);
-    await insertArticle(article, { html: "<p>y</p>", search: plainQuery(""), enhance: async () => {}, highlight: highlightHits });
+    await insertArticle(article, {
+      html: "<p>y</p>",
+      search: plainQuery(""),
+      enhance: async () => {},
+      highlight: highlightHits,
+    });
     expect(canRehighlight(article, settled, [article, result, false])).toBe(false);
   });
 });
@@ -76,7 +81,9 @@ describe("rehighlightArticle", () => {
     expect(await slow.done).toBe(false);
     expect(await quick.done).toBe(true);
     expect(isSettled(article)).toBe(true);
-    expect(article.innerHTML).toBe('<p>one</p><p><mark class="hit">t</mark>wo</p><p><mark class="hit">t</mark>hree</p>');
+    expect(article.innerHTML).toBe(
+      '<p>one</p><p><mark class="hit">t</mark>wo</p><p><mark class="hit">t</mark>hree</p>',
+    );
   });
 });
 
@@ -84,8 +91,12 @@ describe("whenSettled", () => {
   it("waits for the settled mark of the current insertion, or gives up after its limit", async () => {
     const article = await inserted("<p>x</p>");
     expect(await whenSettled(article, 1000)).toBe(true);
-    const run = rehighlightArticle(article, { inputs: [], count: insertionCount(article) }, plainQuery("x"), (el, text, isCurrent) =>
-      highlightHitsNearFirst(el, text, { isCurrent, pause: () => new Promise((r) => setTimeout(r, 20)) }),
+    const run = rehighlightArticle(
+      article,
+      { inputs: [], count: insertionCount(article) },
+      plainQuery("x"),
+      (el, text, isCurrent) =>
+        highlightHitsNearFirst(el, text, { isCurrent, pause: () => new Promise((r) => setTimeout(r, 20)) }),
     );
     const waited = whenSettled(article, 5000);
     expect(isSettled(article)).toBe(false);

@@ -56,15 +56,80 @@ describe("HeadingIndex", () => {
   const active = () => new HeadingIndex().activeId(document.querySelector<HTMLElement>(".qx-content")!);
   // The pane's top is at 100: a heading counts up to 100 + 64 (scroll margin) + 8 = 172.
   const cases: [string, [string, string, number][], string | null][] = [
-    ["the lowest heading at or above the pane's top", [["h1", "a", -300], ["h2", "b", 90], ["h2", "c", 400]], "b"],
-    ["a heading where an outline jump puts it (the scroll margin below the top)", [["h1", "a", -10], ["h2", "b", 164]], "b"],
-    ["8 px further still counts", [["h1", "a", -10], ["h2", "b", 172]], "b"],
-    ["9 px further does not", [["h1", "a", -10], ["h2", "b", 173]], "a"],
-    ["none above the limit", [["h1", "a", 200], ["h2", "b", 400]], null],
-    ["the first of equal tops", [["h2", "x", 110], ["h3", "y", 110]], "x"],
-    ["level 4 too", [["h1", "a", -500], ["h4", "d", 100]], "d"],
-    ["levels 5 and 6 never", [["h1", "a", -500], ["h5", "e", 105], ["h6", "f", 106]], "a"],
-    ["a heading without id gives none", [["h1", "a", -500], ["h2", "", 100]], null],
+    [
+      "the lowest heading at or above the pane's top",
+      [
+        ["h1", "a", -300],
+        ["h2", "b", 90],
+        ["h2", "c", 400],
+      ],
+      "b",
+    ],
+    [
+      "a heading where an outline jump puts it (the scroll margin below the top)",
+      [
+        ["h1", "a", -10],
+        ["h2", "b", 164],
+      ],
+      "b",
+    ],
+    [
+      "8 px further still counts",
+      [
+        ["h1", "a", -10],
+        ["h2", "b", 172],
+      ],
+      "b",
+    ],
+    [
+      "9 px further does not",
+      [
+        ["h1", "a", -10],
+        ["h2", "b", 173],
+      ],
+      "a",
+    ],
+    [
+      "none above the limit",
+      [
+        ["h1", "a", 200],
+        ["h2", "b", 400],
+      ],
+      null,
+    ],
+    [
+      "the first of equal tops",
+      [
+        ["h2", "x", 110],
+        ["h3", "y", 110],
+      ],
+      "x",
+    ],
+    [
+      "level 4 too",
+      [
+        ["h1", "a", -500],
+        ["h4", "d", 100],
+      ],
+      "d",
+    ],
+    [
+      "levels 5 and 6 never",
+      [
+        ["h1", "a", -500],
+        ["h5", "e", 105],
+        ["h6", "f", 106],
+      ],
+      "a",
+    ],
+    [
+      "a heading without id gives none",
+      [
+        ["h1", "a", -500],
+        ["h2", "", 100],
+      ],
+      null,
+    ],
   ];
   for (const [name, headings, id] of cases) {
     it(name, () => {
@@ -74,12 +139,23 @@ describe("HeadingIndex", () => {
   }
   it("measures from the pane's top, not the window's", () => {
     // A tall top bar: the pane starts 300 px down, and a heading 50 px into it is at the top.
-    article([["h1", "a", 0], ["h2", "b", 350]], 300);
+    article(
+      [
+        ["h1", "a", 0],
+        ["h2", "b", 350],
+      ],
+      300,
+    );
     expect(active()).toBe("b");
   });
   it("names the last heading at the pane's very end, where the last sections cannot reach the top", () => {
     // Boxes as seen near the end of 2000 px: the last two headings stay below the limit.
-    article([["h1", "a", -1400], ["h2", "b", 150], ["h2", "c", 300], ["h2", "d", 420]]);
+    article([
+      ["h1", "a", -1400],
+      ["h2", "b", 150],
+      ["h2", "c", 300],
+      ["h2", "d", 420],
+    ]);
     scrollPane(1590, 2000);
     expect(active()).toBe("b");
     scrollPane(1600, 2000);
@@ -87,8 +163,17 @@ describe("HeadingIndex", () => {
   });
   it("measures once until the article's blocks change", async () => {
     // Sizes never change here; the observer only has to exist for the offsets to be kept.
-    vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} });
-    article([["h1", "a", -300], ["h2", "b", 400]]);
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    );
+    article([
+      ["h1", "a", -300],
+      ["h2", "b", 400],
+    ]);
     const index = new HeadingIndex();
     const el = document.querySelector<HTMLElement>(".qx-content")!;
     expect(index.activeId(el)).toBe("a");
@@ -131,7 +216,9 @@ describe("HeadingIndex in a chunked article", () => {
       const boxes = vi.mocked(Element.prototype.getBoundingClientRect);
       boxes.mockClear();
       expect(new HeadingIndex().activeId(layout.article)).toBe(id);
-      const headings = boxes.mock.contexts.filter((el): el is Element => el instanceof Element && el.localName === "h2");
+      const headings = boxes.mock.contexts.filter(
+        (el): el is Element => el instanceof Element && el.localName === "h2",
+      );
       expect(headings.map((el) => el.id)).toEqual(measured);
     });
   }
@@ -140,7 +227,9 @@ describe("HeadingIndex in a chunked article", () => {
 describe("scrollTargetOf", () => {
   it("is the offset that puts the heading its scroll margin below the pane's top, within the scrollable height", () => {
     const p = '<p data-h="300">Text.</p>';
-    const layout = fakeLayout(`${p}<h2 id="mid" data-h="40">Mid</h2>${p}${p}<h2 id="end" data-h="40">End</h2><p data-h="50">Last.</p>`);
+    const layout = fakeLayout(
+      `${p}<h2 id="mid" data-h="40">Mid</h2>${p}${p}<h2 id="end" data-h="40">End</h2><p data-h="50">Last.</p>`,
+    );
     document.head.innerHTML = "<style>.qx-content [id] { scroll-margin-top: 64px }</style>";
     expect(scrollTargetOf("mid")).toBe(300 - 64);
     // 1030 px of content in a 400 px pane scroll at most 630 px.
@@ -211,7 +300,11 @@ describe("PlaceKeeper", () => {
     insert(keeper, layout.article, doc(1, 10));
     // 1160 px of content (the last gap included) in a 400 px pane: 760 px scrollable, 380 is half.
     layout.scrollTo(380);
-    insert(keeper, layout.article, Array.from({ length: 30 }, (_, i) => `<p data-h="100" data-gap="16">Other ${i}.</p>`).join(""));
+    insert(
+      keeper,
+      layout.article,
+      Array.from({ length: 30 }, (_, i) => `<p data-h="100" data-gap="16">Other ${i}.</p>`).join(""),
+    );
     expect(layout.pane.scrollTop).toBe(Math.round((116 * 30 - 400) / 2));
     expect(keeper.holding).toBe(false);
   });

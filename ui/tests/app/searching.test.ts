@@ -1,7 +1,13 @@
 // Stepping through the hits, the source view's lines, and the split view's line pairing.
 import { describe, expect, it } from "vitest";
 import { steppedHit } from "../../src/app/searching";
-import { sourceLineCount, sourceLineElement, sourceLines, sourceViewHtml, SOURCE_PART_LINES } from "../../src/app/sourceText";
+import {
+  sourceLineCount,
+  sourceLineElement,
+  sourceLines,
+  sourceViewHtml,
+  SOURCE_PART_LINES,
+} from "../../src/app/sourceText";
 import { blockOfLine, lineAt, topOf, type LineAnchors } from "../../src/app/splitSync";
 
 describe("steppedHit", () => {
@@ -77,9 +83,17 @@ describe("pairing lines and heights", () => {
 
   it("gives the block a source line falls in", () => {
     const article = document.createElement("article");
-    article.innerHTML = '<h1 data-line="1">A</h1><ul data-line="3"><li data-line="3">x</li><li data-line="4">y</li></ul><p data-line="9">z</p>';
+    article.innerHTML =
+      '<h1 data-line="1">A</h1><ul data-line="3"><li data-line="3">x</li><li data-line="4">y</li></ul><p data-line="9">z</p>';
     expect([0, 1, 2, 3, 4, 8, 9, 40].map((n) => blockOfLine(article, n)?.textContent ?? null)).toEqual([
-      null, "A", "A", "x", "y", "y", "z", "z",
+      null,
+      "A",
+      "A",
+      "x",
+      "y",
+      "y",
+      "z",
+      "z",
     ]);
   });
 });

@@ -40,7 +40,14 @@ describe("the viewer's services over its bridge client", () => {
     const services = viewerServices(createShellClient(bridge));
     const article = document.createElement("article");
     document.body.append(article);
-    const settings = { allowRemoteImages: false, theme: "light" as const, lang: "en", folderRoot: null, openLightbox: () => {}, isCurrent: () => true };
+    const settings = {
+      allowRemoteImages: false,
+      theme: "light" as const,
+      lang: "en",
+      folderRoot: null,
+      openLightbox: () => {},
+      isCurrent: () => true,
+    };
     const html = '<h2 id="a">A</h2><p><img src="pics/a.png" alt="a"></p><table><tr><td>x</td></tr></table>';
     const show = async (enhance: typeof services.enhanceContent, path: string) => {
       article.replaceChildren(services.prepareContent(html, false, "en"));
@@ -58,7 +65,12 @@ describe("the viewer's services over its bridge client", () => {
     expect(await show(services.enhanceContent, "/docs/guide.md")).toEqual(done);
     await show(services.enhanceFirstScreen, "/docs/guide.md");
     await show(services.enhanceContent, "/docs/other.md");
-    expect(bridge.callsOf("read_asset").map((a) => a.mdPath)).toEqual(["/docs/guide.md", "/docs/guide.md", "/docs/guide.md", "/docs/other.md"]);
+    expect(bridge.callsOf("read_asset").map((a) => a.mdPath)).toEqual([
+      "/docs/guide.md",
+      "/docs/guide.md",
+      "/docs/guide.md",
+      "/docs/other.md",
+    ]);
   });
 
   it("opens a confirmed external link with open_external", async () => {

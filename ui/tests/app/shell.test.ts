@@ -1,18 +1,15 @@
 // The bridge client: result and payload checks, error texts, and the outside-the-shell failure.
 import { describe, expect, it } from "vitest";
-import {
-  DESKTOP_ONLY,
-  checkDragDrop,
-  checkMarkdownFile,
-  createShellClient,
-  errorText,
-} from "../../src/shell";
+import { DESKTOP_ONLY, checkDragDrop, checkMarkdownFile, createShellClient, errorText } from "../../src/shell";
 import { FakeBridge } from "./fakes";
 
 const file = { path: "/a.md", name: "a.md", dir: "/", content: "# A", encoding: "UTF-8", size: 3, modified_at: 1 };
 
 // The fake host answering `commands` with the raw value `answer` gives, whatever a real host would send.
-function answering(answer: (command: string) => unknown, commands = ["read_markdown", "take_pending_open", "list_folder"]): FakeBridge {
+function answering(
+  answer: (command: string) => unknown,
+  commands = ["read_markdown", "take_pending_open", "list_folder"],
+): FakeBridge {
   return new FakeBridge({}, Object.fromEntries(commands.map((c) => [c, () => answer(c)])));
 }
 
@@ -105,7 +102,13 @@ describe("list_folder result", () => {
   const doc = (path: string) => ({ name: path.slice(path.lastIndexOf("/") + 1), path, folder: false, children: [] });
 
   it("joins each node's path from the root and the names on the way", async () => {
-    const got = await listed({ root: "/home/r/book", entries: [["parts", [["deep", ["c.md"]], "b.md"]], "a.md"], cut_entries: true, cut_depth: false, cut_folders: false });
+    const got = await listed({
+      root: "/home/r/book",
+      entries: [["parts", [["deep", ["c.md"]], "b.md"]], "a.md"],
+      cut_entries: true,
+      cut_depth: false,
+      cut_folders: false,
+    });
     expect(got).toEqual({
       root: {
         name: "book",
@@ -117,7 +120,12 @@ describe("list_folder result", () => {
             path: "/home/r/book/parts",
             folder: true,
             children: [
-              { name: "deep", path: "/home/r/book/parts/deep", folder: true, children: [doc("/home/r/book/parts/deep/c.md")] },
+              {
+                name: "deep",
+                path: "/home/r/book/parts/deep",
+                folder: true,
+                children: [doc("/home/r/book/parts/deep/c.md")],
+              },
               doc("/home/r/book/parts/b.md"),
             ],
           },
@@ -131,14 +139,29 @@ describe("list_folder result", () => {
   });
 
   it("lists the file system's root without doubling its slash", async () => {
-    const got = await listed({ root: "/", entries: ["a.md"], cut_entries: false, cut_depth: false, cut_folders: false });
+    const got = await listed({
+      root: "/",
+      entries: ["a.md"],
+      cut_entries: false,
+      cut_depth: false,
+      cut_folders: false,
+    });
     expect([got.root.name, got.root.children[0].path]).toEqual(["/", "/a.md"]);
   });
 
   const broken: [string, unknown][] = [
-    ["a node object", { root: "/r", entries: [{ name: "a.md" }], cut_entries: false, cut_depth: false, cut_folders: false }],
-    ["a folder without entries", { root: "/r", entries: [["sub"]], cut_entries: false, cut_depth: false, cut_folders: false }],
-    ["a numeric name deep down", { root: "/r", entries: [["sub", [["x", [5]]]]], cut_entries: false, cut_depth: false, cut_folders: false }],
+    [
+      "a node object",
+      { root: "/r", entries: [{ name: "a.md" }], cut_entries: false, cut_depth: false, cut_folders: false },
+    ],
+    [
+      "a folder without entries",
+      { root: "/r", entries: [["sub"]], cut_entries: false, cut_depth: false, cut_folders: false },
+    ],
+    [
+      "a numeric name deep down",
+      { root: "/r", entries: [["sub", [["x", [5]]]]], cut_entries: false, cut_depth: false, cut_folders: false },
+    ],
     ["no cut flags", { root: "/r", entries: [] }],
   ];
   for (const [name, value] of broken) {

@@ -50,7 +50,11 @@ describe("start", () => {
 
   it("follows the desktop's colour scheme until the reader chooses a theme", () => {
     const listeners: (() => void)[] = [];
-    const desktop = { matches: false, addEventListener: (_: string, f: () => void) => listeners.push(f), removeEventListener: () => {} };
+    const desktop = {
+      matches: false,
+      addEventListener: (_: string, f: () => void) => listeners.push(f),
+      removeEventListener: () => {},
+    };
     vi.stubGlobal("matchMedia", () => desktop);
     const viewer = makeViewer(undefined, { theme: "light" });
     const stop = startViewer(viewer);
@@ -72,7 +76,9 @@ describe("start", () => {
   it("makes no native subscription and no call outside the shell", () => {
     const viewer = makeViewer(undefined);
     const stop = startViewer(viewer);
-    viewer.store.set({ doc: { path: "/a.md", name: "a.md", dir: "/", content: "", encoding: "UTF-8", size: 0, modified_at: 0 } });
+    viewer.store.set({
+      doc: { path: "/a.md", name: "a.md", dir: "/", content: "", encoding: "UTF-8", size: 0, modified_at: 0 },
+    });
     expect(document.title).toBe("a.md — QUEX");
     stop();
   });
@@ -96,12 +102,15 @@ describe("inside the shell", () => {
   });
 
   it("ignores a failing native title", async () => {
-    const bridge = new FakeBridge({}, {
-      take_pending_open: () => [],
-      set_title: () => {
-        throw "permission denied";
+    const bridge = new FakeBridge(
+      {},
+      {
+        take_pending_open: () => [],
+        set_title: () => {
+          throw "permission denied";
+        },
       },
-    });
+    );
     const viewer = makeViewer(bridge);
     const stop = startViewer(viewer);
     await settle();

@@ -157,7 +157,12 @@ describe("recent list updates", () => {
       [file("/b.md"), file("/a.md"), file("/c.md")],
     ],
     ["an eleventh path drops the oldest", ten, file("/new.md"), [file("/new.md"), ...ten.slice(0, 9)]],
-    ["another spelling of the same file is another entry", [file("/d/a.md")], file("/d/./a.md"), [file("/d/./a.md"), file("/d/a.md")]],
+    [
+      "another spelling of the same file is another entry",
+      [file("/d/a.md")],
+      file("/d/./a.md"),
+      [file("/d/./a.md"), file("/d/a.md")],
+    ],
     ["into an empty list", [], file("/a.md"), [file("/a.md")]],
     ["a folder moves to the front once", [file("/a.md"), dir("/book")], dir("/book"), [dir("/book"), file("/a.md")]],
   ];
@@ -165,7 +170,10 @@ describe("recent list updates", () => {
     it(name, () => expect(addRecent(list, entry)).toEqual(expected));
   }
   it("removes an entry and keeps the order of the rest", () => {
-    expect(removeRecent([file("/a.md"), file("/b.md"), file("/c.md")], file("/b.md"))).toEqual([file("/a.md"), file("/c.md")]);
+    expect(removeRecent([file("/a.md"), file("/b.md"), file("/c.md")], file("/b.md"))).toEqual([
+      file("/a.md"),
+      file("/c.md"),
+    ]);
     expect(removeRecent([file("/a.md")], file("/x.md"))).toEqual([file("/a.md")]);
     expect(removeRecent([dir("/a"), file("/a")], dir("/a"))).toEqual([file("/a")]);
   });

@@ -30,7 +30,11 @@ afterEach(() => {
 });
 
 interface Recorded {
-  enhanced: { path: string; options: Omit<EnhanceSettings, "openLightbox" | "isCurrent" | "folderRoot">; html: string }[];
+  enhanced: {
+    path: string;
+    options: Omit<EnhanceSettings, "openLightbox" | "isCurrent" | "folderRoot">;
+    html: string;
+  }[];
   highlighted: string[];
   scrolledTo: number[];
   exports: [string, ExportSource][];
@@ -229,7 +233,8 @@ describe("the viewer's hooks into the services", () => {
     const bridge = filesBridge({ "/a.md": "text" });
     await mount(bridge, fresh());
     await drop(bridge, "/a.md");
-    const parts = () => [...container.querySelectorAll(".body > *")].map((el) => `${el.tagName.toLowerCase()}.${el.className}`);
+    const parts = () =>
+      [...container.querySelectorAll(".body > *")].map((el) => `${el.tagName.toLowerCase()}.${el.className}`);
     expect(parts()).toEqual(["main.content", "aside.sidebar no-print"]);
     const pane = container.querySelector<HTMLElement>("main.content");
     expect([pane?.tabIndex, pane?.getAttribute("aria-label")]).toEqual([0, "Document text"]);
@@ -250,7 +255,9 @@ describe("the viewer's hooks into the services", () => {
     expect(document.activeElement).toBe(pane);
     // The check box keeps its long text as its name and its tooltip.
     expect(box?.getAttribute("aria-label")).toBe("Remote-Bilder");
-    expect(container.querySelector("label.chk")?.getAttribute("title")).toBe("Remote-Bilder erlauben (kann Ihre IP preisgeben)");
+    expect(container.querySelector("label.chk")?.getAttribute("title")).toBe(
+      "Remote-Bilder erlauben (kann Ihre IP preisgeben)",
+    );
   });
 
   it("shows the front matter above the document, and as written behind a button that says whether it is open", async () => {
@@ -264,11 +271,9 @@ describe("the viewer's hooks into the services", () => {
     const table = container.querySelector("main.content > .front-matter:first-child");
     expect([...(table?.querySelectorAll("th, td") ?? [])].map((c) => c.textContent)).toEqual(["title", "Demo"]);
     await act(async () => toggle?.click());
-    expect([toggle?.textContent, toggle?.getAttribute("aria-expanded"), toggle?.getAttribute("aria-controls")]).toEqual([
-      "Front Matter ▾",
-      "true",
-      "qx-front-matter",
-    ]);
+    expect([toggle?.textContent, toggle?.getAttribute("aria-expanded"), toggle?.getAttribute("aria-controls")]).toEqual(
+      ["Front Matter ▾", "true", "qx-front-matter"],
+    );
     expect(container.querySelector("pre.fm#qx-front-matter")?.textContent).toBe("title: Demo");
     await act(async () => toggle?.click());
     expect(toggle?.getAttribute("aria-expanded")).toBe("false");
@@ -288,7 +293,9 @@ describe("the viewer's hooks into the services", () => {
     expect(container.querySelector("textarea.paste-area")).not.toBeNull();
     expect(refusal()?.textContent).toMatch(/^Failed to open: .*\/gone\.md$/);
     await drop(bridge, "/ok.md");
-    const close = [...container.querySelectorAll<HTMLButtonElement>("button.ghost")].find((b) => b.textContent === "Close");
+    const close = [...container.querySelectorAll<HTMLButtonElement>("button.ghost")].find(
+      (b) => b.textContent === "Close",
+    );
     await act(async () => close?.click());
     expect(container.querySelector(".home")).not.toBeNull();
     expect(refusal()).toBeNull();
@@ -298,9 +305,12 @@ describe("the viewer's hooks into the services", () => {
 describe("the start with a document from the command line", () => {
   // A viewer whose renders wait for `gate`; `atStart` says whether the host named a document.
   async function mountGated(gate: Promise<void>, atStart: boolean): Promise<FakeBridge> {
-    const bridge = Object.assign(filesBridge({ "/d/a.md": "alpha" }, { take_pending_open: () => (atStart ? ["/d/a.md"] : []) }), {
-      startsWithDocument: atStart,
-    });
+    const bridge = Object.assign(
+      filesBridge({ "/d/a.md": "alpha" }, { take_pending_open: () => (atStart ? ["/d/a.md"] : []) }),
+      {
+        startsWithDocument: atStart,
+      },
+    );
     const shell = createShellClient(bridge);
     const deps: ViewerSession["deps"] = {
       shell,

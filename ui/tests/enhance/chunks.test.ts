@@ -1,6 +1,15 @@
 // A long article's chunks: how pieces are gathered, looked through and taken apart again.
 import { describe, expect, it, vi } from "vitest";
-import { CHUNK_CLASS, ChunkAnchoring, ChunkBuilder, WAITING_ATTR, extentAgainst, showChunks, throughChunks, unwrapChunks } from "../../src/enhance/chunks";
+import {
+  CHUNK_CLASS,
+  ChunkAnchoring,
+  ChunkBuilder,
+  WAITING_ATTR,
+  extentAgainst,
+  showChunks,
+  throughChunks,
+  unwrapChunks,
+} from "../../src/enhance/chunks";
 import { fakeLayout } from "../app/layout";
 
 function piece(html: string): DocumentFragment {
@@ -20,7 +29,9 @@ function built(pieces: string[]): HTMLElement {
 
 // Each top-level node: a chunk as the list of its children's tags, anything else as its tag.
 function shape(article: HTMLElement): (string | string[])[] {
-  return Array.from(article.children, (el) => (el.classList.contains(CHUNK_CLASS) ? Array.from(el.children, (c) => c.localName) : el.localName));
+  return Array.from(article.children, (el) =>
+    el.classList.contains(CHUNK_CLASS) ? Array.from(el.children, (c) => c.localName) : el.localName,
+  );
 }
 
 // A paragraph piece that fills a chunk alone (22 characters).
@@ -30,16 +41,27 @@ describe("ChunkBuilder", () => {
   const cases: [string, string[], (string | string[])[]][] = [
     ["pieces that fit in one chunk stay as they are", ["<p>a</p>", "<h2>b</h2>"], ["p", "h2"]],
     ["so does one full chunk alone", [FULL], ["p"]],
-    ["a chunk closes once it holds enough, the rest makes the last", [FULL, "<h2>b</h2>", "<ul></ul>"], [["p"], ["h2", "ul"]]],
+    [
+      "a chunk closes once it holds enough, the rest makes the last",
+      [FULL, "<h2>b</h2>", "<ul></ul>"],
+      [["p"], ["h2", "ul"]],
+    ],
     ["a piece is never cut", ["<p>a</p><p>b</p><p>c</p>", "<pre>x</pre>"], [["p", "p", "p"], ["pre"]]],
     ["no empty chunk after a full one", [FULL, FULL], [["p"], ["p"]]],
-    ["a long table's later parts stay with its first", [FULL, '<div class="table-part-box"></div>', "<p>b</p>"], [["p", "div"], ["p"]]],
+    [
+      "a long table's later parts stay with its first",
+      [FULL, '<div class="table-part-box"></div>', "<p>b</p>"],
+      [["p", "div"], ["p"]],
+    ],
   ];
   for (const [name, pieces, expected] of cases) it(name, () => expect(shape(built(pieces))).toEqual(expected));
 
   it("gives a chunk a stand-in height that grows with its text", () => {
     const article = built([`<p>${"word ".repeat(50)}</p>`, `<p>${"word ".repeat(500)}</p>`]);
-    const heights = Array.from(article.children, (c) => /^auto (\d+)px$/.exec((c as HTMLElement).style.getPropertyValue("contain-intrinsic-block-size"))?.[1]);
+    const heights = Array.from(
+      article.children,
+      (c) => /^auto (\d+)px$/.exec((c as HTMLElement).style.getPropertyValue("contain-intrinsic-block-size"))?.[1],
+    );
     expect(heights.every((h) => h !== undefined)).toBe(true);
     expect(Number(heights[1])).toBeGreaterThan(5 * Number(heights[0]));
   });
@@ -91,10 +113,14 @@ describe("extentAgainst", () => {
 describe("showChunks", () => {
   // Ten waiting chunks of 1000 px in a pane of 400 px at the top of the viewport.
   function waitingArticle() {
-    const chunks = Array.from({ length: 10 }, (_, i) => `<div class="${CHUNK_CLASS}" ${WAITING_ATTR}><p data-h="1000">Chunk ${i}.</p></div>`);
+    const chunks = Array.from(
+      { length: 10 },
+      (_, i) => `<div class="${CHUNK_CLASS}" ${WAITING_ATTR}><p data-h="1000">Chunk ${i}.</p></div>`,
+    );
     return fakeLayout(chunks.join(""), { paneTop: 0 });
   }
-  const waiting = (article: Element) => Array.from(article.children, (c, i) => (c.hasAttribute(WAITING_ATTR) ? i : -1)).filter((i) => i >= 0);
+  const waiting = (article: Element) =>
+    Array.from(article.children, (c, i) => (c.hasAttribute(WAITING_ATTR) ? i : -1)).filter((i) => i >= 0);
 
   it("shows the chunks near the screen at once, the others later, and resolves once all are shown", async () => {
     const { article } = waitingArticle();

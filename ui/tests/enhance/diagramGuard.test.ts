@@ -16,7 +16,12 @@ describe("decodeCssEscapes", () => {
     ["a tab, a newline or a form feed after the hex is eaten", "\\75\trl\\75\nrl\\75\frl", "urlurlurl", "urlurlurl"],
     ["CRLF after the hex counts as one white space", "\\75\r\nrl", "url", "url"],
     ["only one white space is eaten", "\\75  rl", "u rl", "u rl"],
-    ["zero, a surrogate and past U+10FFFF are U+FFFD", "\\0 \\d800 \\110000 ", "\ufffd\ufffd\ufffd", "\ufffd\ufffd\ufffd"],
+    [
+      "zero, a surrogate and past U+10FFFF are U+FFFD",
+      "\\0 \\d800 \\110000 ",
+      "\ufffd\ufffd\ufffd",
+      "\ufffd\ufffd\ufffd",
+    ],
     ["the last code point", "\\10FFFF", "\u{10ffff}", "\u{10ffff}"],
     ["any other character stands for itself", "u\\rl\\28\\\\", "url(\\", "url(\\"],
     ["an escaped line break goes only in a string", "a\\\nb\\\r\nc", "abc", "a\\\nb\\\r\nc"],
@@ -55,7 +60,11 @@ describe("fetchingParts", () => {
     ["YAML escaped line break and indent", `themeCSS: "a { background: u\\\n    rl(${R}) }"`, ["url("]],
     ["JSON escape, then CSS escape", `"x": "u\\\\72l(${R})"`, ["url("]],
     ["actor icon", `properties A: {"icon": "${R}"}`, [R]],
-    ["actor icon with a JSON-escaped tab", `properties A: {"icon": "ht\\ttps://t.test/a.png"}`, ["ht\ttps://t.test/a.png"]],
+    [
+      "actor icon with a JSON-escaped tab",
+      `properties A: {"icon": "ht\\ttps://t.test/a.png"}`,
+      ["ht\ttps://t.test/a.png"],
+    ],
     ["image shape", `A@{ img: "${R}", label: "x" }`, [R]],
     ["an image shape over several lines", `A@{\n  shape: image\n  img: '${R}'\n}`, [R]],
     ["a local image shape", `A@{ img: "pics/a.png" }`, []],
@@ -72,7 +81,12 @@ describe("fetchingParts", () => {
 describe("guardDiagramSource", () => {
   // [case, source, guarded source, what still could fetch]
   const cases: [string, string, string, string[]][] = [
-    ["leaves a clean definition alone", "graph TD\n  A --> B\n  classDef x fill:#f9f,stroke:#333", "graph TD\n  A --> B\n  classDef x fill:#f9f,stroke:#333", []],
+    [
+      "leaves a clean definition alone",
+      "graph TD\n  A --> B\n  classDef x fill:#f9f,stroke:#333",
+      "graph TD\n  A --> B\n  classDef x fill:#f9f,stroke:#333",
+      [],
+    ],
     [
       "defuses one declaration of a classDef and keeps the others",
       `stateDiagram-v2\n  classDef bad fill:#f00,background-image:url(${R}),color:white\n  class S bad`,
@@ -85,13 +99,48 @@ describe("guardDiagramSource", () => {
       "stateDiagram-v2\n  classDef x background-image:none\n  [*] --> S:::x",
       [],
     ],
-    ["defuses an escaped style declaration", `graph TD\n  A\n  style A border-image:u\\72l(${R}) 30 round;`, "graph TD\n  A\n  style A border-image:none", []],
-    ["defuses a relative address too", "block-beta\n  a\n  style a background:url(a.png)", "block-beta\n  a\n  style a background:none", []],
-    ["defuses a link style", `graph TD\n  A-->B\n  linkStyle 0 stroke:url(${R}#p),stroke-width:2px`, "graph TD\n  A-->B\n  linkStyle 0 stroke:none,stroke-width:2px", []],
-    ["drops a declaration without a plain property name", `block-beta\n  a\n  style a fill:#fff,url(${R})`, "block-beta\n  a\n  style a fill:#fff", []],
-    ["drops actor properties naming a remote icon", `sequenceDiagram\n  participant A\n  properties A: {"icon": "${R}"}\n  A->>A: hi`, "sequenceDiagram\n  participant A\n\n  A->>A: hi", []],
-    ["drops a C4 style update", `C4Context\n  Person(p, "P")\n  UpdateElementStyle(p, $bgColor="url(${R})")`, 'C4Context\n  Person(p, "P")\n', []],
-    ["refuses a url in a label", 'graph TD\n  A["background:url(pics/a.png)"]', 'graph TD\n  A["background:url(pics/a.png)"]', ["url("]],
+    [
+      "defuses an escaped style declaration",
+      `graph TD\n  A\n  style A border-image:u\\72l(${R}) 30 round;`,
+      "graph TD\n  A\n  style A border-image:none",
+      [],
+    ],
+    [
+      "defuses a relative address too",
+      "block-beta\n  a\n  style a background:url(a.png)",
+      "block-beta\n  a\n  style a background:none",
+      [],
+    ],
+    [
+      "defuses a link style",
+      `graph TD\n  A-->B\n  linkStyle 0 stroke:url(${R}#p),stroke-width:2px`,
+      "graph TD\n  A-->B\n  linkStyle 0 stroke:none,stroke-width:2px",
+      [],
+    ],
+    [
+      "drops a declaration without a plain property name",
+      `block-beta\n  a\n  style a fill:#fff,url(${R})`,
+      "block-beta\n  a\n  style a fill:#fff",
+      [],
+    ],
+    [
+      "drops actor properties naming a remote icon",
+      `sequenceDiagram\n  participant A\n  properties A: {"icon": "${R}"}\n  A->>A: hi`,
+      "sequenceDiagram\n  participant A\n\n  A->>A: hi",
+      [],
+    ],
+    [
+      "drops a C4 style update",
+      `C4Context\n  Person(p, "P")\n  UpdateElementStyle(p, $bgColor="url(${R})")`,
+      'C4Context\n  Person(p, "P")\n',
+      [],
+    ],
+    [
+      "refuses a url in a label",
+      'graph TD\n  A["background:url(pics/a.png)"]',
+      'graph TD\n  A["background:url(pics/a.png)"]',
+      ["url("],
+    ],
     ["refuses an escaped url in a label", `graph TD\n  A["\\75 rl(${R})"]`, `graph TD\n  A["\\75 rl(${R})"]`, ["url("]],
     ["refuses an image shape", `graph TD\n  A@{ img: "${R}" }`, `graph TD\n  A@{ img: "${R}" }`, [R]],
     [
@@ -100,8 +149,18 @@ describe("guardDiagramSource", () => {
       `%%{init: {"sequence": {\n  "actorFontFamily": "x;background:url(${R})"}}}%%\nsequenceDiagram\n  A->>B: hi`,
       ["url("],
     ],
-    ["drops an unclosed quote to the end of the line", `graph TD\n  A\n  style A fill:#fff,"x:url(${R})`, "graph TD\n  A\n  style A fill:#fff", []],
-    ["refuses what defusing leaves: a class named like a function", "graph TD\n  classDef url(x) fill:#fff", "graph TD\n  classDef url(x) fill:#fff", ["url("]],
+    [
+      "drops an unclosed quote to the end of the line",
+      `graph TD\n  A\n  style A fill:#fff,"x:url(${R})`,
+      "graph TD\n  A\n  style A fill:#fff",
+      [],
+    ],
+    [
+      "refuses what defusing leaves: a class named like a function",
+      "graph TD\n  classDef url(x) fill:#fff",
+      "graph TD\n  classDef url(x) fill:#fff",
+      ["url("],
+    ],
   ];
   it.each(cases)("%s", (_name, source, guarded, blocked) => {
     expect(guardDiagramSource(source, BASE)).toEqual({ source: guarded, blocked });

@@ -4,7 +4,14 @@ import { renderMarkdown } from "../../src/render";
 import { createDiagramEngineLoader, engineOptions, type DiagramEngine } from "../../src/enhance/diagramEngine";
 import { enhanceContent, type EnhanceServices, type EnhanceSettings } from "../../src/enhance/enhance";
 import { tableCopyText } from "../../src/enhance/contentControls";
-import { DIAGRAM_BATCH_MS, drawDiagrams, failureReason, FIRST_NEAR_MS, KEEP_DRAWINGS, REASON_MAX } from "../../src/enhance/drawDiagrams";
+import {
+  DIAGRAM_BATCH_MS,
+  drawDiagrams,
+  failureReason,
+  FIRST_NEAR_MS,
+  KEEP_DRAWINGS,
+  REASON_MAX,
+} from "../../src/enhance/drawDiagrams";
 import type { RunContext } from "../../src/enhance/enhanceTypes";
 import { imageKind, READS_IN_FLIGHT, resolveImages } from "../../src/enhance/resolveImages";
 import { HELD_SRC_ATTR, prepareContent } from "../../src/enhance/remoteContent";
@@ -67,7 +74,15 @@ function fakeServices(options: FakeOptions = {}): Recorder {
 }
 
 function settings(over: Partial<EnhanceSettings> = {}): EnhanceSettings {
-  return { allowRemoteImages: false, theme: "light", lang: "zh", folderRoot: null, openLightbox: () => {}, isCurrent: () => true, ...over };
+  return {
+    allowRemoteImages: false,
+    theme: "light",
+    lang: "zh",
+    folderRoot: null,
+    openLightbox: () => {},
+    isCurrent: () => true,
+    ...over,
+  };
 }
 
 // What enhanceContent hands each step, for calling a step on its own.
@@ -87,7 +102,9 @@ async function insert(markdown: string, allowRemoteImages = false): Promise<HTML
 describe("enhanceContent", () => {
   it("draws diagrams in order under mmd ids, then reads images, then wraps tables", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    const article = await insert("```mermaid\nA\n```\n\n![p](pics/a.png)\n\n```mermaid\nB\n```\n\n| h |\n|---|\n| c |\n");
+    const article = await insert(
+      "```mermaid\nA\n```\n\n![p](pics/a.png)\n\n```mermaid\nB\n```\n\n| h |\n|---|\n| c |\n",
+    );
     const { log, services } = fakeServices({ assets: { "pics/a.png": "data:image/png;base64,AA" } });
     await enhanceContent(article, "/d/doc.md", settings({ theme: "dark" }), services);
     expect(log).toEqual([
@@ -97,7 +114,10 @@ describe("enhanceContent", () => {
       "render mmd-1234-1 B",
       "read /d/doc.md pics/a.png",
     ]);
-    expect(Array.from(article.querySelectorAll(".mermaid-block > .mermaid-svg > svg"), (s) => s.id)).toEqual(["mmd-1234-0", "mmd-1234-1"]);
+    expect(Array.from(article.querySelectorAll(".mermaid-block > .mermaid-svg > svg"), (s) => s.id)).toEqual([
+      "mmd-1234-0",
+      "mmd-1234-1",
+    ]);
     expect(article.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AA");
     expect(article.querySelector(".table-wrap > button.tbl-copy")?.textContent).toBe("复制表格");
   });
@@ -124,15 +144,22 @@ describe("enhanceContent", () => {
     const blocked = fakeServices();
     const article = await insert(markdown);
     await enhanceContent(article, "", settings(), blocked.services);
-    expect(blocked.log.filter((l) => l.startsWith("render"))).toEqual(["render mmd-1234-0 graph TD\n  A\n  style A fill:#f00,background-image:none"]);
+    expect(blocked.log.filter((l) => l.startsWith("render"))).toEqual([
+      "render mmd-1234-0 graph TD\n  A\n  style A fill:#f00,background-image:none",
+    ]);
     expect(article.querySelector("details.mermaid-error pre")?.textContent).toBe(labelled);
     const allowed = fakeServices();
     await enhanceContent(await insert(markdown, true), "", settings({ allowRemoteImages: true }), allowed.services);
-    expect(allowed.log.filter((l) => l.startsWith("render"))).toEqual([`render mmd-1234-0 ${styled}`, `render mmd-1234-1 ${labelled}`]);
+    expect(allowed.log.filter((l) => l.startsWith("render"))).toEqual([
+      `render mmd-1234-0 ${styled}`,
+      `render mmd-1234-1 ${labelled}`,
+    ]);
   });
 
   it("leaves empty diagrams and unknown indexes loading without asking the engine", async () => {
-    const article = await insert("```mermaid\n```\n\n<div data-mermaid=\"7\">x</div><div data-mermaid=\"\">y</div><div data-mermaid=\"0x0\">z</div>\n");
+    const article = await insert(
+      '```mermaid\n```\n\n<div data-mermaid="7">x</div><div data-mermaid="">y</div><div data-mermaid="0x0">z</div>\n',
+    );
     const { log, services } = fakeServices();
     await enhanceContent(article, "", settings(), services);
     expect(log).toEqual([]);
@@ -142,7 +169,9 @@ describe("enhanceContent", () => {
   it("stops touching the article once a newer insertion overtook it", async () => {
     let release!: () => void;
     const hold = new Promise<void>((r) => (release = r));
-    const article = await insert("```mermaid\nA\n```\n\n```mermaid\nB\n```\n\n![p](pics/a.png)\n\n| h |\n|---|\n| c |\n");
+    const article = await insert(
+      "```mermaid\nA\n```\n\n```mermaid\nB\n```\n\n![p](pics/a.png)\n\n| h |\n|---|\n| c |\n",
+    );
     const { log, services } = fakeServices({ hold, assets: { "pics/a.png": "data:," } });
     let current = true;
     const run = enhanceContent(article, "/d/x.md", settings({ isCurrent: () => current }), services);
@@ -160,7 +189,12 @@ describe("enhanceContent", () => {
     const article = await insert("![r](https://t.test/r.png)\n\n![l](pics/l.png)\n\n![d](data:image/gif;base64,R0)\n");
     const opened: string[] = [];
     const { services } = fakeServices({ assets: { "pics/l.png": "data:image/png;base64,LL" } });
-    await enhanceContent(article, "/d/x.md", settings({ lang: "en", openLightbox: (src) => opened.push(src) }), services);
+    await enhanceContent(
+      article,
+      "/d/x.md",
+      settings({ lang: "en", openLightbox: (src) => opened.push(src) }),
+      services,
+    );
     expect(article.querySelector(".asset-placeholder")?.textContent).toBe(
       "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ Remote images” in the top bar to load them all.\nr: https://t.test/r.png",
     );
@@ -173,7 +207,9 @@ describe("enhanceContent", () => {
     for (let l = 1; l < 6; l++) bomb += `<g id='l${l}'>${`<use href='#l${l - 1}'/>`.repeat(10)}</g>`;
     const refused = `data:image/svg+xml;base64,${btoa(`<svg xmlns='http://www.w3.org/2000/svg'>${bomb}</svg>`)}`;
     const small = `data:image/svg+xml,${encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg'><rect/></svg>")}`;
-    const article = await insert(`![b](${refused})\n\n![s](${small})\n\n<img src="data:image/png;base64,iVBO*">\n\n![d](data:image/gif;base64,R0)\n`);
+    const article = await insert(
+      `![b](${refused})\n\n![s](${small})\n\n<img src="data:image/png;base64,iVBO*">\n\n![d](data:image/gif;base64,R0)\n`,
+    );
     const { log, services } = fakeServices();
     await enhanceContent(article, "/d/x.md", settings({ lang: "en" }), services);
     expect(log).toEqual([]);
@@ -181,7 +217,10 @@ describe("enhanceContent", () => {
       `🖼️ Image too large to show: ${refused.slice(0, 48)}…`,
       "🖼️ Image missing: data:image/png;base64,iVBO*",
     ]);
-    expect(Array.from(article.querySelectorAll("img"), (i) => i.getAttribute("src"))).toEqual([small, "data:image/gif;base64,R0"]);
+    expect(Array.from(article.querySelectorAll("img"), (i) => i.getAttribute("src"))).toEqual([
+      small,
+      "data:image/gif;base64,R0",
+    ]);
   });
 
   it("disables check boxes and arms the code copy only at the end of the run", async () => {
@@ -190,7 +229,10 @@ describe("enhanceContent", () => {
     await enhanceContent(article, "", settings(), services);
     expect(Array.from(article.querySelectorAll("input"), (i) => i.disabled)).toEqual([true, true]);
     const written: string[] = [];
-    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: async (t: string) => void written.push(t) } });
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { writeText: async (t: string) => void written.push(t) },
+    });
     article.querySelector<HTMLButtonElement>(".code-copy")?.click();
     expect(written).toEqual(["let a = 1;"]);
     expect(article.querySelector(".code-copy")?.textContent).toBe("已复制 ✓");
@@ -215,13 +257,18 @@ describe("drawDiagrams", () => {
   }
 
   // The drawn and failed blocks the article holds.
-  const shown = (article: HTMLElement) => article.querySelectorAll(".mermaid-block > .mermaid-svg, .mermaid-block > details.mermaid-error").length;
+  const shown = (article: HTMLElement) =>
+    article.querySelectorAll(".mermaid-block > .mermaid-svg, .mermaid-block > details.mermaid-error").length;
 
   // [case, the run's clock, blocks in the article as each drawing starts]
   const cases: [string, () => () => number, number[]][] = [
     ["quick drawings all go in together at the end", () => steppingClock(0), [0, 0, 0, 0, 0]],
     ["a batch goes in before the next drawing once it has waited a second", () => steppingClock(400), [0, 0, 0, 3, 3]],
-    ["each drawing as slow as a batch's wait goes in before the next starts", () => steppingClock(DIAGRAM_BATCH_MS), [0, 1, 2, 3, 4]],
+    [
+      "each drawing as slow as a batch's wait goes in before the next starts",
+      () => steppingClock(DIAGRAM_BATCH_MS),
+      [0, 1, 2, 3, 4],
+    ],
     // Drawing 0 ends at 1500 (the engine loading); the rest take 50 ms each.
     [
       "a slow first drawing does not close its batch: the wait counts from its end",
@@ -271,9 +318,13 @@ describe("drawDiagrams", () => {
     // Document order, with the ids the engine was given.
     const blocks = Array.from(article.querySelectorAll(".mermaid-block"), (b) => b.firstElementChild);
     const described = blocks.map((b) =>
-      b?.matches(".mermaid-svg") ? `svg ${b.querySelector("svg")?.id}` : `failed ${b?.querySelector("pre")?.textContent}`,
+      b?.matches(".mermaid-svg")
+        ? `svg ${b.querySelector("svg")?.id}`
+        : `failed ${b?.querySelector("pre")?.textContent}`,
     );
-    expect(described).toEqual(renders.map((l, i) => (SOURCES[i].startsWith("bad") ? `failed ${SOURCES[i]}` : `svg ${l.split(" ")[1]}`)));
+    expect(described).toEqual(
+      renders.map((l, i) => (SOURCES[i].startsWith("bad") ? `failed ${SOURCES[i]}` : `svg ${l.split(" ")[1]}`)),
+    );
     expect(Array.from(article.querySelectorAll("details.mermaid-error > summary"), (x) => x.textContent)).toEqual([
       "⚠️ 图表渲染失败（点击查看源码）Parse error on line 1:",
       "⚠️ 图表渲染失败（点击查看源码）Parse error on line 1:",
@@ -287,23 +338,26 @@ describe("drawDiagrams", () => {
     ["while the last diagram is drawn", 0, 5, 0],
     ["after an earlier batch went in", 400, 5, 3],
   ];
-  it.each(overtaken)("puts nothing more in once overtaken %s, and resolves false", async (_name, step, staleAt, left) => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    const article = await insert(MARKDOWN);
-    let current = true;
-    let drawings = 0;
-    const { log, services } = fakeServices({
-      now: steppingClock(step),
-      failDiagram: (source) => source.startsWith("bad"),
-      onRender: () => {
-        if (++drawings === staleAt) current = false;
-      },
-    });
-    expect(await drawDiagrams(article, runContext(services, { isCurrent: () => current }))).toBe(false);
-    expect(log.filter((l) => l.startsWith("render"))).toHaveLength(staleAt);
-    expect(shown(article)).toBe(left);
-    expect(article.querySelectorAll(".mermaid-loading")).toHaveLength(SOURCES.length - left);
-  });
+  it.each(overtaken)(
+    "puts nothing more in once overtaken %s, and resolves false",
+    async (_name, step, staleAt, left) => {
+      vi.spyOn(console, "warn").mockImplementation(() => {});
+      const article = await insert(MARKDOWN);
+      let current = true;
+      let drawings = 0;
+      const { log, services } = fakeServices({
+        now: steppingClock(step),
+        failDiagram: (source) => source.startsWith("bad"),
+        onRender: () => {
+          if (++drawings === staleAt) current = false;
+        },
+      });
+      expect(await drawDiagrams(article, runContext(services, { isCurrent: () => current }))).toBe(false);
+      expect(log.filter((l) => l.startsWith("render"))).toHaveLength(staleAt);
+      expect(shown(article)).toBe(left);
+      expect(article.querySelectorAll(".mermaid-loading")).toHaveLength(SOURCES.length - left);
+    },
+  );
 });
 
 describe("drawDiagrams: the box of a diagram drawn before", () => {
@@ -317,7 +371,8 @@ describe("drawDiagrams: the box of a diagram drawn before", () => {
       await run;
       // Drawn A is 240 px high, B 90 px; jsdom lays nothing out.
       for (const el of article.querySelectorAll<HTMLElement>(".mermaid-block")) {
-        el.getBoundingClientRect = () => DOMRect.fromRect({ width: 600, height: el.textContent?.includes("heights A") ? 240 : 90 });
+        el.getBoundingClientRect = () =>
+          DOMRect.fromRect({ width: 600, height: el.textContent?.includes("heights A") ? 240 : 90 });
       }
       await new Promise((resolve) => requestAnimationFrame(resolve));
       const after = Array.from(article.querySelectorAll<HTMLElement>(".mermaid-block"), (el) => el.style.minHeight);
@@ -346,12 +401,16 @@ describe("drawDiagrams near the screen", () => {
 
   // Places each placeholder `tops[i]` px below the top of the window (50 px tall).
   function place(targets: Element[], tops: number[]): void {
-    targets.forEach((el, i) => Object.defineProperty(el, "getBoundingClientRect", { value: () => ({ top: tops[i], bottom: tops[i] + 50 }) }));
+    targets.forEach((el, i) =>
+      Object.defineProperty(el, "getBoundingClientRect", { value: () => ({ top: tops[i], bottom: tops[i] + 50 }) }),
+    );
   }
 
   const drawnSources = (log: string[]) => log.filter((l) => l.startsWith("render")).map((l) => l.split(" ")[2]);
   const states = (article: HTMLElement) =>
-    Array.from(article.querySelectorAll(".mermaid-block"), (b) => (b.querySelector(".mermaid-svg") ? "drawn" : "loading"));
+    Array.from(article.querySelectorAll(".mermaid-block"), (b) =>
+      b.querySelector(".mermaid-svg") ? "drawn" : "loading",
+    );
 
   it("draws those near the screen, the nearest first, before resolving; the others as they come near, until the content is replaced", async () => {
     const article = await insert(MARKDOWN);
@@ -403,11 +462,17 @@ describe("drawDiagrams near the screen", () => {
     const t = screen.targets;
     screen.report(t.slice(0, KEEP_DRAWINGS), t.slice(KEEP_DRAWINGS));
     expect(await run).toBe(true);
-    for (const box of article.querySelectorAll(".mermaid-svg")) Object.defineProperty(box, "getBoundingClientRect", { value: () => ({ height: 120 }) });
+    for (const box of article.querySelectorAll(".mermaid-svg"))
+      Object.defineProperty(box, "getBoundingClientRect", { value: () => ({ height: 120 }) });
     // The first three scroll away upwards (S1 the farthest, then S2), the last two come near.
-    place(t, t.map((_, i) => [-3000, -9000, -6000][i] ?? 100));
+    place(
+      t,
+      t.map((_, i) => [-3000, -9000, -6000][i] ?? 100),
+    );
     screen.report(t.slice(KEEP_DRAWINGS), t.slice(0, 3));
-    await vi.waitFor(() => expect(states(article)).toEqual(["drawn", "loading", "loading", ...t.slice(3).map(() => "drawn")]));
+    await vi.waitFor(() =>
+      expect(states(article)).toEqual(["drawn", "loading", "loading", ...t.slice(3).map(() => "drawn")]),
+    );
     const kept = article.querySelector<HTMLElement>(".mermaid-block:nth-child(2) > .mermaid-loading");
     expect([kept?.textContent, kept?.style.height]).toEqual(["图表渲染中…", "120px"]);
     screen.report([t[1]], []);
@@ -459,8 +524,14 @@ describe("resolveImages", () => {
   // Twenty local images (every third one missing) between a remote and an inline one.
   const COUNT = 20;
   const refs = Array.from({ length: COUNT }, (_, i) => `pics/p${i}.png`);
-  const assets = Object.fromEntries(refs.flatMap((ref, i) => (i % 3 === 0 ? [] : [[ref, `data:image/png;base64,P${i}`]])));
-  const MARKDOWN = ["![r](https://t.test/r.png)", "![d](data:image/gif;base64,R0)", ...refs.map((ref, i) => `![p${i}](${ref})`)].join("\n\n");
+  const assets = Object.fromEntries(
+    refs.flatMap((ref, i) => (i % 3 === 0 ? [] : [[ref, `data:image/png;base64,P${i}`]])),
+  );
+  const MARKDOWN = [
+    "![r](https://t.test/r.png)",
+    "![d](data:image/gif;base64,R0)",
+    ...refs.map((ref, i) => `![p${i}](${ref})`),
+  ].join("\n\n");
 
   it("says why an image the host refused for its size is not shown, and calls the rest missing", async () => {
     const refusals: Record<string, string> = {
@@ -470,7 +541,11 @@ describe("resolveImages", () => {
       "gone.png": "资源不存在: gone.png",
       "odd.png": "图片过大",
     };
-    const article = await insert(Object.keys(refusals).map((ref) => `![x](${ref})`).join("\n\n"));
+    const article = await insert(
+      Object.keys(refusals)
+        .map((ref) => `![x](${ref})`)
+        .join("\n\n"),
+    );
     const { services } = fakeServices();
     const readAsset = async (_mdPath: string, ref: string): Promise<AssetData> => {
       throw refusals[ref];
@@ -511,7 +586,9 @@ describe("resolveImages", () => {
       "placeholder 🔒 为保护隐私，未加载远程图片。点击加载这一张，或在顶栏打开“🖼️ 远程图片”加载全部。\nr: https://t.test/r.png",
       "img data:image/gif;base64,R0 lazy:false held:false",
       ...refs.map((ref, i) =>
-        i % 3 === 0 ? `placeholder 🖼️ 图片缺失: ${ref}\n可尝试将图片放回文档同目录` : `img data:image/png;base64,P${i} lazy:true held:false`,
+        i % 3 === 0
+          ? `placeholder 🖼️ 图片缺失: ${ref}\n可尝试将图片放回文档同目录`
+          : `img data:image/png;base64,P${i} lazy:true held:false`,
       ),
     ]);
     for (const img of article.querySelectorAll("img")) img.click();
@@ -531,7 +608,9 @@ describe("resolveImages", () => {
   });
 
   it("reads a picture shown many times once, and shows it, or its placeholder, every time", async () => {
-    const article = await insert(["fig.png", "gone.png", "fig.png", "other.png", "fig.png", "gone.png"].map((ref) => `![x](${ref})`).join("\n\n"));
+    const article = await insert(
+      ["fig.png", "gone.png", "fig.png", "other.png", "fig.png", "gone.png"].map((ref) => `![x](${ref})`).join("\n\n"),
+    );
     const host = heldHost({ "fig.png": "data:,f", "other.png": "data:,o" });
     const { services } = fakeServices();
     const run = resolveImages(article, runContext({ ...services, readAsset: host.readAsset }, { lang: "en" }));
@@ -541,9 +620,12 @@ describe("resolveImages", () => {
     }
     expect(await run).toBe(true);
     expect(host.started).toEqual(["fig.png", "gone.png", "other.png"]);
-    expect(Array.from(article.querySelectorAll("img, .asset-placeholder"), (el) => el.getAttribute("src") ?? el.textContent?.split(":")[0])).toEqual([
-      "data:,f", "🖼️ Image missing", "data:,f", "data:,o", "data:,f", "🖼️ Image missing",
-    ]);
+    expect(
+      Array.from(
+        article.querySelectorAll("img, .asset-placeholder"),
+        (el) => el.getAttribute("src") ?? el.textContent?.split(":")[0],
+      ),
+    ).toEqual(["data:,f", "🖼️ Image missing", "data:,f", "data:,o", "data:,f", "🖼️ Image missing"]);
   });
 
   it("touches no image once overtaken, starts no further read and resolves false", async () => {
@@ -551,7 +633,10 @@ describe("resolveImages", () => {
     const host = heldHost(assets);
     let current = true;
     const { services } = fakeServices();
-    const run = resolveImages(article, runContext({ ...services, readAsset: host.readAsset }, { isCurrent: () => current }));
+    const run = resolveImages(
+      article,
+      runContext({ ...services, readAsset: host.readAsset }, { isCurrent: () => current }),
+    );
     // Three reads end while current (each starting the next), then the run is overtaken.
     for (let i = 0; i < 3; i++) {
       await turn();
@@ -566,10 +651,16 @@ describe("resolveImages", () => {
     expect(await run).toBe(false);
     expect(host.started).toEqual(refs.slice(0, READS_IN_FLIGHT + 3));
     // Only the first three were handled: p0 missing, p1 and p2 read.
-    const placeholders = Array.from(article.querySelectorAll(".asset-placeholder"), (p) => p.textContent?.split("\n")[0]);
+    const placeholders = Array.from(
+      article.querySelectorAll(".asset-placeholder"),
+      (p) => p.textContent?.split("\n")[0],
+    );
     expect(placeholders).toEqual(["🖼️ 图片缺失: pics/p0.png"]);
     const imgs = Array.from(article.querySelectorAll("img"));
-    expect(imgs.slice(0, 2).map((i) => i.getAttribute("src"))).toEqual(["data:image/png;base64,P1", "data:image/png;base64,P2"]);
+    expect(imgs.slice(0, 2).map((i) => i.getAttribute("src"))).toEqual([
+      "data:image/png;base64,P1",
+      "data:image/png;base64,P2",
+    ]);
     expect(imgs.slice(2).every((i) => !i.hasAttribute("src") && i.hasAttribute(HELD_SRC_ATTR))).toBe(true);
     expect(imgs).toHaveLength(COUNT - 1);
   });
@@ -603,7 +694,11 @@ describe("tableCopyText", () => {
   const cases: [string, string, string][] = [
     ["header and one row", "<table><tr><th>a</th><th>b</th></tr><tr><td>1</td><td>2</td></tr></table>", "a\tb\n1\t2"],
     // The HTML parser already turns "\r\n" into one line feed.
-    ["breaks and tabs inside cells become spaces, ends trimmed", "<table><tr><td> x\ny\r\nz\tw\r </td></tr></table>", "x y z w"],
+    [
+      "breaks and tabs inside cells become spaces, ends trimmed",
+      "<table><tr><td> x\ny\r\nz\tw\r </td></tr></table>",
+      "x y z w",
+    ],
     ["empty table", "<table></table>", ""],
     ["empty row", "<table><tr></tr><tr><td>1</td></tr></table>", "\n1"],
     ["nested rows count as lines", "<table><tr><td>o<table><tr><td>i</td></tr></table></td></tr></table>", "oi\ni"],
@@ -627,11 +722,21 @@ describe("the diagram engine loader", () => {
       shapeImages: async () => [],
     };
     const init: unknown[] = [];
-    const load = createDiagramEngineLoader(async () => ({ engine, initialize: (o) => (init.push(o), (theme = o.theme)) }));
+    const load = createDiagramEngineLoader(async () => ({
+      engine,
+      initialize: (o) => (init.push(o), (theme = o.theme)),
+    }));
     const [dark, light] = [await load("dark", false), await load("light", true)];
     // The screen and an export, drawing at once in two looks.
     await Promise.all([dark.render("a", "A"), light.render("b", "B"), dark.render("c", "C")]);
-    expect(log).toEqual(["start a dark", "end a dark", "start b default", "end b default", "start c dark", "end c dark"]);
+    expect(log).toEqual([
+      "start a dark",
+      "end a dark",
+      "start b default",
+      "end b default",
+      "start c dark",
+      "end c dark",
+    ]);
     expect(init).toEqual([engineOptions("dark", false), engineOptions("light", true), engineOptions("dark", false)]);
     expect(engineOptions("dark", false)).toMatchObject({ startOnLoad: false, securityLevel: "strict", theme: "dark" });
     expect(engineOptions("light", false)).toMatchObject({ theme: "default" });

@@ -6,7 +6,10 @@ import { wording } from "../../src/i18n";
 import { renderMarkdown } from "../../src/render";
 
 async function prepared(markdown: string): Promise<DocumentFragment> {
-  return prepareContent((await renderMarkdown(markdown)).html, { allowRemoteImages: false, baseUrl: "quex://app/index.html" });
+  return prepareContent((await renderMarkdown(markdown)).html, {
+    allowRemoteImages: false,
+    baseUrl: "quex://app/index.html",
+  });
 }
 
 describe("nameFootnotes", () => {

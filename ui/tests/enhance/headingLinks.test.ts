@@ -45,7 +45,10 @@ describe("heading link marks", () => {
     addHeadingLinks(el, "/d.md", (key) => translate("ru", key));
     const marks = Array.from(el.querySelectorAll(".heading-link"));
     expect(marks.map((m) => m.parentElement?.localName)).toEqual(["h1", "h3"]);
-    expect(marks.map((m) => m.getAttribute("aria-label"))).toEqual([translate("ru", "copyHeadingLink"), translate("ru", "copyHeadingLink")]);
+    expect(marks.map((m) => m.getAttribute("aria-label"))).toEqual([
+      translate("ru", "copyHeadingLink"),
+      translate("ru", "copyHeadingLink"),
+    ]);
     expect(Array.from(el.querySelectorAll("h1, h3"), (h) => h.textContent)).toEqual(before);
   });
 

@@ -1,7 +1,14 @@
 // Local images given their real box before they load: references found in rendered HTML, boxes
 // read a few at a time, and the box each image takes with or without the author's size.
 import { describe, expect, it } from "vitest";
-import { applyImageBoxes, BOX_READS_IN_FLIGHT, fitImageBox, inlineImageBox, localImageRefs, readImageBoxes } from "../../src/enhance/imageBoxes";
+import {
+  applyImageBoxes,
+  BOX_READS_IN_FLIGHT,
+  fitImageBox,
+  inlineImageBox,
+  localImageRefs,
+  readImageBoxes,
+} from "../../src/enhance/imageBoxes";
 import { HELD_SRC_ATTR } from "../../src/enhance/remoteContent";
 import type { ImageBox } from "../../src/shell";
 
@@ -13,7 +20,7 @@ describe("localImageRefs", () => {
       '<p><img src="a.png" alt="a"><img alt="x" src="img/b&amp;c.svg"></p>',
       '<img src="https://example.com/r.png"><img src="data:image/png;base64,AAAA">',
       '<IMG class="x" src="a.png"><img src="caf&#xe9; d.png"><img src="">',
-      "<pre><code>&lt;img src=\"code.png\"&gt;</code></pre>",
+      '<pre><code>&lt;img src="code.png"&gt;</code></pre>',
     ].join("");
     expect(localImageRefs(html)).toEqual(["a.png", "img/b&c.svg", "café d.png"]);
   });
@@ -39,14 +46,70 @@ describe("readImageBoxes", () => {
 });
 
 describe("fitImageBox", () => {
-  const cases: { name: string; attrs: string; box: ImageBox; width: string | null; height: string | null; style: string }[] = [
-    { name: "no size written: its own", attrs: "", box: box(800, 400), width: "800", height: "400", style: "aspect-ratio: 800 / 400;" },
-    { name: "both written: the author's", attrs: 'width="10" height="90"', box: box(800, 400), width: "10", height: "90", style: "" },
-    { name: "a width: the height follows", attrs: 'width="200"', box: box(800, 400), width: "200", height: null, style: "aspect-ratio: 800 / 400;" },
-    { name: "a width in percent: the height follows", attrs: 'width="50%"', box: box(800, 400), width: "50%", height: null, style: "aspect-ratio: 800 / 400;" },
-    { name: "a height: the width follows", attrs: 'height="100"', box: box(800, 400), width: "200", height: "100", style: "aspect-ratio: 800 / 400;" },
-    { name: "a shape only: the column's width", attrs: "", box: box(4, 3, true), width: null, height: null, style: "aspect-ratio: 4 / 3; width: 100%;" },
-    { name: "fractional sizes, rounded to hundredths", attrs: "", box: box(94.4882, 37.7953), width: "94.49", height: "37.8", style: "aspect-ratio: 94.49 / 37.8;" },
+  const cases: {
+    name: string;
+    attrs: string;
+    box: ImageBox;
+    width: string | null;
+    height: string | null;
+    style: string;
+  }[] = [
+    {
+      name: "no size written: its own",
+      attrs: "",
+      box: box(800, 400),
+      width: "800",
+      height: "400",
+      style: "aspect-ratio: 800 / 400;",
+    },
+    {
+      name: "both written: the author's",
+      attrs: 'width="10" height="90"',
+      box: box(800, 400),
+      width: "10",
+      height: "90",
+      style: "",
+    },
+    {
+      name: "a width: the height follows",
+      attrs: 'width="200"',
+      box: box(800, 400),
+      width: "200",
+      height: null,
+      style: "aspect-ratio: 800 / 400;",
+    },
+    {
+      name: "a width in percent: the height follows",
+      attrs: 'width="50%"',
+      box: box(800, 400),
+      width: "50%",
+      height: null,
+      style: "aspect-ratio: 800 / 400;",
+    },
+    {
+      name: "a height: the width follows",
+      attrs: 'height="100"',
+      box: box(800, 400),
+      width: "200",
+      height: "100",
+      style: "aspect-ratio: 800 / 400;",
+    },
+    {
+      name: "a shape only: the column's width",
+      attrs: "",
+      box: box(4, 3, true),
+      width: null,
+      height: null,
+      style: "aspect-ratio: 4 / 3; width: 100%;",
+    },
+    {
+      name: "fractional sizes, rounded to hundredths",
+      attrs: "",
+      box: box(94.4882, 37.7953),
+      width: "94.49",
+      height: "37.8",
+      style: "aspect-ratio: 94.49 / 37.8;",
+    },
   ];
   for (const c of cases) {
     it(c.name, () => {
@@ -54,7 +117,11 @@ describe("fitImageBox", () => {
       holder.innerHTML = `<img ${c.attrs}>`;
       const img = holder.querySelector("img")!;
       fitImageBox(img, c.box);
-      expect([img.getAttribute("width"), img.getAttribute("height"), img.getAttribute("style") ?? ""]).toEqual([c.width, c.height, c.style]);
+      expect([img.getAttribute("width"), img.getAttribute("height"), img.getAttribute("style") ?? ""]).toEqual([
+        c.width,
+        c.height,
+        c.style,
+      ]);
     });
   }
 

@@ -25,9 +25,10 @@ const gif = (w: number, h: number, fw = 1, fh = 1) =>
   `GIF89a${le16(w)}${le16(h)}\x80\0\0${zeros(6)}\x21\xfe\x02hi\0\x2c${le16(0)}${le16(0)}${le16(fw)}${le16(fh)}\0`;
 const webp = (chunk: string, header: string) => `RIFF${le32(100)}WEBP${chunk}${le32(80)}${header}${zeros(8)}`;
 const vp8 = (w: number, h: number) => webp("VP8 ", `\0\0\0\x9d\x01\x2a${le16(w)}${le16(h)}`);
-const vp8l = (w: number, h: number) => webp("VP8L", `\x2f${le32((w - 1) + (h - 1) * 0x4000)}`);
+const vp8l = (w: number, h: number) => webp("VP8L", `\x2f${le32(w - 1 + (h - 1) * 0x4000)}`);
 const vp8x = (w: number, h: number) => webp("VP8X", `${le32(0)}${le24(w - 1)}${le24(h - 1)}`);
-const bmp = (w: number, h: number) => `BM${le32(0)}${le32(0)}${le32(54)}${le32(40)}${le32(w)}${le32(h >>> 0)}${zeros(8)}`;
+const bmp = (w: number, h: number) =>
+  `BM${le32(0)}${le32(0)}${le32(54)}${le32(40)}${le32(w)}${le32(h >>> 0)}${zeros(8)}`;
 
 const svg = (body: string) => `<svg xmlns='http://www.w3.org/2000/svg'>${body}</svg>`;
 // `levels` levels of `fan` references to the level below: fan^(levels-1) elements drawn from a few written.
@@ -42,7 +43,8 @@ const b64 = (mime: string, bytes: string) => `data:${mime};base64,${btoa(bytes)}
 const BOMB = useBomb(10, 10);
 const SMALL_SVG = svg("<rect width='9' height='9'/><use href='#a'/>");
 // A real 1×1 PNG.
-const SMALL_PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+const SMALL_PNG =
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 describe("the image limits", () => {
   it("are the host's numbers", () => {
@@ -55,7 +57,11 @@ describe("the image limits", () => {
       const shift = /^(\d+)\s*<<\s*(\d+)$/.exec(text);
       return shift ? Number(shift[1]) * 2 ** Number(shift[2]) : Number(text);
     };
-    expect({ maxBytes: member("max_bytes"), maxPixels: member("max_pixels"), maxSvgElements: member("max_svg_elements") }).toEqual(IMAGE_LIMITS);
+    expect({
+      maxBytes: member("max_bytes"),
+      maxPixels: member("max_pixels"),
+      maxSvgElements: member("max_svg_elements"),
+    }).toEqual(IMAGE_LIMITS);
   });
 });
 
@@ -93,12 +99,24 @@ describe("checkSvg", () => {
     ["nested references", useBomb(10, 10), "tooManyElements"],
     ["nested references by xlink:href", useBomb(10, 10, "xlink:href"), "tooManyElements"],
     ["nested references spelled with character references", useBomb(10, 10, "href", "&#35;"), "tooManyElements"],
-    ["references by a filter image", svg(`<g id='a'>${rects(600)}</g><filter><feImage href='#a'/></filter>`), "tooManyElements"],
+    [
+      "references by a filter image",
+      svg(`<g id='a'>${rects(600)}</g><filter><feImage href='#a'/></filter>`),
+      "tooManyElements",
+    ],
     ["a reference forward", svg("<use href='#late'/><g id='late'><rect/></g>"), "fine"],
     ["a reference to itself", svg("<g id='a'><use href='#a'/></g>"), "circular"],
-    ["a reference round two elements", svg("<g id='a'><use href=' #b '/></g><g id='b'><use href='#a'/></g>"), "circular"],
+    [
+      "a reference round two elements",
+      svg("<g id='a'><use href=' #b '/></g><g id='b'><use href='#a'/></g>"),
+      "circular",
+    ],
     ["references elsewhere draw nothing here", svg("<use href='other.svg#a'/><use href='#missing'/>"), "fine"],
-    ["markup inside a comment or CDATA", svg("<!-- <!ENTITY x 'y'> <use href='#q'/> -->") + "<![CDATA[<!ENTITY]]>", "fine"],
+    [
+      "markup inside a comment or CDATA",
+      svg("<!-- <!ENTITY x 'y'> <use href='#q'/> -->") + "<![CDATA[<!ENTITY]]>",
+      "fine",
+    ],
     ["a DOCTYPE naming its DTD", `<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x[.dtd'>${svg("")}`, "fine"],
     ["a DOCTYPE with an internal subset", `<!DOCTYPE svg [ <!ENTITY a 'b'> ]>${svg("&a;")}`, "declaresEntities"],
     ["an entity declaration alone", `<!ENTITY a 'b'>${svg("")}`, "declaresEntities"],
@@ -117,32 +135,91 @@ function embeddingCases(bomb: string): [string, string, InlineRefusal | null][] 
   const svgUrl = b64("image/svg+xml", bomb);
   const pngUrl = (side: number) => b64("image/png", png(side, side));
   const inSvg = (body: string) => b64("image/svg+xml", svg(body));
-  const foreign = (html: string) => `<foreignObject width='9' height='9'><div xmlns='http://www.w3.org/1999/xhtml'>${html}</div></foreignObject>`;
+  const foreign = (html: string) =>
+    `<foreignObject width='9' height='9'><div xmlns='http://www.w3.org/1999/xhtml'>${html}</div></foreignObject>`;
   // A style sheet as a data: address, holding a background of `url`.
   const sheet = (url: string, mime = "text/css") => b64(mime, `div{background:url(${url})}`);
   let deep = SMALL_PNG;
   for (let i = 0; i < 6; i++) deep = inSvg(`<image href='${deep}'/>`);
   return [
-    ["an SVG embedding a small PNG, a font and a title saying metadata:", inSvg(`<title>metadata: none</title><image href='${SMALL_PNG}'/><style>@font-face{src:url(data:font/woff2;base64,AAAA)}</style>`), null],
+    [
+      "an SVG embedding a small PNG, a font and a title saying metadata:",
+      inSvg(
+        `<title>metadata: none</title><image href='${SMALL_PNG}'/><style>@font-face{src:url(data:font/woff2;base64,AAAA)}</style>`,
+      ),
+      null,
+    ],
     ["an SVG embedding nested references as an image", inSvg(`<image href='${svgUrl}'/>`), "svg"],
-    ["an SVG embedding them by xlink:href, spelled with references", inSvg(`<image xlink:href='d&#97;ta:image/svg+xml;base64,${btoa(bomb)}'/>`), "svg"],
+    [
+      "an SVG embedding them by xlink:href, spelled with references",
+      inSvg(`<image xlink:href='d&#97;ta:image/svg+xml;base64,${btoa(bomb)}'/>`),
+      "svg",
+    ],
     ["an SVG embedding them in a foreign object's image", inSvg(foreign(`<img src="${svgUrl}"/>`)), "svg"],
-    ["an SVG embedding them in a foreign object's srcset", inSvg(foreign(`<img srcset="a.png 0.5x, ${svgUrl} 1x"/>`)), "svg"],
+    [
+      "an SVG embedding them in a foreign object's srcset",
+      inSvg(foreign(`<img srcset="a.png 0.5x, ${svgUrl} 1x"/>`)),
+      "svg",
+    ],
     ["an SVG embedding them as a background", inSvg(foreign(`<div style="background-image:url(${svgUrl})"/>`)), "svg"],
-    ["an SVG embedding them from its style sheet, escaped", inSvg(`<style><![CDATA[div{background:url("d\\61ta:image/svg+xml;base64,${btoa(bomb)}")}]]></style>`), "svg"],
-    ["an SVG embedding them from its style sheet behind an escaped url(", inSvg(`<style>div{background:u\\72l(data:image/svg+xml;base64,${btoa(bomb)})}</style>`), "svg"],
-    ["an SVG embedding them from its style sheet with a tab in the scheme", inSvg(`<style>div{background:url("da\tta:image/svg+xml;base64,${btoa(bomb)}")}</style>`), "svg"],
-    ["an SVG ending inside a style sheet that embeds them", b64("image/svg+xml", `<svg xmlns='http://www.w3.org/2000/svg'><style>div{background:url(${svgUrl})}`), "svg"],
-    ["an SVG embedding them with a tab in the scheme", inSvg(`<image href='da&#9;ta:image/svg+xml;base64,${btoa(bomb)}'/>`), "svg"],
+    [
+      "an SVG embedding them from its style sheet, escaped",
+      inSvg(`<style><![CDATA[div{background:url("d\\61ta:image/svg+xml;base64,${btoa(bomb)}")}]]></style>`),
+      "svg",
+    ],
+    [
+      "an SVG embedding them from its style sheet behind an escaped url(",
+      inSvg(`<style>div{background:u\\72l(data:image/svg+xml;base64,${btoa(bomb)})}</style>`),
+      "svg",
+    ],
+    [
+      "an SVG embedding them from its style sheet with a tab in the scheme",
+      inSvg(`<style>div{background:url("da\tta:image/svg+xml;base64,${btoa(bomb)}")}</style>`),
+      "svg",
+    ],
+    [
+      "an SVG ending inside a style sheet that embeds them",
+      b64("image/svg+xml", `<svg xmlns='http://www.w3.org/2000/svg'><style>div{background:url(${svgUrl})}`),
+      "svg",
+    ],
+    [
+      "an SVG embedding them with a tab in the scheme",
+      inSvg(`<image href='da&#9;ta:image/svg+xml;base64,${btoa(bomb)}'/>`),
+      "svg",
+    ],
     ["an SVG embedding one PNG of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/>`), null],
-    ["an SVG embedding two PNGs of 60 MP", inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`), "pixels"],
+    [
+      "an SVG embedding two PNGs of 60 MP",
+      inSvg(`<image href='${pngUrl(7746)}'/><image href='${pngUrl(7745)}'/>`),
+      "pixels",
+    ],
     ["an SVG embedding an undecodable image", inSvg("<image href='data:image/png;base64,iVBO*'/>"), "svg"],
     ["SVGs embedded six deep", deep, "svg"],
-    ["an SVG importing a style sheet that embeds them", inSvg(`<style>@import url('${sheet(svgUrl)}');</style>`), "svg"],
-    ["an SVG importing a sheet that imports one embedding them", inSvg(`<style>@import "${b64("text/css", `@import url(${sheet(svgUrl)});`)}";</style>`), "svg"],
-    ["an SVG applying such a sheet by an instruction", b64("image/svg+xml", `<?xml-stylesheet href='${sheet(svgUrl)}'?>${svg("")}`), "svg"],
-    ["an SVG importing a sheet that embeds a small PNG", inSvg(`<style>@import url('${sheet(SMALL_PNG)}');</style>`), null],
-    ["an SVG importing them in a sheet of another type, never applied", inSvg(`<style>@import url('${sheet(svgUrl, "text/plain")}');</style>`), null],
+    [
+      "an SVG importing a style sheet that embeds them",
+      inSvg(`<style>@import url('${sheet(svgUrl)}');</style>`),
+      "svg",
+    ],
+    [
+      "an SVG importing a sheet that imports one embedding them",
+      inSvg(`<style>@import "${b64("text/css", `@import url(${sheet(svgUrl)});`)}";</style>`),
+      "svg",
+    ],
+    [
+      "an SVG applying such a sheet by an instruction",
+      b64("image/svg+xml", `<?xml-stylesheet href='${sheet(svgUrl)}'?>${svg("")}`),
+      "svg",
+    ],
+    [
+      "an SVG importing a sheet that embeds a small PNG",
+      inSvg(`<style>@import url('${sheet(SMALL_PNG)}');</style>`),
+      null,
+    ],
+    [
+      "an SVG importing them in a sheet of another type, never applied",
+      inSvg(`<style>@import url('${sheet(svgUrl, "text/plain")}');</style>`),
+      null,
+    ],
   ];
 }
 
@@ -150,7 +227,8 @@ describe("inlineImageRefusal", () => {
   const bigBomb = useBomb(6, 10); // 10^5 drawn: past the page's 50,000
   const utf16 = (text: string) => `\xff\xfe${Array.from(text, (c) => `${c}\0`).join("")}`;
   // ISO-2022-JP with an escape back to ASCII inside each "<use" and "href", which the web view's decoder takes out.
-  const jis = (text: string) => `<?xml version='1.0' encoding='ISO-2022-JP'?>${text.replace(/<use/g, "<us\x1b(Be").replace(/href/g, "hr\x1b(Bef")}`;
+  const jis = (text: string) =>
+    `<?xml version='1.0' encoding='ISO-2022-JP'?>${text.replace(/<use/g, "<us\x1b(Be").replace(/href/g, "hr\x1b(Bef")}`;
   const cases: [string, string, InlineRefusal | null][] = [
     ["a small SVG", b64("image/svg+xml", SMALL_SVG), null],
     ["a small PNG", SMALL_PNG, null],
@@ -158,15 +236,35 @@ describe("inlineImageRefusal", () => {
     ["nested references, base64", b64("image/svg+xml", bigBomb), "svg"],
     ["nested references, percent-encoded", `data:image/svg+xml,${encodeURIComponent(bigBomb)}`, "svg"],
     ["nested references written out, '#' escaped", `data:image/svg+xml;utf8,${bigBomb.replace(/#/g, "%23")}`, "svg"],
-    ["nested references written out with letters past ASCII", `data:image/svg+xml,${bigBomb.replace(/#/g, "%23")}<!-- é -->`, "svg"],
-    ["nested references, base64 of the URL-safe alphabet", `data:image/svg+xml;base64,${btoa(bigBomb).replace(/\+/g, "-").replace(/\//g, "_")}`, "svg"],
-    ["nested references, base64 broken by white space", b64("image/svg+xml", bigBomb).replace(/(.{76})/g, "$1\n "), "svg"],
+    [
+      "nested references written out with letters past ASCII",
+      `data:image/svg+xml,${bigBomb.replace(/#/g, "%23")}<!-- é -->`,
+      "svg",
+    ],
+    [
+      "nested references, base64 of the URL-safe alphabet",
+      `data:image/svg+xml;base64,${btoa(bigBomb).replace(/\+/g, "-").replace(/\//g, "_")}`,
+      "svg",
+    ],
+    [
+      "nested references, base64 broken by white space",
+      b64("image/svg+xml", bigBomb).replace(/(.{76})/g, "$1\n "),
+      "svg",
+    ],
     ["nested references, base64 partly percent-encoded", b64("image/svg+xml", bigBomb).replace("P", "%50"), "svg"],
     ["nested references in UTF-16", b64("image/svg+xml", utf16(bigBomb)), "svg"],
     ["nested references in ISO-2022-JP, escapes inside the names", b64("image/svg+xml", jis(bigBomb)), "svg"],
-    ["an image in ISO-2022-JP, an escape inside its scheme", b64("image/svg+xml", jis(svg(`<image href='da\x1b(Bt${b64("image/png", png(40000, 40000)).slice(3)}'/>`))), "pixels"],
+    [
+      "an image in ISO-2022-JP, an escape inside its scheme",
+      b64("image/svg+xml", jis(svg(`<image href='da\x1b(Bt${b64("image/png", png(40000, 40000)).slice(3)}'/>`))),
+      "pixels",
+    ],
     ["Japanese text in ISO-2022-JP", b64("image/svg+xml", jis(svg("<text>\x1b$BF|K\\\x1b(B</text>"))), null],
-    ["nested references under a type spelled otherwise", b64(" IMAGE/SVG+XML ;charset=utf-8", bigBomb).replace(";base64", "; BASE64"), "svg"],
+    [
+      "nested references under a type spelled otherwise",
+      b64(" IMAGE/SVG+XML ;charset=utf-8", bigBomb).replace(";base64", "; BASE64"),
+      "svg",
+    ],
     ["nested references behind a tab in the scheme", `da\tta:image/svg+xml;base64,${btoa(bigBomb)}`, "svg"],
     ["nested references as text, not drawn as SVG", b64("text/plain", bigBomb), null],
     ["an SVG declaring entities", b64("image/svg+xml", `<!DOCTYPE svg [<!ENTITY a 'b'>]>${svg("&a;")}`), "svg"],
@@ -196,7 +294,9 @@ describe("preparing inline images", () => {
 
   async function prepared(markdown: string, allowRemoteImages = true): Promise<HTMLElement> {
     const box = document.createElement("div");
-    box.append(prepareContent((await renderMarkdown(markdown)).html, { allowRemoteImages, baseUrl: "quex://app/index.html" }));
+    box.append(
+      prepareContent((await renderMarkdown(markdown)).html, { allowRemoteImages, baseUrl: "quex://app/index.html" }),
+    );
     return box;
   }
 
@@ -205,11 +305,21 @@ describe("preparing inline images", () => {
     ["a Markdown image", (url) => `![x](${url})`, "img", "src"],
     ["an HTML image", (url) => `<img src="${url}">`, "img", "src"],
     ["a candidate of a srcset", (url) => `<img src="a.png" srcset="a.png 0.5x, ${url} 1x">`, "img", "srcset"],
-    ["a picture's source", (url) => `<picture><source srcset="b.png 0.5x, ${url} 1x"><img src="a.png"></picture>`, "source", "srcset"],
+    [
+      "a picture's source",
+      (url) => `<picture><source srcset="b.png 0.5x, ${url} 1x"><img src="a.png"></picture>`,
+      "source",
+      "srcset",
+    ],
     ["an SVG image", (url) => `<svg><image href="${url}"></image></svg>`, "image", "href"],
     ["an SVG image by xlink:href", (url) => `<svg><image xlink:href="${url}"></image></svg>`, "image", "xlink:href"],
     ["an SVG paint", (url) => `<svg><rect mask="url(${url})"></rect></svg>`, "rect", "mask"],
-    ["a style's background", (url) => `<div style="color: red; background-image: url('${url}')">x</div>`, "div", "style"],
+    [
+      "a style's background",
+      (url) => `<div style="color: red; background-image: url('${url}')">x</div>`,
+      "div",
+      "style",
+    ],
   ];
   // With remote images on, nothing else takes these attributes away (a srcset goes whole while they are off).
   it.each(cases)("keeps %s of a small SVG and takes a refused one away", async (_name, doc, selector, attr) => {
@@ -223,7 +333,9 @@ describe("preparing inline images", () => {
 
   it("holds a refused image for the enhancement and keeps the rest of a style", async () => {
     const tabbed = BOMB_URL.replace("data:", "da\tta:");
-    const box = await prepared(`![x](${BOMB_URL})\n\n<div style="color: red; background-image: url('${tabbed}')">x</div>`);
+    const box = await prepared(
+      `![x](${BOMB_URL})\n\n<div style="color: red; background-image: url('${tabbed}')">x</div>`,
+    );
     expect(box.querySelector("img")?.getAttribute(HELD_SRC_ATTR)).toBe(BOMB_URL);
     expect(box.querySelector("div")?.getAttribute("style")).toBe("color: red;");
   });

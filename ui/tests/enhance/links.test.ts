@@ -1,6 +1,12 @@
 // Link clicks: the decision by href, the confirmation text, and what the handler does with each.
 import { describe, expect, it } from "vitest";
-import { handleContentClick, linkAction, shownDomain, type LinkAction, type LinkServices } from "../../src/enhance/links";
+import {
+  handleContentClick,
+  linkAction,
+  shownDomain,
+  type LinkAction,
+  type LinkServices,
+} from "../../src/enhance/links";
 import { wording } from "../../src/i18n";
 
 describe("shownDomain", () => {
@@ -13,28 +19,104 @@ describe("shownDomain", () => {
   });
 });
 
-const refused = (href: string): LinkAction => ({ kind: "refused", notice: `已阻止无法确定目标站点的链接：\n${JSON.stringify(href)}` });
+const refused = (href: string): LinkAction => ({
+  kind: "refused",
+  notice: `已阻止无法确定目标站点的链接：\n${JSON.stringify(href)}`,
+});
 
 describe("linkAction", () => {
   const long = `https://example.com/${"x".repeat(120)}`;
   const manyBreaks = `https://bank.example.com${"\n".repeat(40)}@evil.example/x`;
   const cases: [string, string, ReturnType<typeof linkAction>][] = [
-    ["https link", "https://example.com/p", { kind: "external", url: "https://example.com/p", prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/p" }],
-    ["upper-case scheme and host", "HTTPS://Example.COM", { kind: "external", url: "https://example.com/", prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/" }],
-    ["mailto", "mailto:a@b.c", { kind: "external", url: "mailto:a@b.c", prompt: "打开外部链接？\n目标域名：mailto:a@b.c\nmailto:a@b.c" }],
-    ["long address cut to 100 characters", long, { kind: "external", url: long, prompt: `打开外部链接？\n目标域名：example.com\n${long.slice(0, 100)}` }],
+    [
+      "https link",
+      "https://example.com/p",
+      {
+        kind: "external",
+        url: "https://example.com/p",
+        prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/p",
+      },
+    ],
+    [
+      "upper-case scheme and host",
+      "HTTPS://Example.COM",
+      {
+        kind: "external",
+        url: "https://example.com/",
+        prompt: "打开外部链接？\n目标域名：example.com\nhttps://example.com/",
+      },
+    ],
+    [
+      "mailto",
+      "mailto:a@b.c",
+      { kind: "external", url: "mailto:a@b.c", prompt: "打开外部链接？\n目标域名：mailto:a@b.c\nmailto:a@b.c" },
+    ],
+    [
+      "long address cut to 100 characters",
+      long,
+      { kind: "external", url: long, prompt: `打开外部链接？\n目标域名：example.com\n${long.slice(0, 100)}` },
+    ],
     // The site that opens is the one named, with the user part shown apart.
-    ["user part before the host", "https://bank.example.com@evil.example/", { kind: "external", url: "https://bank.example.com@evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\n用户名：bank.example.com\nhttps://bank.example.com@evil.example/" }],
-    ["user and password", "http://me:secret@host.example/", { kind: "external", url: "http://me:secret@host.example/", prompt: "打开外部链接？\n目标域名：host.example\n用户名：me:…\nhttp://me:secret@host.example/" }],
-    ["non-ASCII host shows its punycode", "https://Bücher.example/a", { kind: "external", url: "https://xn--bcher-kva.example/a", prompt: "打开外部链接？\n目标域名：bücher.example（xn--bcher-kva.example）\nhttps://xn--bcher-kva.example/a" }],
-    ["percent-encoded host is decoded", "https://%65vil.example/", { kind: "external", url: "https://evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/" }],
+    [
+      "user part before the host",
+      "https://bank.example.com@evil.example/",
+      {
+        kind: "external",
+        url: "https://bank.example.com@evil.example/",
+        prompt:
+          "打开外部链接？\n目标域名：evil.example\n用户名：bank.example.com\nhttps://bank.example.com@evil.example/",
+      },
+    ],
+    [
+      "user and password",
+      "http://me:secret@host.example/",
+      {
+        kind: "external",
+        url: "http://me:secret@host.example/",
+        prompt: "打开外部链接？\n目标域名：host.example\n用户名：me:…\nhttp://me:secret@host.example/",
+      },
+    ],
+    [
+      "non-ASCII host shows its punycode",
+      "https://Bücher.example/a",
+      {
+        kind: "external",
+        url: "https://xn--bcher-kva.example/a",
+        prompt: "打开外部链接？\n目标域名：bücher.example（xn--bcher-kva.example）\nhttps://xn--bcher-kva.example/a",
+      },
+    ],
+    [
+      "percent-encoded host is decoded",
+      "https://%65vil.example/",
+      {
+        kind: "external",
+        url: "https://evil.example/",
+        prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/",
+      },
+    ],
     ["line breaks before the host", manyBreaks, refused(manyBreaks.slice(0, 100))],
-    ["tab before the host", "https://bank.example.com\t@evil.example/", refused("https://bank.example.com\t@evil.example/")],
-    ["backslash before the host", "https://bank.example.com\\@evil.example/", refused("https://bank.example.com\\@evil.example/")],
+    [
+      "tab before the host",
+      "https://bank.example.com\t@evil.example/",
+      refused("https://bank.example.com\t@evil.example/"),
+    ],
+    [
+      "backslash before the host",
+      "https://bank.example.com\\@evil.example/",
+      refused("https://bank.example.com\\@evil.example/"),
+    ],
     ["space in the host", "https://bank example.com/", refused("https://bank example.com/")],
     ["control character in the path", "https://example.com/a\u0001", refused("https://example.com/a\u0001")],
     ["no host", "https://", refused("https://")],
-    ["extra slashes are read past, and the site named is the one opened", "https:///evil.example", { kind: "external", url: "https://evil.example/", prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/" }],
+    [
+      "extra slashes are read past, and the site named is the one opened",
+      "https:///evil.example",
+      {
+        kind: "external",
+        url: "https://evil.example/",
+        prompt: "打开外部链接？\n目标域名：evil.example\nhttps://evil.example/",
+      },
+    ],
     ["unparsable", "https://exa[mple.com/", refused("https://exa[mple.com/")],
     ["anchor", "#intro", { kind: "anchor", id: "intro" }],
     ["encoded anchor stays encoded", "#%E6%A6%82%E8%BF%B0", { kind: "anchor", id: "%E6%A6%82%E8%BF%B0" }],
@@ -45,7 +127,11 @@ describe("linkAction", () => {
     ["file scheme", "file:///etc/hosts", { kind: "local", href: "file:///etc/hosts" }],
     ["FILE scheme in capitals", "FILE:///etc/hosts", { kind: "local", href: "FILE:///etc/hosts" }],
     ["leading space is not a scheme", " https://x.y", { kind: "local", href: " https://x.y" }],
-    ["javascript scheme", "javascript:alert(1)", { kind: "refused", notice: "不支持打开此类链接：\njavascript:alert(1)" }],
+    [
+      "javascript scheme",
+      "javascript:alert(1)",
+      { kind: "refused", notice: "不支持打开此类链接：\njavascript:alert(1)" },
+    ],
     ["another scheme", "ftp://x.test/a", { kind: "refused", notice: "不支持打开此类链接：\nftp://x.test/a" }],
     ["a drive letter reads as a scheme", "C:/x.md", { kind: "refused", notice: "不支持打开此类链接：\nC:/x.md" }],
     ["no href", "", { kind: "refused", notice: "不支持打开此类链接：\n" }],
@@ -59,7 +145,9 @@ describe("linkAction", () => {
       prompt: "Open external link?\nTarget domain: x.test\nUser name: u\nhttps://u@x.test/p",
     });
     expect(linkAction("tel:123", en)).toMatchObject({ notice: "This kind of link is not opened: \ntel:123" });
-    expect(linkAction("https://a b.test", wording("de"))).toMatchObject({ notice: expect.stringMatching(/^Link blockiert/) });
+    expect(linkAction("https://a b.test", wording("de"))).toMatchObject({
+      notice: expect.stringMatching(/^Link blockiert/),
+    });
   });
 });
 
@@ -67,7 +155,8 @@ function fakeServices(answer: boolean, openResult: Promise<unknown> = Promise.re
   const log: string[] = [];
   const target = document.createElement("h2");
   target.id = "intro";
-  target.scrollIntoView = (options?: boolean | ScrollIntoViewOptions) => void log.push(`scroll ${JSON.stringify(options)}`);
+  target.scrollIntoView = (options?: boolean | ScrollIntoViewOptions) =>
+    void log.push(`scroll ${JSON.stringify(options)}`);
   const services: LinkServices = {
     confirm: (text) => (log.push(`confirm ${text}`), answer),
     alert: (text) => void log.push(`alert ${text}`),
@@ -92,7 +181,10 @@ describe("handleContentClick", () => {
     const { log, services } = fakeServices(true);
     const event = click('<p><a href="https://example.com/x"><b>go</b></a></p>', "b", services);
     expect(event.defaultPrevented).toBe(true);
-    expect(log).toEqual(["confirm 打开外部链接？\n目标域名：example.com\nhttps://example.com/x", "open https://example.com/x"]);
+    expect(log).toEqual([
+      "confirm 打开外部链接？\n目标域名：example.com\nhttps://example.com/x",
+      "open https://example.com/x",
+    ]);
   });
 
   it("does nothing more when the confirmation is declined", () => {
@@ -129,7 +221,11 @@ describe("handleContentClick", () => {
 
   it("takes image-map areas and SVG links through the same gate", () => {
     const { log, services } = fakeServices(false);
-    const area = click('<map name="m"><area href="https://evil.example/a" shape="rect" coords="0,0,9,9"></map>', "area", services);
+    const area = click(
+      '<map name="m"><area href="https://evil.example/a" shape="rect" coords="0,0,9,9"></map>',
+      "area",
+      services,
+    );
     const svg = click(
       '<svg><a href="https://evil.example/b"><text>t</text></a><a xlink:href="https://evil.example/c"><rect></rect></a></svg>',
       "text",

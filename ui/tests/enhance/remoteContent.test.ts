@@ -59,10 +59,25 @@ function prepared(html: string, allowRemoteImages = false): HTMLElement {
 
 describe("prepareContent", () => {
   const imageCases: [string, string, boolean, { src: string | null; held: string | null }][] = [
-    ["a remote image while blocked", '<img src="https://t.test/a.png">', false, { src: null, held: "https://t.test/a.png" }],
-    ["a remote image while allowed", '<img src="https://t.test/a.png">', true, { src: "https://t.test/a.png", held: null }],
+    [
+      "a remote image while blocked",
+      '<img src="https://t.test/a.png">',
+      false,
+      { src: null, held: "https://t.test/a.png" },
+    ],
+    [
+      "a remote image while allowed",
+      '<img src="https://t.test/a.png">',
+      true,
+      { src: "https://t.test/a.png", held: null },
+    ],
     ["a local image", '<img src="pics/a.png">', true, { src: null, held: "pics/a.png" }],
-    ["a protocol-relative image even while allowed", '<img src="//t.test/a.png">', true, { src: null, held: "//t.test/a.png" }],
+    [
+      "a protocol-relative image even while allowed",
+      '<img src="//t.test/a.png">',
+      true,
+      { src: null, held: "//t.test/a.png" },
+    ],
     ["a data image", '<img src="data:image/png;base64,AA">', false, { src: "data:image/png;base64,AA", held: null }],
     ["a blob image", '<img src="BLOB:x">', false, { src: "BLOB:x", held: null }],
     ["an image without src", "<img alt=x>", false, { src: null, held: null }],
@@ -94,7 +109,9 @@ describe("prepareContent", () => {
   });
 
   it("keeps links, in-page references and local media", () => {
-    const box = prepared('<a href="https://t.test/x">x</a><svg><a href="https://t.test/y"><rect fill="url(#g)"></rect></a><use href="#sym"></use></svg><video src="clip.mp4"></video>');
+    const box = prepared(
+      '<a href="https://t.test/x">x</a><svg><a href="https://t.test/y"><rect fill="url(#g)"></rect></a><use href="#sym"></use></svg><video src="clip.mp4"></video>',
+    );
     expect(box.querySelector("a")?.getAttribute("href")).toBe("https://t.test/x");
     expect(box.querySelector("svg a")?.getAttribute("href")).toBe("https://t.test/y");
     expect(box.querySelector("rect")?.getAttribute("fill")).toBe("url(#g)");
@@ -103,7 +120,9 @@ describe("prepareContent", () => {
   });
 
   it("drops remote images from style attributes and keeps the rest of the style", () => {
-    const box = prepared('<div style="color: red; background-image: url(https://t.test/b.png)">x</div><p style="color: blue">y</p>');
+    const box = prepared(
+      '<div style="color: red; background-image: url(https://t.test/b.png)">x</div><p style="color: blue">y</p>',
+    );
     const div = box.querySelector("div");
     expect(div?.style.color).toBe("red");
     expect(div?.getAttribute("style") ?? "").not.toContain("t.test");

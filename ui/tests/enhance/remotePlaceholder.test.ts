@@ -37,7 +37,7 @@ const README = [
   "",
   "| badge |",
   "|---|",
-  "| <img src=\"https://img.test/cell.svg\" alt=\"cell\" height=\"20\"> |",
+  '| <img src="https://img.test/cell.svg" alt="cell" height="20"> |',
   "",
   "![Old](http://img.test/old.png)",
   "",
@@ -54,13 +54,16 @@ async function enhanced(allowRemoteImages: boolean, lang = "en"): Promise<HTMLEl
 
 const shown = (article: HTMLElement) =>
   Array.from(article.querySelectorAll("img, .asset-placeholder"), (el) =>
-    el.localName === "img" ? `img ${el.getAttribute("src")}` : `${el.localName}${el.getAttribute("role") ? "[button]" : ""} ${el.textContent?.split("\n")[0]}`,
+    el.localName === "img"
+      ? `img ${el.getAttribute("src")}`
+      : `${el.localName}${el.getAttribute("role") ? "[button]" : ""} ${el.textContent?.split("\n")[0]}`,
   );
 
 describe("remote image placeholders", () => {
   it("keeps badges in their line as chips with their alt text and makes a lone picture a notice block", async () => {
     const article = await enhanced(false);
-    const notice = "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ Remote images” in the top bar to load them all.";
+    const notice =
+      "🔒 Remote image not loaded, to keep your reading private. Click to load this one, or turn on “🖼️ Remote images” in the top bar to load them all.";
     expect(shown(article)).toEqual([
       "span[button] 🔒 Build",
       "span[button] 🔒 npm",
@@ -71,12 +74,16 @@ describe("remote image placeholders", () => {
     ]);
     const badge = article.querySelector<HTMLElement>("span.asset-placeholder")!;
     expect(badge.title).toBe(`${notice}\nhttps://img.test/build.svg`);
-    expect(article.querySelectorAll("div.asset-placeholder")[0]?.textContent).toBe(`${notice}\nScreenshot of the app: https://img.test/screen.png`);
+    expect(article.querySelectorAll("div.asset-placeholder")[0]?.textContent).toBe(
+      `${notice}\nScreenshot of the app: https://img.test/screen.png`,
+    );
   });
 
   it("names the control by its own label in the reader's language", async () => {
     const article = await enhanced(false, "de");
-    expect(article.querySelector("span.asset-placeholder")?.getAttribute("title")).toContain(`„🖼️ ${translate("de", "remote")}“`);
+    expect(article.querySelector("span.asset-placeholder")?.getAttribute("title")).toContain(
+      `„🖼️ ${translate("de", "remote")}“`,
+    );
   });
 
   it("loads only the clicked image, in its place, without following its link", async () => {

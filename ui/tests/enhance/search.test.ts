@@ -15,7 +15,8 @@ import {
 } from "../../src/enhance/search";
 
 // Most cases search a bare text, letter case ignored.
-const highlightHits = (el: HTMLElement, text: string | SearchQuery) => highlightQuery(el, typeof text === "string" ? q(text) : text);
+const highlightHits = (el: HTMLElement, text: string | SearchQuery) =>
+  highlightQuery(el, typeof text === "string" ? q(text) : text);
 
 const q = (text: string, matchCase = false, wholeWord = false) => ({ text, matchCase, wholeWord });
 
@@ -57,12 +58,42 @@ function marks(el: Element): string[] {
 
 describe("highlightHits", () => {
   const cases: [string, string, string, string[], string][] = [
-    ["three marks in banana", "<p>banana</p>", "a", ["a", "a", "a"], "<p>b<mark class=\"hit\">a</mark>n<mark class=\"hit\">a</mark>n<mark class=\"hit\">a</mark></p>"],
-    ["non-overlapping occurrences", "<p>aaaa</p>", "aa", ["aa", "aa"], '<p><mark class="hit">aa</mark><mark class="hit">aa</mark></p>'],
+    [
+      "three marks in banana",
+      "<p>banana</p>",
+      "a",
+      ["a", "a", "a"],
+      '<p>b<mark class="hit">a</mark>n<mark class="hit">a</mark>n<mark class="hit">a</mark></p>',
+    ],
+    [
+      "non-overlapping occurrences",
+      "<p>aaaa</p>",
+      "aa",
+      ["aa", "aa"],
+      '<p><mark class="hit">aa</mark><mark class="hit">aa</mark></p>',
+    ],
     ["odd run leaves a rest", "<p>aaa</p>", "aa", ["aa"], '<p><mark class="hit">aa</mark>a</p>'],
-    ["document's own letter case", "<p>Foo FOO foo</p>", "fOO", ["Foo", "FOO", "foo"], '<p><mark class="hit">Foo</mark> <mark class="hit">FOO</mark> <mark class="hit">foo</mark></p>'],
-    ["only inside one text node", "<p>fo<b>o</b> foo</p>", "foo", ["foo"], '<p>fo<b>o</b> <mark class="hit">foo</mark></p>'],
-    ["text in code and buttons", '<pre><code>let x</code></pre><button>let</button>', "let", ["let", "let"], '<pre><code><mark class="hit">let</mark> x</code></pre><button><mark class="hit">let</mark></button>'],
+    [
+      "document's own letter case",
+      "<p>Foo FOO foo</p>",
+      "fOO",
+      ["Foo", "FOO", "foo"],
+      '<p><mark class="hit">Foo</mark> <mark class="hit">FOO</mark> <mark class="hit">foo</mark></p>',
+    ],
+    [
+      "only inside one text node",
+      "<p>fo<b>o</b> foo</p>",
+      "foo",
+      ["foo"],
+      '<p>fo<b>o</b> <mark class="hit">foo</mark></p>',
+    ],
+    [
+      "text in code and buttons",
+      "<pre><code>let x</code></pre><button>let</button>",
+      "let",
+      ["let", "let"],
+      '<pre><code><mark class="hit">let</mark> x</code></pre><button><mark class="hit">let</mark></button>',
+    ],
     ["a leading space in the needle", "<p>a foo</p>", " foo", [" foo"], '<p>a<mark class="hit"> foo</mark></p>'],
     ["nothing found", "<p>abc</p>", "x", [], "<p>abc</p>"],
   ];
@@ -107,7 +138,7 @@ describe("highlightHits", () => {
   });
 
   it("marks text inside SVG, style sheets included", () => {
-    const el = article('<svg><style>.node{fill:red}</style><text>node</text></svg>');
+    const el = article("<svg><style>.node{fill:red}</style><text>node</text></svg>");
     highlightHits(el, "node");
     expect(marks(el)).toEqual(["node", "node"]);
     clearHits(el);
@@ -146,9 +177,10 @@ describe("highlightHitsNearFirst", () => {
       await highlightHitsNearFirst(slow, typeof text === "string" ? q(text) : text, atOnce);
       highlightHits(quick, text);
       expect(slow.innerHTML, JSON.stringify(text)).toBe(quick.innerHTML);
-      expect(Array.from(slow.querySelectorAll("p"), (p) => p.childNodes.length), JSON.stringify(text)).toEqual(
-        Array.from(quick.querySelectorAll("p"), (p) => p.childNodes.length),
-      );
+      expect(
+        Array.from(slow.querySelectorAll("p"), (p) => p.childNodes.length),
+        JSON.stringify(text),
+      ).toEqual(Array.from(quick.querySelectorAll("p"), (p) => p.childNodes.length));
     }
   });
 
@@ -168,17 +200,24 @@ describe("highlightHitsNearFirst", () => {
   });
 
   it("redoes a table in parts a part at a time, leaving the parts without a hit in the page", async () => {
-    const box = (cell: string) => `<div class="table-part-box"><table class="table-part"><tbody><tr><td>${cell}</td></tr></tbody></table></div>`;
-    const el = article(`<div class="table-wrap table-parts"><table><tbody><tr><td>alpha</td></tr></tbody></table>${box("beta")}${box("gamma")}</div>`);
+    const box = (cell: string) =>
+      `<div class="table-part-box"><table class="table-part"><tbody><tr><td>${cell}</td></tr></tbody></table></div>`;
+    const el = article(
+      `<div class="table-wrap table-parts"><table><tbody><tr><td>alpha</td></tr></tbody></table>${box("beta")}${box("gamma")}</div>`,
+    );
     const moved: Node[] = [];
-    const observer = new MutationObserver((records) => records.forEach((r) => moved.push(...Array.from(r.removedNodes))));
+    const observer = new MutationObserver((records) =>
+      records.forEach((r) => moved.push(...Array.from(r.removedNodes))),
+    );
     observer.observe(el, { childList: true, subtree: true });
     expect(await highlightHitsNearFirst(el, q("gamma"), atOnce)).toBe(true);
     await Promise.resolve();
     observer.disconnect();
     expect(marks(el)).toEqual(["gamma"]);
     // Only the part with the hit went aside and back.
-    expect(moved.filter((n) => n instanceof Element).map((n) => (n as Element).localName + ":" + n.textContent)).toEqual(["table:gamma"]);
+    expect(
+      moved.filter((n) => n instanceof Element).map((n) => (n as Element).localName + ":" + n.textContent),
+    ).toEqual(["table:gamma"]);
   });
 
   function laidOut(count: number, height: number, scrolled: number) {
@@ -200,7 +239,11 @@ describe("highlightHitsNearFirst", () => {
       isCurrent: () => current,
       pause: async (changed: number) => {
         counts.push(changed);
-        seen.push(Array.from(el.querySelectorAll("p"), (p, i) => (p.querySelector("mark") ? i : -1)).filter((i) => i >= 0).join(","));
+        seen.push(
+          Array.from(el.querySelectorAll("p"), (p, i) => (p.querySelector("mark") ? i : -1))
+            .filter((i) => i >= 0)
+            .join(","),
+        );
         if (seen.length === 4) current = false;
       },
     };
@@ -333,12 +376,37 @@ describe("the current hit", () => {
 
 describe("hitContext", () => {
   const cases: [string, string, number, { before: string; hit: string; after: string; line: number | null }][] = [
-    ["rendered text around the hit, spaces folded", '<p data-line="3">Some <em>bold</em>   text with the needle in it</p>', 0, { before: "Some bold text with the ", hit: "needle", after: " in it", line: 3 }],
-    ["the line within a paragraph", '<p data-line="10">one\ntwo\nthe needle</p>', 0, { before: "one two the ", hit: "needle", after: "", line: 12 }],
-    ["the line within code", '<div class="code-block" data-line="20"><pre><code>a\nb\nneedle()</code></pre></div>', 0, { before: "", hit: "needle", after: "()", line: 22 }],
-    ["a list item's own line", '<ul data-line="5"><li data-line="5">x</li><li data-line="6">needle</li></ul>', 0, { before: "", hit: "needle", after: "", line: 6 }],
+    [
+      "rendered text around the hit, spaces folded",
+      '<p data-line="3">Some <em>bold</em>   text with the needle in it</p>',
+      0,
+      { before: "Some bold text with the ", hit: "needle", after: " in it", line: 3 },
+    ],
+    [
+      "the line within a paragraph",
+      '<p data-line="10">one\ntwo\nthe needle</p>',
+      0,
+      { before: "one two the ", hit: "needle", after: "", line: 12 },
+    ],
+    [
+      "the line within code",
+      '<div class="code-block" data-line="20"><pre><code>a\nb\nneedle()</code></pre></div>',
+      0,
+      { before: "", hit: "needle", after: "()", line: 22 },
+    ],
+    [
+      "a list item's own line",
+      '<ul data-line="5"><li data-line="5">x</li><li data-line="6">needle</li></ul>',
+      0,
+      { before: "", hit: "needle", after: "", line: 6 },
+    ],
     ["no line noted", "<div>a needle</div>", 0, { before: "a ", hit: "needle", after: "", line: null }],
-    ["the second hit of a block", '<p data-line="1">needle and needle</p>', 1, { before: "needle and ", hit: "needle", after: "", line: 1 }],
+    [
+      "the second hit of a block",
+      '<p data-line="1">needle and needle</p>',
+      1,
+      { before: "needle and ", hit: "needle", after: "", line: 1 },
+    ],
   ];
   it.each(cases)("%s", (_name, html, k, expected) => {
     const el = article(html);

@@ -60,7 +60,10 @@ function harness(options: {
     state: {
       doc,
       pastedText: options.pasted ?? null,
-      renderResult: options.html === null ? null : { html: options.html ?? "<h1>T</h1>", frontMatter: { data: options.frontMatter ?? null } },
+      renderResult:
+        options.html === null
+          ? null
+          : { html: options.html ?? "<h1>T</h1>", frontMatter: { data: options.frontMatter ?? null } },
       lang: "zh",
     },
     article: options.article === false ? null : article,
@@ -116,7 +119,10 @@ describe("exportHtml", () => {
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "notes.html", title: "导出为" }]);
     expect(h.calls[1]).toEqual([
       "write_text_file",
-      { path: "/out/file", contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>', "en") },
+      {
+        path: "/out/file",
+        contents: htmlDocument("notes.md", "body{color:red}", '<h1 id="t">T</h1><p>Body x</p>', "en"),
+      },
     ]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
@@ -137,11 +143,20 @@ describe("exportHtml", () => {
   });
 
   it("works without the article (source view) from the render result, drawing its diagrams, and names pasted text 'document'", async () => {
-    const h = harness({ file: null, pasted: "# P", article: false, html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>' });
+    const h = harness({
+      file: null,
+      pasted: "# P",
+      article: false,
+      html: '<h1>P</h1><div class="mermaid-block" data-mermaid="0" data-src="graph TD">图表渲染中…</div>',
+    });
     await exportHtml(h.src, h.page);
     expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: "document.html", title: "导出为" }]);
-    const body = '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
-    expect(h.calls[1]).toEqual(["write_text_file", { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body, "en") }]);
+    const body =
+      '<h1 dir="auto">P</h1><div class="mermaid-block"><div class="mermaid-svg"><svg class="drawn"><text>graph TD</text></svg></div></div>';
+    expect(h.calls[1]).toEqual([
+      "write_text_file",
+      { path: "/out/file", contents: htmlDocument("document", "body{color:red}", body, "en") },
+    ]);
     expect(h.statuses).toEqual(["导出成功"]);
   });
 
@@ -223,7 +238,9 @@ describe("copyAsRichText", () => {
       '<div class="table-wrap table-parts"><table><tbody><tr><td>a</td></tr></tbody></table>' +
       '<div class="table-part-box"><table class="table-part"><tbody><tr><td>b</td></tr></tbody></table></div></div>';
     const before = article.innerHTML;
-    expect(richCopyHtml(article)).toBe('<div><div class="table-wrap"><table><tbody><tr><td>a</td></tr><tr><td>b</td></tr></tbody></table></div></div>');
+    expect(richCopyHtml(article)).toBe(
+      '<div><div class="table-wrap"><table><tbody><tr><td>a</td></tr><tr><td>b</td></tr></tbody></table></div></div>',
+    );
     expect(article.innerHTML).toBe(before);
   });
 
@@ -255,7 +272,10 @@ describe("exportPdf and exportWord", () => {
         const h = harness({ file: { name: "Notes.MD", content: "", dir: "/home/r/docs" } });
         await c.run(h.src, h.page);
         expect(h.exports).toEqual([[c.kind, "Notes.MD"]]);
-        expect(h.calls[0]).toEqual(["dialog_save", { defaultPath: `/home/r/docs/Notes.MD.${c.kind}`, title: "导出为" }]);
+        expect(h.calls[0]).toEqual([
+          "dialog_save",
+          { defaultPath: `/home/r/docs/Notes.MD.${c.kind}`, title: "导出为" },
+        ]);
         expect(h.calls[1][0]).toBe(c.writes);
         expect(h.statuses).toEqual(["导出成功"]);
         expect(h.printed).toBe(0);
@@ -288,10 +308,17 @@ describe("exportPdf and exportWord", () => {
 
   it("prints the PDF with the front matter's title and author, and leaves nothing of the print behind", async () => {
     const h = harness({});
-    h.src.state.renderResult = { html: "", frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"], lang: "de-AT" } } };
+    h.src.state.renderResult = {
+      html: "",
+      frontMatter: { data: { title: "A Study", author: ["Ann", "Bo"], lang: "de-AT" } },
+    };
     await exportPdf(h.src, h.page);
     const [, args] = h.calls[1] as [string, { title: string; author: string; lang: string; marks: unknown[] }];
-    expect({ title: args.title, author: args.author, lang: args.lang }).toEqual({ title: "A Study", author: "Ann, Bo", lang: "de-AT" });
+    expect({ title: args.title, author: args.author, lang: args.lang }).toEqual({
+      title: "A Study",
+      author: "Ann, Bo",
+      lang: "de-AT",
+    });
     expect(args.marks).toContainEqual({ text: "T", level: 1, at: 0 });
     expect(document.querySelector(".qx-print-root")).toBeNull();
     expect(document.documentElement.classList.contains("qx-printing")).toBe(false);
@@ -304,7 +331,10 @@ describe("exportPdf and exportWord", () => {
     // The placeholder stands where the enhancement replaced the image, inside its paragraph.
     const img = Object.assign(document.createElement("img"), { alt: "A chart" });
     h.src.article!.querySelector("p")!.append(img);
-    replaceRemoteImage(img, "https://example.com/c.png", "blocked", { text: (key) => translate("zh", key), say: (m) => say("zh", m) });
+    replaceRemoteImage(img, "https://example.com/c.png", "blocked", {
+      text: (key) => translate("zh", key),
+      say: (m) => say("zh", m),
+    });
     h.src.state.renderResult = {
       html: '<p><img src="https://example.com/c.png" alt="A chart"></p>',
       frontMatter: { data: { title: "A Study", author: "Ann", lang: "de" } },

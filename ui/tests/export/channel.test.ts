@@ -22,7 +22,8 @@ const BYTES = new Uint8Array([37, 80, 68, 70, 0, 255]);
 function blobBytes(blob: Blob): Promise<Uint8Array> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => (reader.result instanceof ArrayBuffer ? resolve(new Uint8Array(reader.result)) : reject(new Error("no bytes")));
+    reader.onload = () =>
+      reader.result instanceof ArrayBuffer ? resolve(new Uint8Array(reader.result)) : reject(new Error("no bytes"));
     reader.onerror = () => reject(reader.error);
     reader.readAsArrayBuffer(blob);
   });

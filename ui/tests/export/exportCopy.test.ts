@@ -39,7 +39,12 @@ interface Drawn {
   remote: boolean[];
 }
 
-function options(theme: "light" | "dark", allowRemoteImages: boolean, drawn: Drawn, fails: string[] = []): ExportCopyOptions {
+function options(
+  theme: "light" | "dark",
+  allowRemoteImages: boolean,
+  drawn: Drawn,
+  fails: string[] = [],
+): ExportCopyOptions {
   return {
     theme,
     allowRemoteImages,
@@ -114,7 +119,9 @@ describe("exportCopy", () => {
       expect(facts).toEqual(images);
       if (!allow) expect(copy.querySelector(".asset-placeholder")?.textContent).toContain("https://example.org/r.png");
       // An inline image past the limits is not embedded: its placeholder says why.
-      expect(Array.from(copy.querySelectorAll(".asset-placeholder")).at(-1)?.textContent).toBe(`🖼️ Image too large to show: ${HUGE_PNG.slice(0, 48)}…`);
+      expect(Array.from(copy.querySelectorAll(".asset-placeholder")).at(-1)?.textContent).toBe(
+        `🖼️ Image too large to show: ${HUGE_PNG.slice(0, 48)}…`,
+      );
       expect(copy.innerHTML).not.toContain(HUGE_PNG);
     });
   }
@@ -130,7 +137,9 @@ describe("exportCopy", () => {
       run[0]!.before(chunk);
       chunk.append(...run);
     }
-    const copies = [plain, chunked].map((a) => exportCopy(a, options("light", false, { sources: [], ids: [], remote: [] })));
+    const copies = [plain, chunked].map((a) =>
+      exportCopy(a, options("light", false, { sources: [], ids: [], remote: [] })),
+    );
     const [fromPlain, fromChunked] = await Promise.all(copies);
     // Diagrams drawn for an export get ids of their own each time.
     const html = (copy: HTMLElement) => copy.innerHTML.replace(/ id="mmd-export-[^"]*"/g, "");
@@ -144,7 +153,15 @@ describe("exportCopy", () => {
     expect(live.outerHTML).toBe(before);
     expect(copy.outerHTML.startsWith('<article class="qx-content">')).toBe(true);
     expect(copy.querySelectorAll(".code-copy, .tbl-copy, button, mark")).toHaveLength(0);
-    for (const attr of ["data-qx-src", "data-mermaid", "data-src", "data-theme", "loading", "data-insertion", "style"]) {
+    for (const attr of [
+      "data-qx-src",
+      "data-mermaid",
+      "data-src",
+      "data-theme",
+      "loading",
+      "data-insertion",
+      "style",
+    ]) {
       expect(copy.querySelectorAll(`[${attr}]`).length, attr).toBe(0);
     }
     // Marks give their text back in one piece.
@@ -159,9 +176,13 @@ describe("exportCopy", () => {
   });
 
   it("words the footnotes' heading in the interface language, whatever the article held", async () => {
-    for (const [lang, heading] of [["zh", "脚注"], ["en", "Footnotes"]]) {
+    for (const [lang, heading] of [
+      ["zh", "脚注"],
+      ["en", "Footnotes"],
+    ]) {
       const live = document.createElement("article");
-      live.innerHTML = '<section class="footnotes" data-footnotes><h2 id="footnote-label">Footnotes</h2><ol><li id="fn-1">n</li></ol></section>';
+      live.innerHTML =
+        '<section class="footnotes" data-footnotes><h2 id="footnote-label">Footnotes</h2><ol><li id="fn-1">n</li></ol></section>';
       const copy = await exportCopy(live, { ...options("light", false, { sources: [], ids: [], remote: [] }), lang });
       expect(copy.querySelector("#footnote-label")?.textContent, lang).toBe(heading);
     }

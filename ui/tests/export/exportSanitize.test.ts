@@ -7,7 +7,10 @@ import { htmlDocument } from "../../src/export/html";
 function runnableParts(doc: Document): string[] {
   const found: string[] = [];
   for (const el of Array.from(doc.querySelectorAll("*"))) {
-    if (["script", "iframe", "object", "embed", "form", "base", "meta"].includes(el.localName) && el.closest("head") === null) {
+    if (
+      ["script", "iframe", "object", "embed", "form", "base", "meta"].includes(el.localName) &&
+      el.closest("head") === null
+    ) {
       found.push(`<${el.localName}>`);
     }
     for (const attr of Array.from(el.attributes)) {
@@ -29,14 +32,30 @@ const HOSTILE: [string, string, string][] = [
   ["script link", '<p><a href="javascript:alert(1)">x</a></p>', "p > a"],
   ["upper-case and spaced script link", '<a href="  JaVaScRiPt:alert(1)">x</a><em>kept</em>', "em"],
   ["script inside a drawing", '<svg><script>alert(1)</script><circle r="1"></circle></svg>', "svg circle"],
-  ["script in a diagram label", "<svg><foreignObject><div><script>alert(1)</script><p>label</p></div></foreignObject></svg>", "svg foreignObject p"],
+  [
+    "script in a diagram label",
+    "<svg><foreignObject><div><script>alert(1)</script><p>label</p></div></foreignObject></svg>",
+    "svg foreignObject p",
+  ],
   ["script link in a drawing", '<svg><a xlink:href="javascript:alert(1)"><text>t</text></a></svg>', "svg text"],
-  ["animated script link", '<svg><a><animate attributeName="href" values="javascript:alert(1)"></animate><text>t</text></a></svg>', "svg text"],
+  [
+    "animated script link",
+    '<svg><a><animate attributeName="href" values="javascript:alert(1)"></animate><text>t</text></a></svg>',
+    "svg text",
+  ],
   ["drawing handler", '<svg onload="alert(1)"><rect onclick="alert(1)" width="1"></rect></svg>', "svg rect"],
   ["style that ends early in a drawing", "<svg><style></style><img src=x onerror=alert(1)></style></svg><b>b</b>", "b"],
   ["frame with its own document", '<iframe srcdoc="<script>alert(1)</script>"></iframe><i>i</i>', "i"],
-  ["form with a script action", '<form action="javascript:alert(1)"><button formaction="javascript:alert(1)">go</button></form><u>u</u>', "u"],
-  ["MathML namespace confusion", "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)></style></mglyph></table></mtext></math><s>s</s>", "s"],
+  [
+    "form with a script action",
+    '<form action="javascript:alert(1)"><button formaction="javascript:alert(1)">go</button></form><u>u</u>',
+    "u",
+  ],
+  [
+    "MathML namespace confusion",
+    "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)></style></mglyph></table></mtext></math><s>s</s>",
+    "s",
+  ],
   ["base that redirects links", '<base href="javascript:alert(1)//"><a href="#x">x</a>', "a[href='#x']"],
   ["refresh to a script", '<meta http-equiv="refresh" content="0;url=javascript:alert(1)"><p>p</p>', "p"],
 ];
@@ -51,7 +70,9 @@ describe("sanitizeExportBody against hostile documents", () => {
   }
 
   it("keeps a diagram's own style sheet and drops a page-level one", () => {
-    const clean = parse(sanitizeExportBody('<style>body{display:none}</style><svg><style>.n{fill:red}</style><g class="n"></g></svg>'));
+    const clean = parse(
+      sanitizeExportBody('<style>body{display:none}</style><svg><style>.n{fill:red}</style><g class="n"></g></svg>'),
+    );
     expect(Array.from(clean.querySelectorAll("style"), (s) => [s.namespaceURI, s.textContent])).toEqual([
       ["http://www.w3.org/2000/svg", ".n{fill:red}"],
     ]);
@@ -68,7 +89,9 @@ describe("sanitizeExportBody against hostile documents", () => {
 
 describe("ids and names in the exported body", () => {
   it("keeps a heading's anchor named like a document property and drops the same name on an image or form", () => {
-    const out = sanitizeExportBody('<h2 id="images">Images</h2><img id="images" src="data:,x"><form name="cookie"></form><a id="links">x</a>');
+    const out = sanitizeExportBody(
+      '<h2 id="images">Images</h2><img id="images" src="data:,x"><form name="cookie"></form><a id="links">x</a>',
+    );
     const template = document.createElement("template");
     template.innerHTML = out;
     expect(template.content.querySelector("h2")?.id).toBe("images");

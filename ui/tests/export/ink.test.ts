@@ -5,7 +5,12 @@ import { hasInk, type PixelSource } from "../../src/export/ink";
 type Pixel = [x: number, y: number, rgb?: [number, number, number, number?]];
 
 // A white canvas with the given pixels set; reads answer the requested rectangle like getImageData.
-function canvas(width: number, height: number, pixels: Pixel[] = [], reads: { rows: number[] } = { rows: [] }): PixelSource {
+function canvas(
+  width: number,
+  height: number,
+  pixels: Pixel[] = [],
+  reads: { rows: number[] } = { rows: [] },
+): PixelSource {
   const data = new Uint8ClampedArray(width * height * 4).fill(255);
   for (const [x, y, rgb = [0, 0, 0, 255]] of pixels) {
     const i = (y * width + x) * 4;
@@ -36,25 +41,58 @@ describe("hasInk", () => {
     { name: "an all-white canvas", source: canvas(400, 400), ink: false },
     { name: "exactly 3 dark samples", source: canvas(400, 400, samplesOnRow0(3)), ink: false },
     { name: "4 dark samples", source: canvas(400, 400, samplesOnRow0(4)), ink: true },
-    { name: "4 dark samples on 4 sampled rows", source: canvas(400, 400, [[0, 0], [10, 10], [20, 20], [30, 30]]), ink: true },
+    {
+      name: "4 dark samples on 4 sampled rows",
+      source: canvas(400, 400, [
+        [0, 0],
+        [10, 10],
+        [20, 20],
+        [30, 30],
+      ]),
+      ink: true,
+    },
     { name: "dark pixels between the sampled columns", source: canvas(400, 400, samplesOnRow0(10, 5)), ink: false },
-    { name: "dark pixels between the sampled rows (step 10)", source: canvas(400, 400, [0, 10, 20, 30, 40].map((x): Pixel => [x, 5])), ink: false },
+    {
+      name: "dark pixels between the sampled rows (step 10)",
+      source: canvas(
+        400,
+        400,
+        [0, 10, 20, 30, 40].map((x): Pixel => [x, 5]),
+      ),
+      ink: false,
+    },
     { name: "ink only right of the first 200 pixels", source: canvas(800, 400, samplesOnRow0(30, 200)), ink: false },
-    { name: "ink whose 4 samples lie in the first 200 pixels", source: canvas(800, 400, samplesOnRow0(4, 160)), ink: true },
+    {
+      name: "ink whose 4 samples lie in the first 200 pixels",
+      source: canvas(800, 400, samplesOnRow0(4, 160)),
+      ink: true,
+    },
     { name: "ink with only 3 samples before pixel 200", source: canvas(800, 400, samplesOnRow0(4, 170)), ink: false },
     {
       name: "a channel of 244 is dark",
-      source: canvas(400, 400, samplesOnRow0(4).map(([x, y]): Pixel => [x, y, [255, 244, 255]])),
+      source: canvas(
+        400,
+        400,
+        samplesOnRow0(4).map(([x, y]): Pixel => [x, y, [255, 244, 255]]),
+      ),
       ink: true,
     },
     {
       name: "every channel at 245 is light",
-      source: canvas(400, 400, samplesOnRow0(10).map(([x, y]): Pixel => [x, y, [245, 245, 245]])),
+      source: canvas(
+        400,
+        400,
+        samplesOnRow0(10).map(([x, y]): Pixel => [x, y, [245, 245, 245]]),
+      ),
       ink: false,
     },
     {
       name: "alpha is ignored: transparent black is dark",
-      source: canvas(400, 400, samplesOnRow0(4).map(([x, y]): Pixel => [x, y, [0, 0, 0, 0]])),
+      source: canvas(
+        400,
+        400,
+        samplesOnRow0(4).map(([x, y]): Pixel => [x, y, [0, 0, 0, 0]]),
+      ),
       ink: true,
     },
     { name: "a canvas without a 2d context", source: { width: 10, height: 10, getContext: () => null }, ink: true },
@@ -97,7 +135,21 @@ describe("hasInk", () => {
     expect(hasInk(canvas(800, 200, [], reads))).toBe(false);
     expect(reads.rows).toEqual(Array.from({ length: 40 }, (_, i) => i * 5));
     const early = { rows: [] as number[] };
-    expect(hasInk(canvas(800, 200, [[0, 0], [10, 0], [0, 5], [10, 5]], early))).toBe(true);
+    expect(
+      hasInk(
+        canvas(
+          800,
+          200,
+          [
+            [0, 0],
+            [10, 0],
+            [0, 5],
+            [10, 5],
+          ],
+          early,
+        ),
+      ),
+    ).toBe(true);
     expect(early.rows).toEqual([0, 5]);
   });
 

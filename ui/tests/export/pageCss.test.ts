@@ -41,7 +41,8 @@ describe("urlKind", () => {
 });
 
 describe("embedUrls", () => {
-  const decide = (ref: string) => (ref.startsWith("/ours/") ? `data:x;base64,${ref.slice(6)}` : ref.startsWith("#") ? ref : null);
+  const decide = (ref: string) =>
+    ref.startsWith("/ours/") ? `data:x;base64,${ref.slice(6)}` : ref.startsWith("#") ? ref : null;
   // [declarations, result]
   const CASES: [string, string][] = [
     ["color: red; margin: 0", "color: red; margin: 0"],
@@ -122,7 +123,8 @@ describe("selectorNeeded", () => {
 });
 
 describe("faceUsed", () => {
-  const RULES = ".katex { font: normal 1.21em KaTeX_Main, serif; } .katex .mathnormal { font-family: KaTeX_Math; font-style: italic; }";
+  const RULES =
+    ".katex { font: normal 1.21em KaTeX_Main, serif; } .katex .mathnormal { font-family: KaTeX_Math; font-style: italic; }";
   // [family, weight, style, used]
   const CASES: [string, string, string, boolean][] = [
     ["KaTeX_Main", "400", "normal", true],
@@ -137,12 +139,18 @@ describe("faceUsed", () => {
     it(`${family} ${weight} ${style} → ${used}`, () => expect(faceUsed({ family, weight, style }, RULES)).toBe(used));
   }
   it("takes bold faces once a kept rule asks for bold type", () => {
-    expect(faceUsed({ family: "KaTeX_Main", weight: "700", style: "normal" }, `${RULES} .katex .mathbf { font-weight: bold; }`)).toBe(true);
+    expect(
+      faceUsed(
+        { family: "KaTeX_Main", weight: "700", style: "normal" },
+        `${RULES} .katex .mathbf { font-weight: bold; }`,
+      ),
+    ).toBe(true);
   });
 });
 
 describe("faceWanted", () => {
-  const RULES = ".katex { font: 1.21em KaTeX_Main; } .qx-content th { font-weight: 600; } .katex .mathnormal { font-family: KaTeX_Math; font-style: italic; }";
+  const RULES =
+    ".katex { font: 1.21em KaTeX_Main; } .qx-content th { font-weight: 600; } .katex .mathnormal { font-family: KaTeX_Math; font-style: italic; }";
   const live = (family: string, weight: string, style: string, status: string) => ({ family, weight, style, status });
   const PAGE = [
     live("KaTeX_Main", "400", "normal", "loaded"),
@@ -173,12 +181,17 @@ describe("dataMime", () => {
     ["/assets/pic", "image/png; charset=binary", "image/png"],
     ["/assets/pic", null, "application/octet-stream"],
   ];
-  for (const [url, served, mime] of CASES) it(`${url} (${served}) → ${mime}`, () => expect(dataMime(url, served)).toBe(mime));
+  for (const [url, served, mime] of CASES)
+    it(`${url} (${served}) → ${mime}`, () => expect(dataMime(url, served)).toBe(mime));
 });
 
 describe("exportStylesheet", () => {
   // Rules as a browser serialises them (jsdom's own style sheets drop the font faces' sources).
-  const style = (selectorText: string, block: string) => ({ type: 1, selectorText, cssText: `${selectorText} { ${block} }` });
+  const style = (selectorText: string, block: string) => ({
+    type: 1,
+    selectorText,
+    cssText: `${selectorText} { ${block} }`,
+  });
   const face = (block: string) => ({ type: 5, cssText: `@font-face { ${block} }` });
   const media = (condition: string, ...rules: { cssText: string }[]) => ({
     type: 4,
@@ -187,7 +200,7 @@ describe("exportStylesheet", () => {
   });
   const RULES = [
     style(":root", "--bg: #fff;"),
-    style(":root[data-theme=\"dark\"]", "--bg: #0d1117;"),
+    style(':root[data-theme="dark"]', "--bg: #0d1117;"),
     style(".topbar", 'display: flex; background: url("/assets/bar.png");'),
     style(".qx-content", "max-width: 820px;"),
     style(".qx-content blockquote", 'background: url("/assets/quote.png") no-repeat; color: gray;'),
@@ -198,8 +211,12 @@ describe("exportStylesheet", () => {
     face(
       'font-family: KaTeX_Main; font-style: normal; font-weight: 400; src: url("/assets/KaTeX_Main-Regular.woff2") format("woff2"), url("/assets/KaTeX_Main-Regular.woff") format("woff"), url("/assets/KaTeX_Main-Regular.ttf") format("truetype");',
     ),
-    face('font-family: KaTeX_Main; font-style: normal; font-weight: 700; src: url("/assets/KaTeX_Main-Bold.woff2") format("woff2");'),
-    face('font-family: KaTeX_Size4; font-style: normal; font-weight: 400; src: url("/assets/KaTeX_Size4-Regular.woff2") format("woff2");'),
+    face(
+      'font-family: KaTeX_Main; font-style: normal; font-weight: 700; src: url("/assets/KaTeX_Main-Bold.woff2") format("woff2");',
+    ),
+    face(
+      'font-family: KaTeX_Size4; font-style: normal; font-weight: 400; src: url("/assets/KaTeX_Size4-Regular.woff2") format("woff2");',
+    ),
     face('font-family: Remote; src: url("https://cdn.example/r.woff2") format("woff2");'),
     style(".katex", "font: 1.21em KaTeX_Main, serif;"),
     style(".katex .delimsizing.size4", "font-family: KaTeX_Size4;"),
@@ -208,7 +225,10 @@ describe("exportStylesheet", () => {
 
   async function exported(body: string, unreadable: string[] = []) {
     const fetched: string[] = [];
-    const page = new DOMParser().parseFromString(`<!doctype html><html><body><article class="qx-content">${body}</article></body></html>`, "text/html");
+    const page = new DOMParser().parseFromString(
+      `<!doctype html><html><body><article class="qx-content">${body}</article></body></html>`,
+      "text/html",
+    );
     const sheets = [{ href: "quex://app/assets/index-1.css", cssRules: RULES }];
     const css = await exportStylesheet({ baseURI: "quex://app/index.html", styleSheets: sheets }, page, async (url) => {
       fetched.push(url);
@@ -224,7 +244,9 @@ describe("exportStylesheet", () => {
     expect(css).toContain(":root { --bg: #fff; }");
     expect(css).toContain(".qx-content { max-width: 820px; }");
     expect(css).toContain("@media print {\n.qx-content { padding: 0px; }\n}");
-    expect(css).toContain('.qx-content blockquote { background: url("data:font/woff2;base64,quotepng") no-repeat; color: gray; }');
+    expect(css).toContain(
+      '.qx-content blockquote { background: url("data:font/woff2;base64,quotepng") no-repeat; color: gray; }',
+    );
     // The remote background goes, the rest of its rule stays.
     expect(css).toContain(".qx-content h1 { border-bottom: 1px solid; }");
     const faces = css.match(/@font-face \{[^}]*\}/g) ?? [];
@@ -235,7 +257,9 @@ describe("exportStylesheet", () => {
   });
 
   it("takes the large delimiters' face when the formulas use them, and drops a face it cannot read", async () => {
-    const { css } = await exported('<span class="katex"><span class="delimsizing size4">(</span></span>', ["KaTeX_Main-Regular.woff2"]);
+    const { css } = await exported('<span class="katex"><span class="delimsizing size4">(</span></span>', [
+      "KaTeX_Main-Regular.woff2",
+    ]);
     const families = (css.match(/@font-face \{[^}]*\}/g) ?? []).map((f) => /font-family: (\w+)/.exec(f)?.[1]);
     expect(families).toEqual(["KaTeX_Size4"]);
   });

@@ -5,7 +5,12 @@
 import { describe, expect, it } from "vitest";
 
 import { collectPdfContent } from "../../src/export/pdf/marks";
-import { KEEP_WITH_NEXT_CLASS, LONG_WORD_CLASS, keepHeadingsWithNext, letLongWordsBreak } from "../../src/export/pdf/printToPdf";
+import {
+  KEEP_WITH_NEXT_CLASS,
+  LONG_WORD_CLASS,
+  keepHeadingsWithNext,
+  letLongWordsBreak,
+} from "../../src/export/pdf/printToPdf";
 
 function article(html: string): HTMLElement {
   const el = document.createElement("article");
@@ -16,7 +21,9 @@ function article(html: string): HTMLElement {
 describe("collectPdfContent", () => {
   it("counts each mark's place in characters, white space and silent parts left out", () => {
     const { marks, text } = collectPdfContent(
-      article(`<h1>Intro 𠀀</h1>\n<p>one  two <a href="https://a.example/">link</a></p><button>Copy</button><h2 id="x">Next</h2><a href="#x">back</a>`),
+      article(
+        `<h1>Intro 𠀀</h1>\n<p>one  two <a href="https://a.example/">link</a></p><button>Copy</button><h2 id="x">Next</h2><a href="#x">back</a>`,
+      ),
     );
     // "Intro𠀀" is 6 characters (the supplementary ideograph counts once), "onetwo" 6 more.
     expect(marks.map((m) => [m.text, m.at])).toEqual([
@@ -32,7 +39,11 @@ describe("collectPdfContent", () => {
 describe("keepHeadingsWithNext", () => {
   // The copy's top-level shape after wrapping: a wrapper as [its children], others by tag.
   const shape = (el: Element): string =>
-    Array.from(el.children, (c) => (c.classList.contains(KEEP_WITH_NEXT_CLASS) ? `[${shape(c)}]` : c.tagName.toLowerCase() + (c.classList.contains("qx-keep") ? ".keep" : ""))).join(" ");
+    Array.from(el.children, (c) =>
+      c.classList.contains(KEEP_WITH_NEXT_CLASS)
+        ? `[${shape(c)}]`
+        : c.tagName.toLowerCase() + (c.classList.contains("qx-keep") ? ".keep" : ""),
+    ).join(" ");
   const cases: [string, string, string][] = [
     ["a heading alone, text after it not held", "<h2>A</h2><p>x</p>", "[h2] p"],
     ["a run of headings held together", "<h1>A</h1><h2>B</h2><h3>C</h3><p>x</p>", "[h1 h2 h3] p"],
@@ -57,6 +68,11 @@ describe("letLongWordsBreak", () => {
       `<table><tr><th>Method</th><th>Path</th></tr><tr><td>DELETE</td><td>see <code>/v2/items/{itemIdentifier}/versions</code></td></tr></table>`,
     );
     letLongWordsBreak(copy);
-    expect(Array.from(copy.querySelectorAll("th, td"), (c) => c.classList.contains(LONG_WORD_CLASS))).toEqual([false, false, false, true]);
+    expect(Array.from(copy.querySelectorAll("th, td"), (c) => c.classList.contains(LONG_WORD_CLASS))).toEqual([
+      false,
+      false,
+      false,
+      true,
+    ]);
   });
 });

@@ -12,16 +12,36 @@ describe("captureTarget", () => {
       html: '<div class="mermaid-block"><svg class="icon"></svg><svg class="mermaid"></svg></div>',
       target: "svg.mermaid",
     },
-    { name: "a diagram without svg.mermaid: the first svg", html: '<div class="mermaid-block"><p><svg class="a"></svg></p></div>', target: "svg.a" },
-    { name: "a diagram still loading: the block itself", html: '<div class="mermaid-block"><div class="mermaid-loading">…</div></div>', target: "div.mermaid-block" },
+    {
+      name: "a diagram without svg.mermaid: the first svg",
+      html: '<div class="mermaid-block"><p><svg class="a"></svg></p></div>',
+      target: "svg.a",
+    },
+    {
+      name: "a diagram still loading: the block itself",
+      html: '<div class="mermaid-block"><div class="mermaid-loading">…</div></div>',
+      target: "div.mermaid-block",
+    },
     {
       name: "a display formula with a root sign: the whole display, not the sign's svg",
       html: '<div class="math-block"><span class="katex-display"><span class="katex"><svg class="surd"></svg></span></span></div>',
       target: "span.katex-display",
     },
-    { name: "a formula without KaTeX's display element: the formula", html: '<div class="math-block"><span class="katex">x</span></div>', target: "span.katex" },
-    { name: "KaTeX's display element itself", html: '<span class="katex-display"><span class="katex"><svg></svg></span></span>', target: "span.katex-display" },
-    { name: "a formula that failed: the block", html: '<div class="math-block"><code class="math-error">\\bad</code></div>', target: "div.math-block" },
+    {
+      name: "a formula without KaTeX's display element: the formula",
+      html: '<div class="math-block"><span class="katex">x</span></div>',
+      target: "span.katex",
+    },
+    {
+      name: "KaTeX's display element itself",
+      html: '<span class="katex-display"><span class="katex"><svg></svg></span></span>',
+      target: "span.katex-display",
+    },
+    {
+      name: "a formula that failed: the block",
+      html: '<div class="math-block"><code class="math-error">\\bad</code></div>',
+      target: "div.math-block",
+    },
     { name: "a div holding an svg", html: '<div class="figure"><svg class="pic"></svg></div>', target: "svg.pic" },
   ];
   for (const c of cases) {
@@ -58,16 +78,38 @@ describe("svgCaptureSize", () => {
 
 describe("pictureSize", () => {
   const cases: [natural: [number, number], shown: [number, number]][] = [
-    [[1200, 600], [560, 280]],
-    [[300, 200], [300, 200]],
-    [[560, 100], [560, 100]],
-    [[561, 333], [560, 332]],
-    [[0, 0], [560, 360]],
-    [[0, 100], [560, 100]],
-    [[100, 0], [100, 360]],
+    [
+      [1200, 600],
+      [560, 280],
+    ],
+    [
+      [300, 200],
+      [300, 200],
+    ],
+    [
+      [560, 100],
+      [560, 100],
+    ],
+    [
+      [561, 333],
+      [560, 332],
+    ],
+    [
+      [0, 0],
+      [560, 360],
+    ],
+    [
+      [0, 100],
+      [560, 100],
+    ],
+    [
+      [100, 0],
+      [100, 360],
+    ],
   ];
   for (const [[w, h], [sw, sh]] of cases) {
-    it(`a ${w} × ${h} image is shown ${sw} × ${sh}`, () => expect(pictureSize(w, h)).toEqual({ width: sw, height: sh }));
+    it(`a ${w} × ${h} image is shown ${sw} × ${sh}`, () =>
+      expect(pictureSize(w, h)).toEqual({ width: sw, height: sh }));
   }
 });
 
@@ -75,7 +117,12 @@ describe("data URLs and formats", () => {
   it("reads a base64 data URL and refuses any other", () => {
     expect([...dataUrlBytes("data:image/png;base64,AAEC")]).toEqual([0, 1, 2]);
     expect([...dataUrlBytes("data:;BASE64,/w==")]).toEqual([255]);
-    for (const bad of ["data:image/svg+xml,<svg/>", "https://x/y.png", "data:image/png;base64", "data:image/png;charset=x,AA"]) {
+    for (const bad of [
+      "data:image/svg+xml,<svg/>",
+      "https://x/y.png",
+      "data:image/png;base64",
+      "data:image/png;charset=x,AA",
+    ]) {
       expect(() => dataUrlBytes(bad), bad).toThrow();
     }
   });
@@ -115,7 +162,8 @@ describe("stackBoxes", () => {
 describe("diagram pictures", () => {
   it("an svg becomes a standalone image address at its view box size, held to 560 wide; none without a view box", () => {
     const host = document.createElement("div");
-    host.innerHTML = '<svg class="mermaid" viewBox="0 0 1120 400" style="max-width: 1120px"><text>A &amp; B</text></svg><svg></svg>';
+    host.innerHTML =
+      '<svg class="mermaid" viewBox="0 0 1120 400" style="max-width: 1120px"><text>A &amp; B</text></svg><svg></svg>';
     const [sized, bare] = Array.from(host.querySelectorAll("svg"));
     const image = svgImageAddress(sized);
     expect(image && { width: image.width, height: image.height }).toEqual({ width: 560, height: 200 });

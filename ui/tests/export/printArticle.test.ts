@@ -7,17 +7,23 @@ import { FakeBridge } from "../app/fakes";
 
 afterEach(() => vi.restoreAllMocks());
 
-function source(answer: () => unknown, desktop = true): { src: ExportSource; seen: { layout: boolean; copy: string }[]; bridge: FakeBridge } {
+function source(
+  answer: () => unknown,
+  desktop = true,
+): { src: ExportSource; seen: { layout: boolean; copy: string }[]; bridge: FakeBridge } {
   const seen: { layout: boolean; copy: string }[] = [];
-  const bridge = new FakeBridge({}, {
-    print_document: () => {
-      seen.push({
-        layout: document.documentElement.classList.contains(PRINTING_CLASS),
-        copy: document.querySelector(`.${PRINT_ROOT_CLASS}`)?.textContent ?? "",
-      });
-      return answer();
+  const bridge = new FakeBridge(
+    {},
+    {
+      print_document: () => {
+        seen.push({
+          layout: document.documentElement.classList.contains(PRINTING_CLASS),
+          copy: document.querySelector(`.${PRINT_ROOT_CLASS}`)?.textContent ?? "",
+        });
+        return answer();
+      },
     },
-  });
+  );
   const article = document.createElement("article");
   article.innerHTML = "<h1>Title</h1><p>On paper</p>";
   const shell = createShellClient(bridge);

@@ -13,8 +13,12 @@ const RENDERED =
 function copyOf(): HTMLElement {
   const copy = document.createElement("article");
   copy.innerHTML = RENDERED;
-  const words = { text: (key: Parameters<typeof translate>[1]) => translate("en", key), say: (m: Parameters<typeof say>[1]) => say("en", m) };
-  for (const img of Array.from(copy.querySelectorAll("img"))) replaceRemoteImage(img, img.getAttribute("src") ?? "", "blocked", words);
+  const words = {
+    text: (key: Parameters<typeof translate>[1]) => translate("en", key),
+    say: (m: Parameters<typeof say>[1]) => say("en", m),
+  };
+  for (const img of Array.from(copy.querySelectorAll("img")))
+    replaceRemoteImage(img, img.getAttribute("src") ?? "", "blocked", words);
   copy.insertAdjacentHTML("beforeend", '<div class="asset-placeholder">missing: pic.png\ntry this</div>');
   return copy;
 }
@@ -23,12 +27,20 @@ describe("blocked remote images in the exports", () => {
   it("HTML: each placeholder is the author's image again, in order for each address, with its alt text and title", () => {
     const copy = copyOf();
     restoreRemoteImages(copy, RENDERED);
-    expect(Array.from(copy.querySelectorAll("img"), (i) => [i.getAttribute("src"), i.getAttribute("alt"), i.getAttribute("title")])).toEqual([
+    expect(
+      Array.from(copy.querySelectorAll("img"), (i) => [
+        i.getAttribute("src"),
+        i.getAttribute("alt"),
+        i.getAttribute("title"),
+      ]),
+    ).toEqual([
       ["https://example.com/a.png", "First & one", "T"],
       ["https://example.com/a.png", "Second", null],
       ["https://example.com/b.png", null, null],
     ]);
-    expect(Array.from(copy.querySelectorAll(".asset-placeholder"), (d) => d.textContent)).toEqual(["missing: pic.png\ntry this"]);
+    expect(Array.from(copy.querySelectorAll(".asset-placeholder"), (d) => d.textContent)).toEqual([
+      "missing: pic.png\ntry this",
+    ]);
   });
 
   it("Word: each placeholder is a link to the image, named by its alt text, else its address", () => {

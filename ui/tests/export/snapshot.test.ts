@@ -12,7 +12,12 @@ describe("prepareClone", () => {
     prepareClone(doc);
     expect(doc.documentElement.hasAttribute("data-theme")).toBe(false);
     const shown = (sel: string) => doc.querySelector<HTMLElement>(sel)?.style.display;
-    expect([shown(".code-copy"), shown(".tbl-copy"), shown(".other"), shown(".code-header")]).toEqual(["none", "none", "", ""]);
+    expect([shown(".code-copy"), shown(".tbl-copy"), shown(".other"), shown(".code-header")]).toEqual([
+      "none",
+      "none",
+      "",
+      "",
+    ]);
   });
 });
 

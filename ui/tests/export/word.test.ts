@@ -55,14 +55,22 @@ describe("block rules, in order", () => {
       html: '<button class="code-copy">复制</button><button>x</button><div class="tbl-copy">t</div><p>kept</p>',
       blocks: ["p::kept"],
     },
-    { name: "headings", html: "<h1>One</h1><h2>Two</h2><h6>Six</h6>", blocks: ["p:Heading1:One", "p:Heading2:Two", "p:Heading6:Six"] },
+    {
+      name: "headings",
+      html: "<h1>One</h1><h2>Two</h2><h6>Six</h6>",
+      blocks: ["p:Heading1:One", "p:Heading2:Two", "p:Heading6:Six"],
+    },
     { name: "a paragraph", html: "<p>Plain text.</p>", blocks: ["p::Plain text."] },
     {
       name: "a paragraph with text and two images: the text, then each picture",
       html: `<p>Before <img src="${TINY_PNG}"> and <img src="${TINY_PNG}"> after</p>`,
       blocks: ["p::Before  and  after", "p::[picture]", "p::[picture]"],
     },
-    { name: "a paragraph holding only an image gives no text paragraph", html: `<p> <img src="${TINY_PNG}"> </p>`, blocks: ["p::[picture]"] },
+    {
+      name: "a paragraph holding only an image gives no text paragraph",
+      html: `<p> <img src="${TINY_PNG}"> </p>`,
+      blocks: ["p::[picture]"],
+    },
     {
       name: "a fenced code block: its label, then the code box and a spacer; the copy button gives nothing",
       html: CODE_BLOCK("python", "a = 1\n"),
@@ -76,7 +84,11 @@ describe("block rules, in order", () => {
       html: "<table><thead><tr><th>H</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>",
       blocks: ["tbl:Hd", "p::"],
     },
-    { name: "a table without rows writes only the spacer", html: "<table></table><p>end</p>", blocks: ["p::", "p::end"] },
+    {
+      name: "a table without rows writes only the spacer",
+      html: "<table></table><p>end</p>",
+      blocks: ["p::", "p::end"],
+    },
     {
       name: "a table shown in parts: one table",
       html:
@@ -85,7 +97,11 @@ describe("block rules, in order", () => {
       blocks: ["tbl:Hab", "p::"],
     },
     { name: "an image alone", html: `<img src="${TINY_PNG}">`, blocks: ["p::[picture]"] },
-    { name: "an image that can't be read is left out", html: '<img src="data:image/png,notbase64"><p>x</p>', blocks: ["p::x"] },
+    {
+      name: "an image that can't be read is left out",
+      html: '<img src="data:image/png,notbase64"><p>x</p>',
+      blocks: ["p::x"],
+    },
     {
       name: "a callout: title, then the body",
       html: '<div class="callout callout-note"><div class="callout-title">ℹ️ Note</div><div class="callout-body"><p>Body one.</p><p>Two.</p></div></div>',
@@ -98,7 +114,11 @@ describe("block rules, in order", () => {
     },
     { name: "a leaf element with text", html: "<span>Leaf</span><div>   </div>", blocks: ["p::Leaf"] },
     { name: "an empty document gives one empty paragraph", html: "", blocks: ["p::"] },
-    { name: "elements without text give one paragraph of the content's text", html: "<div></div><div> </div>", blocks: ["p:: "] },
+    {
+      name: "elements without text give one paragraph of the content's text",
+      html: "<div></div><div> </div>",
+      blocks: ["p:: "],
+    },
   ];
   for (const c of cases) {
     it(c.name, async () => {
@@ -168,7 +188,10 @@ describe("captures of formulas and diagrams", () => {
   ];
   for (const [w, h, cx, cy] of sizes) {
     it(`a ${w} × ${h} capture is placed ${cx} × ${cy}, centred`, async () => {
-      const { body } = await convertHtml('<div class="math-block">x</div>', fakeDeps({ capture: { url: TINY_PNG, w, h } }));
+      const { body } = await convertHtml(
+        '<div class="math-block">x</div>',
+        fakeDeps({ capture: { url: TINY_PNG, w, h } }),
+      );
       const p = body[0];
       expect(attr(p, "w:jc", "w:val")).toBe("center");
       expect([attr(p, "w:spacing", "w:before"), attr(p, "w:spacing", "w:after")]).toEqual(["120", "120"]);
@@ -189,13 +212,22 @@ describe("paragraph formats", () => {
     const p = body[0];
     expect(attr(p, "w:ind", "w:left")).toBe("420");
     const left = first(p, "w:left");
-    expect(["w:val", "w:sz", "w:color", "w:space"].map((a) => left?.getAttribute(a))).toEqual(["single", "18", "0969DA", "8"]);
+    expect(["w:val", "w:sz", "w:color", "w:space"].map((a) => left?.getAttribute(a))).toEqual([
+      "single",
+      "18",
+      "0969DA",
+      "8",
+    ]);
     expect([attr(p, "w:spacing", "w:before"), attr(p, "w:spacing", "w:after")]).toEqual([null, "120"]);
     for (const r of runs(p).filter((r) => r.text.trim() !== "")) {
       expect(r.props && attr(r.props, "w:color", "w:val")).toBe("57606A");
       expect(r.props && first(r.props, "w:i")).not.toBeNull();
     }
-    expect(runs(p).find((r) => r.text === "so")?.props?.getElementsByTagName("w:b").length).toBe(1);
+    expect(
+      runs(p)
+        .find((r) => r.text === "so")
+        ?.props?.getElementsByTagName("w:b").length,
+    ).toBe(1);
   });
 
   it("a rule: bottom border D0D7DE size 6, 200 after", async () => {
@@ -271,7 +303,13 @@ describe("inline runs", () => {
       '<h2>Pic <img src="x.png"> and <span class="katex"><span class="katex-mathml"><math><semantics><mrow><mi>E</mi></mrow><annotation>E</annotation></semantics></math></span><span class="katex-html"><span>E</span></span></span></h2>',
     );
     expect(text(body[0])).toBe("Pic  and ");
-    expect(all(body[0], "m:oMath").map((m) => all(m, "m:t").map((t) => t.textContent).join(""))).toEqual(["E"]);
+    expect(
+      all(body[0], "m:oMath").map((m) =>
+        all(m, "m:t")
+          .map((t) => t.textContent)
+          .join(""),
+      ),
+    ).toEqual(["E"]);
     expect(first(body[0], "w:drawing")).toBeNull();
   });
 });
@@ -286,7 +324,12 @@ describe("code boxes", () => {
     expect(attr(table, "w:shd", "w:fill")).toBe("F6F8FA");
     expect(attr(table, "w:shd", "w:val")).toBe("clear");
     const margins = first(table, "w:tcMar");
-    expect(["w:top", "w:bottom", "w:left", "w:right"].map((m) => margins && attr(margins, m, "w:w"))).toEqual(["140", "140", "180", "180"]);
+    expect(["w:top", "w:bottom", "w:left", "w:right"].map((m) => margins && attr(margins, m, "w:w"))).toEqual([
+      "140",
+      "140",
+      "180",
+      "180",
+    ]);
     const borders = first(table, "w:tblBorders");
     expect(borders && Array.from(borders.children).map((b) => `${b.tagName}:${b.getAttribute("w:val")}`)).toEqual([
       "w:top:none",
@@ -340,11 +383,20 @@ describe("tables", () => {
     expect(first(td, "w:b")).toBeNull();
     for (const cell of [th, td]) {
       const m = first(cell, "w:tcMar");
-      expect(["w:top", "w:bottom", "w:left", "w:right"].map((side) => m && attr(m, side, "w:w"))).toEqual(["80", "80", "120", "120"]);
+      expect(["w:top", "w:bottom", "w:left", "w:right"].map((side) => m && attr(m, side, "w:w"))).toEqual([
+        "80",
+        "80",
+        "120",
+        "120",
+      ]);
     }
     const borders = first(table, "w:tblBorders");
     for (const b of Array.from(borders?.children ?? [])) {
-      expect([b.getAttribute("w:val"), b.getAttribute("w:sz"), b.getAttribute("w:color")]).toEqual(["single", "4", "C8CED6"]);
+      expect([b.getAttribute("w:val"), b.getAttribute("w:sz"), b.getAttribute("w:color")]).toEqual([
+        "single",
+        "4",
+        "C8CED6",
+      ]);
     }
     expect(borders?.children.length).toBe(6);
     // The column's alignment, on its header cell; the others have none.
@@ -385,7 +437,10 @@ describe("pictures", () => {
 
   it("an image reporting no size is written 560 × 360", async () => {
     const { body } = await convertHtml(`<img src="${TINY_PNG}">`);
-    expect([attr(body[0], "wp:extent", "cx"), attr(body[0], "wp:extent", "cy")]).toEqual([String(560 * 9525), String(360 * 9525)]);
+    expect([attr(body[0], "wp:extent", "cx"), attr(body[0], "wp:extent", "cy")]).toEqual([
+      String(560 * 9525),
+      String(360 * 9525),
+    ]);
   });
 
   it("stores a JPEG as a JPEG", async () => {

@@ -71,7 +71,10 @@ describe("characters XML forbids", () => {
       const body = new DOMParser().parseFromString(parts.get("word/document.xml")!.toString("utf8"), "application/xml");
       // KaTeX refuses a control character, so the formula then comes as its source text.
       const math = Array.from(body.getElementsByTagName("m:t"), (t) => t.textContent).join("");
-      const notes = new DOMParser().parseFromString(parts.get("word/footnotes.xml")!.toString("utf8"), "application/xml");
+      const notes = new DOMParser().parseFromString(
+        parts.get("word/footnotes.xml")!.toString("utf8"),
+        "application/xml",
+      );
       const words = text(body.documentElement) + text(notes.documentElement) + math;
       for (const kept of ["Hab", "Pab", "lab", "cab", "hAB", "dab", "Nab", "fab", "iab"]) expect(words).toContain(kept);
     });

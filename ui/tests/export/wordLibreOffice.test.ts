@@ -29,7 +29,10 @@ function throughLibreOffice(bytes: Buffer): string {
   writeFileSync(docx, bytes);
   // A profile of its own, so a desktop LibreOffice or another test run does not hold it.
   const profile = `-env:UserInstallation=file://${join(folder, "profile")}`;
-  const convert = spawnSync("soffice", [profile, "--headless", "--convert-to", "pdf", "--outdir", folder, docx], { encoding: "utf8", timeout: 120_000 });
+  const convert = spawnSync("soffice", [profile, "--headless", "--convert-to", "pdf", "--outdir", folder, docx], {
+    encoding: "utf8",
+    timeout: 120_000,
+  });
   if (convert.error) throw convert.error;
   expect(convert.status, convert.stderr).toBe(0);
   const text = spawnSync("pdftotext", [join(folder, "formulas.pdf"), "-"], { encoding: "utf8" });
@@ -47,6 +50,7 @@ describe("equations in LibreOffice", () => {
     expect(readFileSync(join(folder, "formulas.pdf")).length).toBeGreaterThan(0);
     expect(shown).not.toContain("¿");
     // Each formula is there, twice (inline and displayed): its letters, not an empty box.
-    for (const letter of ["ε", "log", "∪", "v", "lim", "sin"]) expect(shown.split(letter).length - 1, letter).toBeGreaterThanOrEqual(2);
+    for (const letter of ["ε", "log", "∪", "v", "lim", "sin"])
+      expect(shown.split(letter).length - 1, letter).toBeGreaterThanOrEqual(2);
   }, 150_000);
 });

@@ -10,13 +10,20 @@ const block = (tex: string) => `<div class="math-block">${typeset(tex, true)}</d
 /** The m:val of every descendant `name`, in order. */
 const vals = (el: Element, name: string) => all(el, name).map((e) => e.getAttribute("m:val"));
 /** The text of the equation's runs. */
-const mathText = (el: Element) => all(el, "m:t").map((t) => t.textContent ?? "").join("");
+const mathText = (el: Element) =>
+  all(el, "m:t")
+    .map((t) => t.textContent ?? "")
+    .join("");
 
 describe("display formulas become Word equations", () => {
   const cases: { tex: string; kinds: string[]; text?: string; values?: Record<string, (string | null)[]> }[] = [
     { tex: "e^{i\\pi}+1=0", kinds: ["m:sSup"], text: "eiπ+1=0" },
     { tex: "\\frac{a}{b}", kinds: ["m:f", "m:num", "m:den"], values: { "m:type": [] } },
-    { tex: "\\binom{n}{k}", kinds: ["m:d", "m:f"], values: { "m:type": ["noBar"], "m:begChr": ["("], "m:endChr": [")"] } },
+    {
+      tex: "\\binom{n}{k}",
+      kinds: ["m:d", "m:f"],
+      values: { "m:type": ["noBar"], "m:begChr": ["("], "m:endChr": [")"] },
+    },
     { tex: "\\sqrt{x}", kinds: ["m:rad"], values: { "m:degHide": ["1"] } },
     { tex: "\\sqrt[3]{x}", kinds: ["m:rad", "m:deg"], text: "3x", values: { "m:degHide": [] } },
     { tex: "x_i^2", kinds: ["m:sSubSup"] },
@@ -34,12 +41,28 @@ describe("display formulas become Word equations", () => {
       values: { "m:begChr": ["("], "m:endChr": [")"], "m:mcJc": ["center", "center"] },
     },
     // Plain brackets pair up as delimiters (LibreOffice shows a lone one as "¿"), scripts on the closer going on the pair.
-    { tex: "[\\varepsilon_1,\\dots,\\varepsilon_N]^\\top", kinds: ["m:sSup", "m:d", "m:sSub"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
+    {
+      tex: "[\\varepsilon_1,\\dots,\\varepsilon_N]^\\top",
+      kinds: ["m:sSup", "m:d", "m:sSub"],
+      values: { "m:begChr": ["["], "m:endChr": ["]"] },
+    },
     { tex: "\\log(e^x+e^y)", kinds: ["m:func", "m:d"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
-    { tex: "[a, b) \\cup (c(d))", kinds: ["m:d"], values: { "m:begChr": ["[", "(", "("], "m:endChr": [")", ")", ")"] } },
+    {
+      tex: "[a, b) \\cup (c(d))",
+      kinds: ["m:d"],
+      values: { "m:begChr": ["[", "(", "("], "m:endChr": [")", ")", ")"] },
+    },
     { tex: "x) + (y", kinds: ["m:d"], values: { "m:begChr": ["", "("], "m:endChr": [")", ""] } },
-    { tex: "\\begin{bmatrix}1\\\\2\\\\3\\end{bmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["["], "m:endChr": ["]"] } },
-    { tex: "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}", kinds: ["m:d", "m:m"], values: { "m:begChr": ["|"], "m:endChr": ["|"] } },
+    {
+      tex: "\\begin{bmatrix}1\\\\2\\\\3\\end{bmatrix}",
+      kinds: ["m:d", "m:m"],
+      values: { "m:begChr": ["["], "m:endChr": ["]"] },
+    },
+    {
+      tex: "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}",
+      kinds: ["m:d", "m:m"],
+      values: { "m:begChr": ["|"], "m:endChr": ["|"] },
+    },
     {
       tex: "f(x)=\\begin{cases}1&x>0\\\\0&\\text{otherwise}\\end{cases}",
       kinds: ["m:d", "m:m", "m:nor"],
@@ -47,7 +70,11 @@ describe("display formulas become Word equations", () => {
     },
     { tex: "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", kinds: ["m:m"], values: { "m:mcJc": ["right", "left"] } },
     { tex: "\\left(\\frac{a}{b}\\right)+1", kinds: ["m:d", "m:f"], values: { "m:begChr": ["("], "m:endChr": [")"] } },
-    { tex: "\\left\\langle a \\middle| b\\right\\rangle", kinds: ["m:d"], values: { "m:begChr": ["⟨"], "m:sepChr": ["|"], "m:endChr": ["⟩"] } },
+    {
+      tex: "\\left\\langle a \\middle| b\\right\\rangle",
+      kinds: ["m:d"],
+      values: { "m:begChr": ["⟨"], "m:sepChr": ["|"], "m:endChr": ["⟩"] },
+    },
     { tex: "\\mathbf{A}x", kinds: ["m:sty"], values: { "m:sty": ["b"] }, text: "Ax" },
     { tex: "\\mathbb{R}^n\\mathcal{L}\\mathfrak{g}", kinds: ["m:sSup"], text: "ℝnℒ𝔤" },
     { tex: "\\phantom{x}y", kinds: ["m:phant"], values: { "m:show": ["0"] } },
@@ -121,13 +148,17 @@ describe("display formulas become Word equations", () => {
 
   it("a formula KaTeX could not read is still pictured", async () => {
     const captured: Element[] = [];
-    const { body } = await convertHtml(block("\\frac{a"), fakeDeps({ capture: { url: TINY_PNG, w: 10, h: 10 }, captured }));
+    const { body } = await convertHtml(
+      block("\\frac{a"),
+      fakeDeps({ capture: { url: TINY_PNG, w: 10, h: 10 }, captured }),
+    );
     expect(captured.map((e) => e.className)).toEqual(["math-block"]);
     expect(body.map(describeBlock)).toEqual(["p::[picture]"]);
   });
 
   it("MathML the converter does not know is pictured", async () => {
-    const html = '<div class="math-block"><span class="katex"><span class="katex-mathml"><math><semantics><mrow><mi>a</mi><mglyph src="x.png"/></mrow></semantics></math></span></span></div>';
+    const html =
+      '<div class="math-block"><span class="katex"><span class="katex-mathml"><math><semantics><mrow><mi>a</mi><mglyph src="x.png"/></mrow></semantics></math></span></span></div>';
     const { body } = await convertHtml(html, fakeDeps({ capture: { url: TINY_PNG, w: 10, h: 10 } }));
     expect(body.map(describeBlock)).toEqual(["p::[picture]"]);
   });
@@ -142,7 +173,9 @@ describe("inline formulas become Word equations in the text", () => {
     expect(first(p, "m:sSup")).not.toBeNull();
     expect(mathText(p)).toBe("eiπ+1=0");
     // The paragraph's own text runs hold only the words around the formula.
-    const words = all(p, "w:t").filter((t) => t.parentElement?.tagName === "w:r").map((t) => t.textContent);
+    const words = all(p, "w:t")
+      .filter((t) => t.parentElement?.tagName === "w:r")
+      .map((t) => t.textContent);
     expect(words).toEqual(["Euler: ", " holds."]);
     const children = Array.from(p.children).map((c) => c.tagName);
     expect(children.indexOf("m:oMath")).toBeGreaterThan(children.indexOf("w:r"));
@@ -167,6 +200,10 @@ describe("inline formulas become Word equations in the text", () => {
   it("keeps the visible text of a formula whose MathML is missing", async () => {
     const { body } = await convertHtml(`<p>Bad ${typeset("\\frac{", false)}</p>`);
     expect(first(body[0], "m:oMath")).toBeNull();
-    expect(all(body[0], "w:t").map((t) => t.textContent).join("")).toBe("Bad \\frac{");
+    expect(
+      all(body[0], "w:t")
+        .map((t) => t.textContent)
+        .join(""),
+    ).toBe("Bad \\frac{");
   });
 });

@@ -10,13 +10,16 @@ import { all, attr, fakeDeps, first, text, TINY_PNG } from "./wordXml";
 import { readZip } from "./zip";
 
 const xml = (entries: Map<string, Buffer>, name: string) =>
-  new DOMParser().parseFromString(entries.get(name)?.toString("utf8") ?? "<missing/>", "application/xml").documentElement;
+  new DOMParser().parseFromString(entries.get(name)?.toString("utf8") ?? "<missing/>", "application/xml")
+    .documentElement;
 
 /** Renders Markdown as the viewer does and converts it; the parts as XML roots. */
 async function wordOf(markdown: string) {
   const article = document.createElement("article");
   article.innerHTML = (await renderInPage(markdown)).html;
-  const entries = readZip(new Uint8Array(await Packer.toBuffer(wordDocument(await convertContent(article, fakeDeps())))));
+  const entries = readZip(
+    new Uint8Array(await Packer.toBuffer(wordDocument(await convertContent(article, fakeDeps())))),
+  );
   const body = xml(entries, "word/document.xml");
   const paragraphs = all(body, "w:p");
   return {
@@ -43,8 +46,7 @@ describe("links", () => {
   it("web and relative links are hyperlinks to outside relationships; # links go to a bookmark at their heading", async () => {
     const w = await wordOf(DOC);
     const links = all(w.body, "w:hyperlink");
-    const target = (id: string | null) =>
-      all(w.rels, "Relationship").find((r) => r.getAttribute("Id") === id) ?? null;
+    const target = (id: string | null) => all(w.rels, "Relationship").find((r) => r.getAttribute("Id") === id) ?? null;
     const external = links.filter((l) => l.getAttribute("r:id"));
     const address = (l: Element) => {
       const rel = target(l.getAttribute("r:id"));
@@ -81,12 +83,18 @@ describe("links", () => {
 
 describe("footnotes", () => {
   it("references become Word footnotes holding the note; the notes are not written again at the end", async () => {
-    const w = await wordOf("Claim one[^a] and two[^b], one again[^a].\n\n[^a]: First *note* with [a link](https://example.com).\n[^b]: Second note.\n");
+    const w = await wordOf(
+      "Claim one[^a] and two[^b], one again[^a].\n\n[^a]: First *note* with [a link](https://example.com).\n[^b]: Second note.\n",
+    );
     const refs = all(w.body, "w:footnoteReference").map((r) => r.getAttribute("w:id"));
     expect(refs).toHaveLength(3);
     expect(new Set(refs).size).toBe(3);
     const notes = all(w.footnotes, "w:footnote").filter((n) => refs.includes(n.getAttribute("w:id")));
-    expect(notes.map((n) => text(n).trim())).toEqual(["First note with a link.", "Second note.", "First note with a link."]);
+    expect(notes.map((n) => text(n).trim())).toEqual([
+      "First note with a link.",
+      "Second note.",
+      "First note with a link.",
+    ]);
     // The note keeps its formatting and link, and has no way back (Word has its own).
     expect(first(notes[0], "w:i")).not.toBeNull();
     expect(all(notes[0], "w:hyperlink")).toHaveLength(1);
@@ -111,7 +119,9 @@ describe("lists", () => {
   }
 
   it("bulleted and numbered lists with w:numPr, levels by nesting, each ordered list from its own start", async () => {
-    const w = await wordOf(["1. one", "   - nested", "     1. deep", "2. two", "", "text", "", "5. five", "6. six", ""].join("\n"));
+    const w = await wordOf(
+      ["1. one", "   - nested", "     1. deep", "2. two", "", "text", "", "5. five", "6. six", ""].join("\n"),
+    );
     const facts = ["one", "nested", "deep", "two", "five", "six"].map((t) => {
       const l = listOf(w, w.byText(t));
       return [t, l?.level, l?.format, l?.start];
@@ -132,7 +142,23 @@ describe("lists", () => {
   });
 
   it("task items show ☐ or ☑ instead of a bullet; headings and code in an item keep their kind", async () => {
-    const w = await wordOf(["- [x] done", "- [ ] open", "", "text", "", "- ## Item heading", "", "  Body of the item.", "", "  ```", "  code", "  ```", ""].join("\n"));
+    const w = await wordOf(
+      [
+        "- [x] done",
+        "- [ ] open",
+        "",
+        "text",
+        "",
+        "- ## Item heading",
+        "",
+        "  Body of the item.",
+        "",
+        "  ```",
+        "  code",
+        "  ```",
+        "",
+      ].join("\n"),
+    );
     expect(["☑ done", "☐ open"].map((t) => [t, first(w.byText(t) ?? w.body, "w:numPr") !== null])).toEqual([
       ["☑ done", false],
       ["☐ open", false],
@@ -148,11 +174,33 @@ describe("lists", () => {
 
 describe("right to left", () => {
   it("Hebrew and Arabic paragraphs, headings, items and cells get w:bidi and their runs w:rtl; English ones neither", async () => {
-    const w = await wordOf(["# כותרת", "", "שלום עולם, זו פסקה.", "", "مرحبا بالعالم.", "", "- פריט", "", "| עמודה |", "|---|", "| תא |", "", "Plain English."].join("\n"));
-    const facts = ["כותרת", "שלום עולם, זו פסקה.", "مرحبا بالعالم.", "פריט", "עמודה", "תא", "Plain English."].map((t) => {
-      const p = w.byText(t);
-      return [t, p !== null && first(p, "w:bidi") !== null, p !== null && all(p, "w:r").every((r) => first(r, "w:rtl") !== null)];
-    });
+    const w = await wordOf(
+      [
+        "# כותרת",
+        "",
+        "שלום עולם, זו פסקה.",
+        "",
+        "مرحبا بالعالم.",
+        "",
+        "- פריט",
+        "",
+        "| עמודה |",
+        "|---|",
+        "| תא |",
+        "",
+        "Plain English.",
+      ].join("\n"),
+    );
+    const facts = ["כותרת", "שלום עולם, זו פסקה.", "مرحبا بالعالم.", "פריט", "עמודה", "תא", "Plain English."].map(
+      (t) => {
+        const p = w.byText(t);
+        return [
+          t,
+          p !== null && first(p, "w:bidi") !== null,
+          p !== null && all(p, "w:r").every((r) => first(r, "w:rtl") !== null),
+        ];
+      },
+    );
     expect(facts).toEqual([
       ["כותרת", true, true],
       ["שלום עולם, זו פסקה.", true, true],
@@ -196,10 +244,21 @@ describe("properties", () => {
     const entries = readZip(new Uint8Array(await Packer.toBuffer(wordDocument([], info), false, propertyParts(info))));
     const core = xml(entries, "docProps/core.xml");
     const value = (name: string) => first(core, name)?.textContent ?? null;
-    expect([value("dc:title"), value("dc:creator"), value("dc:language")]).toEqual(["A <guide> & more", "Ada Lovelace", "he"]);
+    expect([value("dc:title"), value("dc:creator"), value("dc:language")]).toEqual([
+      "A <guide> & more",
+      "Ada Lovelace",
+      "he",
+    ]);
     // The language also marks the text, for spelling: Hebrew as right-to-left text's language.
     expect(attr(xml(entries, "word/styles.xml"), "w:lang", "w:bidi")).toBe("he");
-    const bare = new DOMParser().parseFromString(coreProperties({ title: "", author: "", lang: "" }), "application/xml");
-    expect(Array.from(bare.documentElement.children, (c) => c.tagName)).toEqual(["cp:revision", "dcterms:created", "dcterms:modified"]);
+    const bare = new DOMParser().parseFromString(
+      coreProperties({ title: "", author: "", lang: "" }),
+      "application/xml",
+    );
+    expect(Array.from(bare.documentElement.children, (c) => c.tagName)).toEqual([
+      "cp:revision",
+      "dcterms:created",
+      "dcterms:modified",
+    ]);
   });
 });

@@ -10,61 +10,65 @@ function place(block: Element): { indent: string | null; rule: string | null } {
   const indent = block.tagName === "w:tbl" ? attr(block, "w:tblInd", "w:w") : attr(block, "w:ind", "w:left");
   const props = first(block, block.tagName === "w:tbl" ? "w:tblBorders" : "w:pBdr");
   const left = props && first(props, "w:left");
-  const rule = left && left.getAttribute("w:val") !== "none" ? `${left.getAttribute("w:val")}/${left.getAttribute("w:sz")}/${left.getAttribute("w:color")}/${left.getAttribute("w:space")}` : null;
+  const rule =
+    left && left.getAttribute("w:val") !== "none"
+      ? `${left.getAttribute("w:val")}/${left.getAttribute("w:sz")}/${left.getAttribute("w:color")}/${left.getAttribute("w:space")}`
+      : null;
   return { indent, rule };
 }
 
 const RULE = "single/18/0969DA/8";
 
 describe("quotes keep their blocks", () => {
-  const cases: { name: string; html: string; blocks: [block: string, indent: string | null, rule: string | null][] }[] = [
-    {
-      name: "a heading, a paragraph, a list and code",
-      html: "<blockquote><h2>Quoted</h2><p>Text.</p><ul><li>one</li><li>two<ul><li>deep</li></ul></li></ul><pre><code>x = 1\n</code></pre></blockquote>",
-      blocks: [
-        ["p:Heading2:Quoted", "420", RULE],
-        ["p::Text.", "420", RULE],
-        ["p:ListParagraph:one", "1140", RULE],
-        ["p:ListParagraph:two", "1140", RULE],
-        ["p:ListParagraph:deep", "1500", RULE],
-        ["tbl:x = 1", "420", RULE],
-        ["p::", "420", RULE],
-      ],
-    },
-    {
-      name: "a nested quote goes one indent further",
-      html: "<blockquote><p>outer</p><blockquote><p>inner</p><blockquote><p>innermost</p></blockquote></blockquote><p>after</p></blockquote>",
-      blocks: [
-        ["p::outer", "420", RULE],
-        ["p::inner", "840", RULE],
-        ["p::innermost", "1260", RULE],
-        ["p::after", "420", RULE],
-      ],
-    },
-    {
-      name: "a quote holding only text",
-      html: "<blockquote>just words</blockquote>",
-      blocks: [["p::just words", "420", RULE]],
-    },
-    {
-      name: "a callout keeps its title; its body goes block by block, indented 240",
-      html: '<div class="callout callout-tip"><div class="callout-title">Tip</div><div class="callout-body"><h3>Sub</h3><p>Body.</p><ol><li>first</li></ol></div></div>',
-      blocks: [
-        ["p::Tip", null, RULE],
-        ["p:Heading3:Sub", "240", null],
-        ["p::Body.", "240", null],
-        ["p:ListParagraph:first", "960", null],
-      ],
-    },
-    {
-      name: "a quote inside a callout adds its indent to the callout's",
-      html: '<div class="callout"><div class="callout-title">T</div><div class="callout-body"><blockquote><p>q</p></blockquote></div></div>',
-      blocks: [
-        ["p::T", null, RULE],
-        ["p::q", "660", RULE],
-      ],
-    },
-  ];
+  const cases: { name: string; html: string; blocks: [block: string, indent: string | null, rule: string | null][] }[] =
+    [
+      {
+        name: "a heading, a paragraph, a list and code",
+        html: "<blockquote><h2>Quoted</h2><p>Text.</p><ul><li>one</li><li>two<ul><li>deep</li></ul></li></ul><pre><code>x = 1\n</code></pre></blockquote>",
+        blocks: [
+          ["p:Heading2:Quoted", "420", RULE],
+          ["p::Text.", "420", RULE],
+          ["p:ListParagraph:one", "1140", RULE],
+          ["p:ListParagraph:two", "1140", RULE],
+          ["p:ListParagraph:deep", "1500", RULE],
+          ["tbl:x = 1", "420", RULE],
+          ["p::", "420", RULE],
+        ],
+      },
+      {
+        name: "a nested quote goes one indent further",
+        html: "<blockquote><p>outer</p><blockquote><p>inner</p><blockquote><p>innermost</p></blockquote></blockquote><p>after</p></blockquote>",
+        blocks: [
+          ["p::outer", "420", RULE],
+          ["p::inner", "840", RULE],
+          ["p::innermost", "1260", RULE],
+          ["p::after", "420", RULE],
+        ],
+      },
+      {
+        name: "a quote holding only text",
+        html: "<blockquote>just words</blockquote>",
+        blocks: [["p::just words", "420", RULE]],
+      },
+      {
+        name: "a callout keeps its title; its body goes block by block, indented 240",
+        html: '<div class="callout callout-tip"><div class="callout-title">Tip</div><div class="callout-body"><h3>Sub</h3><p>Body.</p><ol><li>first</li></ol></div></div>',
+        blocks: [
+          ["p::Tip", null, RULE],
+          ["p:Heading3:Sub", "240", null],
+          ["p::Body.", "240", null],
+          ["p:ListParagraph:first", "960", null],
+        ],
+      },
+      {
+        name: "a quote inside a callout adds its indent to the callout's",
+        html: '<div class="callout"><div class="callout-title">T</div><div class="callout-body"><blockquote><p>q</p></blockquote></div></div>',
+        blocks: [
+          ["p::T", null, RULE],
+          ["p::q", "660", RULE],
+        ],
+      },
+    ];
   for (const c of cases) {
     it(c.name, async () => {
       const { body } = await convertHtml(c.html);
@@ -73,7 +77,9 @@ describe("quotes keep their blocks", () => {
   }
 
   it("plain text in a quote is grey 57606A, links keep their blue, headings their style's colour", async () => {
-    const { body } = await convertHtml('<blockquote><h1>H</h1><p>say <a href="#x">here</a></p><ul><li>item</li></ul></blockquote>');
+    const { body } = await convertHtml(
+      '<blockquote><h1>H</h1><p>say <a href="#x">here</a></p><ul><li>item</li></ul></blockquote>',
+    );
     const colour = (p: Element, t: string) => {
       const r = runs(p).find((run) => run.text === t);
       return r?.props ? attr(r.props, "w:color", "w:val") : null;
@@ -98,7 +104,18 @@ describe("quotes keep their blocks", () => {
 
 describe("tables fit the page", () => {
   const header = ["ID", "Name", "Description", "Qty", "Unit price", "Status", "Owner", "Created", "Tags", "Notes"];
-  const cells = ["7", "Widget", "A fairly long description of the item, long enough to wrap over several lines", "3", "12.50", "active", "alice", "2024-01-01", "red, blue", "none"];
+  const cells = [
+    "7",
+    "Widget",
+    "A fairly long description of the item, long enough to wrap over several lines",
+    "3",
+    "12.50",
+    "active",
+    "alice",
+    "2024-01-01",
+    "red, blue",
+    "none",
+  ];
   const html = `<table><thead><tr>${header.map((h) => `<th>${h}</th>`).join("")}</tr></thead><tbody><tr>${cells.map((c) => `<td>${c}</td>`).join("")}</tr></tbody></table>`;
 
   it("a ten-column table's columns sum to the text width, fixed, each readable, the long column widest", async () => {
@@ -113,7 +130,9 @@ describe("tables fit the page", () => {
     expect(Math.max(...grid)).toBe(grid[2]);
     // Each cell's own width is its column's.
     for (const row of all(table, "w:tr")) {
-      expect(all(row, "w:tcW").map((w) => [w.getAttribute("w:type"), Number(w.getAttribute("w:w"))])).toEqual(grid.map((w) => ["dxa", w]));
+      expect(all(row, "w:tcW").map((w) => [w.getAttribute("w:type"), Number(w.getAttribute("w:w"))])).toEqual(
+        grid.map((w) => ["dxa", w]),
+      );
     }
   });
 

@@ -17,14 +17,62 @@ describe("callout types", () => {
 describe("callouts in a render", () => {
   const cases = [
     { name: "marker alone", md: "> [!NOTE]", cls: "callout callout-note", title: "ℹ️ Note", body: "" },
-    { name: "lower-case type with title", md: "> [!warning] Careful", cls: "callout callout-warning", title: "⚠️ Careful", body: "" },
-    { name: "title, empty line, body", md: "> [!NOTE] Title\n>\n> Body", cls: "callout callout-note", title: "ℹ️ Title", body: '<p data-line="3">Body</p>' },
-    { name: "type word in any case, title padded with tabs", md: ">[!Note]\t Title \t", cls: "callout callout-note", title: "ℹ️ Title", body: "" },
-    { name: "title, then body lines with markup right under it", md: "> [!NOTE] *x* y\n> Press <kbd>F</kbd>\n> now\n>\n> More", cls: "callout callout-note", title: "ℹ️ x y", body: '<p>Press <kbd>F</kbd>\nnow</p>\n<p data-line="5">More</p>' },
-    { name: "CRLF line ends", md: "> [!CAUTION]\r\n> body\r\n", cls: "callout callout-caution", title: "⛔ Caution", body: "<p>body</p>" },
-    { name: "body line right under the marker", md: "> [!TIP]\n> Body.", cls: "callout callout-tip", title: "💡 Tip", body: "<p>Body.</p>" },
-    { name: "markup in the title and the body", md: "> [!NOTE] *Title*\n> Press <kbd>F</kbd> or `x`.", cls: "callout callout-note", title: "ℹ️ Title", body: "<p>Press <kbd>F</kbd> or <code>x</code>.</p>" },
-    { name: "a list interrupts the title", md: "> [!IMPORTANT] Steps\n> - one", cls: "callout callout-important", title: "❗ Steps", body: '<ul data-line="2">\n<li data-line="2">one</li>\n</ul>' },
+    {
+      name: "lower-case type with title",
+      md: "> [!warning] Careful",
+      cls: "callout callout-warning",
+      title: "⚠️ Careful",
+      body: "",
+    },
+    {
+      name: "title, empty line, body",
+      md: "> [!NOTE] Title\n>\n> Body",
+      cls: "callout callout-note",
+      title: "ℹ️ Title",
+      body: '<p data-line="3">Body</p>',
+    },
+    {
+      name: "type word in any case, title padded with tabs",
+      md: ">[!Note]\t Title \t",
+      cls: "callout callout-note",
+      title: "ℹ️ Title",
+      body: "",
+    },
+    {
+      name: "title, then body lines with markup right under it",
+      md: "> [!NOTE] *x* y\n> Press <kbd>F</kbd>\n> now\n>\n> More",
+      cls: "callout callout-note",
+      title: "ℹ️ x y",
+      body: '<p>Press <kbd>F</kbd>\nnow</p>\n<p data-line="5">More</p>',
+    },
+    {
+      name: "CRLF line ends",
+      md: "> [!CAUTION]\r\n> body\r\n",
+      cls: "callout callout-caution",
+      title: "⛔ Caution",
+      body: "<p>body</p>",
+    },
+    {
+      name: "body line right under the marker",
+      md: "> [!TIP]\n> Body.",
+      cls: "callout callout-tip",
+      title: "💡 Tip",
+      body: "<p>Body.</p>",
+    },
+    {
+      name: "markup in the title and the body",
+      md: "> [!NOTE] *Title*\n> Press <kbd>F</kbd> or `x`.",
+      cls: "callout callout-note",
+      title: "ℹ️ Title",
+      body: "<p>Press <kbd>F</kbd> or <code>x</code>.</p>",
+    },
+    {
+      name: "a list interrupts the title",
+      md: "> [!IMPORTANT] Steps\n> - one",
+      cls: "callout callout-important",
+      title: "❗ Steps",
+      body: '<ul data-line="2">\n<li data-line="2">one</li>\n</ul>',
+    },
   ];
   it.each(cases)("$name", async ({ md, cls, title, body }) => {
     const { root } = await rendered(md);
@@ -47,8 +95,15 @@ describe("callouts in a render", () => {
   });
 
   it("leaves the syntax shown in code as written", async () => {
-    const { root } = await rendered("```\n> [!NOTE]\n```\n\n~~~\n> [!TIP] Hint\n~~~\n\n    > [!WARNING]\n\n`> [!NOTE]`");
-    expect(Array.from(root.querySelectorAll("code")).map((c) => c.textContent)).toEqual(["> [!NOTE]", "> [!TIP] Hint", "> [!WARNING]", "> [!NOTE]"]);
+    const { root } = await rendered(
+      "```\n> [!NOTE]\n```\n\n~~~\n> [!TIP] Hint\n~~~\n\n    > [!WARNING]\n\n`> [!NOTE]`",
+    );
+    expect(Array.from(root.querySelectorAll("code")).map((c) => c.textContent)).toEqual([
+      "> [!NOTE]",
+      "> [!TIP] Hint",
+      "> [!WARNING]",
+      "> [!NOTE]",
+    ]);
     expect(root.querySelector(".callout")).toBeNull();
   });
 

@@ -29,7 +29,22 @@ const FENCED = [...LINES, "\tleading tab"].join("\n");
 const INDENTED = LINES.join("\n");
 
 // Inline code: no line ends and no surrounding spaces, which a code span would take off.
-const SPANS = ["> [!NOTE]", "[!WARNING]", "$x$", "$$", "<g>", "<script>", "---", "[^1]", ":smile:", "&amp;", "\\", "a\tb", "***", "中文 עברית 🎉"];
+const SPANS = [
+  "> [!NOTE]",
+  "[!WARNING]",
+  "$x$",
+  "$$",
+  "<g>",
+  "<script>",
+  "---",
+  "[^1]",
+  ":smile:",
+  "&amp;",
+  "\\",
+  "a\tb",
+  "***",
+  "中文 עברית 🎉",
+];
 
 const DOCUMENT = [
   "```yaml",
@@ -43,7 +58,9 @@ const DOCUMENT = [
   "```",
   "~~~",
   "",
-  INDENTED.split("\n").map((line) => `    ${line}`).join("\n"),
+  INDENTED.split("\n")
+    .map((line) => `    ${line}`)
+    .join("\n"),
   "",
   SPANS.map((span) => `\`${span}\``).join(" and "),
   "",
@@ -78,7 +95,10 @@ describe.each([
   it("copies every block's text as written", async () => {
     const { root } = await rendered(text);
     const copied: string[] = [];
-    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: async (t: string) => void copied.push(t) } });
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { writeText: async (t: string) => void copied.push(t) },
+    });
     armCodeCopy(root, (key) => key);
     for (const button of Array.from(root.querySelectorAll<HTMLElement>(".code-copy"))) button.click();
     expect(copied.map(withoutFinalBreak)).toEqual(BLOCKS);

@@ -1,7 +1,14 @@
 // The CommonMark suite (from the commonmark-spec package) through the viewer's own pipeline and
 // through the bare parser, compared after the same normalisation (suiteNormalise.ts).
 import {
-  AUTOLINK_TEXT, FRONT_MATTER, GFM_LITERALS, TAG_FILTER, UNKNOWN_ATTRIBUTES, commonMarkExamples, describeSuite, type Differences,
+  AUTOLINK_TEXT,
+  FRONT_MATTER,
+  GFM_LITERALS,
+  TAG_FILTER,
+  UNKNOWN_ATTRIBUTES,
+  commonMarkExamples,
+  describeSuite,
+  type Differences,
 } from "./suites";
 
 /** Every CommonMark example our pipeline does not render as expected, by number. */

@@ -41,7 +41,11 @@ describe("emoji shortcodes", () => {
     const md = "[a](https://x.org/:tada:/) <https://x.org/:smile:/> https://x.org/:rocket:/ and :tada:";
     const { root } = await rendered(md);
     const links = Array.from(root.querySelectorAll("a"));
-    expect(links.map((a) => a.getAttribute("href"))).toEqual(["https://x.org/:tada:/", "https://x.org/:smile:/", "https://x.org/:rocket:/"]);
+    expect(links.map((a) => a.getAttribute("href"))).toEqual([
+      "https://x.org/:tada:/",
+      "https://x.org/:smile:/",
+      "https://x.org/:rocket:/",
+    ]);
     expect(links.map((a) => a.textContent)).toEqual(["a", "https://x.org/:smile:/", "https://x.org/:rocket:/"]);
     expect(root.querySelector("p")?.textContent?.endsWith("and 🎉")).toBe(true);
   });

@@ -19,26 +19,61 @@ function prose(chars: number, from = 0): string {
 // Where the cut falls, as the text around it: the end of what is kept and the start of the rest.
 function around(text: string): string | null {
   const cut = firstScreenCut(text);
-  return cut === null ? null : `${JSON.stringify(text.slice(cut - 12, cut))} | ${JSON.stringify(text.slice(cut, cut + 12))}`;
+  return cut === null
+    ? null
+    : `${JSON.stringify(text.slice(cut - 12, cut))} | ${JSON.stringify(text.slice(cut, cut + 12))}`;
 }
 
 describe("firstScreenCut", () => {
   // Prose ending this many characters before (negative) or after the first screen's length.
   const upTo = (offset: number) => prose(FIRST_SCREEN_CHARS + offset);
-  const fenced = (fence: string) => `${upTo(-1000)}${fence}js\n${"let x = 1;\n\n".repeat(400)}${fence}\n\nAfter the code.\n\n${prose(20_000)}`;
+  const fenced = (fence: string) =>
+    `${upTo(-1000)}${fence}js\n${"let x = 1;\n\n".repeat(400)}${fence}\n\nAfter the code.\n\n${prose(20_000)}`;
   const CASES: [string, string, RegExp | null][] = [
     ["prose: at the first blank line past the first screen", prose(40_000), /end\.\\n\\n" \| "Paragraph/],
     ["a fenced block with blank lines inside: after it closes", fenced("```"), /```\\n\\n" \| "After the c/],
     ["a tilde fence: after it closes", fenced("~~~"), /~~~\\n\\n" \| "After the c/],
-    ["a display formula with blank lines: after it closes", `${upTo(-200)}$$\na\n\n${"b\n\n".repeat(300)}$$\n\nAfter the formula.\n\n${prose(20_000)}`, /\$\$\\n\\n" \| "After the f/],
-    ["front matter longer than a screen: after it ends", `---\n${"key: value\n\n".repeat(1500)}---\n\nBody starts.\n\n${prose(20_000)}`, /---\\n\\n" \| "Body start/],
-    ["never before a list item, which would join the list above", `${upTo(12)}- one\n\n- two\n\n1. three\n\n* four\n\nAfter the list.\n\n${prose(20_000)}`, /four\\n\\n" \| "After the l/],
-    ["never before an indented line, which would go on the block above", `${upTo(12)}- item\n\n    more of it\n\nAfter the item.\n\n${prose(20_000)}`, /of it\\n\\n" \| "After the i/],
+    [
+      "a display formula with blank lines: after it closes",
+      `${upTo(-200)}$$\na\n\n${"b\n\n".repeat(300)}$$\n\nAfter the formula.\n\n${prose(20_000)}`,
+      /\$\$\\n\\n" \| "After the f/,
+    ],
+    [
+      "front matter longer than a screen: after it ends",
+      `---\n${"key: value\n\n".repeat(1500)}---\n\nBody starts.\n\n${prose(20_000)}`,
+      /---\\n\\n" \| "Body start/,
+    ],
+    [
+      "never before a list item, which would join the list above",
+      `${upTo(12)}- one\n\n- two\n\n1. three\n\n* four\n\nAfter the list.\n\n${prose(20_000)}`,
+      /four\\n\\n" \| "After the l/,
+    ],
+    [
+      "never before an indented line, which would go on the block above",
+      `${upTo(12)}- item\n\n    more of it\n\nAfter the item.\n\n${prose(20_000)}`,
+      /of it\\n\\n" \| "After the i/,
+    ],
     ["one paragraph longer than the search: no cut", `${"word ".repeat(20_000)}\n\n${prose(1000)}`, null],
-    ["a long table: between two of its rows", `${prose(2000)}| a | b |\n|---|:-:|\n${"| 1 | 2 |\n".repeat(3000)}`, /\| 1 \| 2 \|\\n" \| "\| 1 \| 2 \|\\n/],
-    ["pipe lines under no delimiter row are no table", `${prose(2000)}${"| not a table |\n".repeat(3000)}\nAfter.\n`, /table \|\\n\\n" \| "After\.\\n"/],
-    ["a delimiter row of another width makes no table", `${prose(2000)}| a | b |\n|---|\n${"| 1 | 2 |\n".repeat(3000)}`, null],
-    ["a table in a list item is not cut", `${prose(2000)}- item\n\n  | a |\n  |---|\n${"  | 1 |\n".repeat(3000)}\nAfter.\n`, /1 \|\\n\\n" \| "After\.\\n"/],
+    [
+      "a long table: between two of its rows",
+      `${prose(2000)}| a | b |\n|---|:-:|\n${"| 1 | 2 |\n".repeat(3000)}`,
+      /\| 1 \| 2 \|\\n" \| "\| 1 \| 2 \|\\n/,
+    ],
+    [
+      "pipe lines under no delimiter row are no table",
+      `${prose(2000)}${"| not a table |\n".repeat(3000)}\nAfter.\n`,
+      /table \|\\n\\n" \| "After\.\\n"/,
+    ],
+    [
+      "a delimiter row of another width makes no table",
+      `${prose(2000)}| a | b |\n|---|\n${"| 1 | 2 |\n".repeat(3000)}`,
+      null,
+    ],
+    [
+      "a table in a list item is not cut",
+      `${prose(2000)}- item\n\n  | a |\n  |---|\n${"  | 1 |\n".repeat(3000)}\nAfter.\n`,
+      /1 \|\\n\\n" \| "After\.\\n"/,
+    ],
   ];
   it.each(CASES)("%s", (_name, text, expected) => {
     const where = around(text);

@@ -5,20 +5,74 @@ import { hasFrontMatterData, splitFrontMatter } from "../../src/render/frontMatt
 describe("splitFrontMatter", () => {
   const cases: { name: string; text: string; body: string; data: unknown; raw: string }[] = [
     { name: "a mapping", text: "---\ntitle: A\n---\n# A", body: "# A", data: { title: "A" }, raw: "title: A" },
-    { name: "CR LF fences", text: "---\r\ntitle: A\r\n---\r\nBody", body: "Body", data: { title: "A" }, raw: "title: A" },
+    {
+      name: "CR LF fences",
+      text: "---\r\ntitle: A\r\n---\r\nBody",
+      body: "Body",
+      data: { title: "A" },
+      raw: "title: A",
+    },
     { name: "no block", text: "# A\n---\nx: 1\n---\n", body: "# A\n---\nx: 1\n---\n", data: null, raw: "" },
-    { name: "prose loads as a text", text: "---\nJust some prose\n---\nrest", body: "rest", data: "Just some prose", raw: "Just some prose" },
+    {
+      name: "prose loads as a text",
+      text: "---\nJust some prose\n---\nrest",
+      body: "rest",
+      data: "Just some prose",
+      raw: "Just some prose",
+    },
     { name: "two fence lines only", text: "---\n---\n", body: "---\n---\n", data: null, raw: "" },
     { name: "empty block", text: "---\n\n---\nrest", body: "rest", data: null, raw: "" },
-    { name: "second fence right below becomes content", text: "---\n---\na: 1\n---\nrest", body: "rest", data: { a: 1 }, raw: "---\na: 1" },
-    { name: "space after the opening fence", text: "--- \na: 1\n---\nrest", body: "--- \na: 1\n---\nrest", data: null, raw: "" },
-    { name: "closing line by its first three characters", text: "---\na: 1\n----x\nrest", body: "-x\nrest", data: { a: 1 }, raw: "a: 1" },
-    { name: "only one line break after the closing fence", text: "---\na: 1\n---\n\nrest", body: "\nrest", data: { a: 1 }, raw: "a: 1" },
+    {
+      name: "second fence right below becomes content",
+      text: "---\n---\na: 1\n---\nrest",
+      body: "rest",
+      data: { a: 1 },
+      raw: "---\na: 1",
+    },
+    {
+      name: "space after the opening fence",
+      text: "--- \na: 1\n---\nrest",
+      body: "--- \na: 1\n---\nrest",
+      data: null,
+      raw: "",
+    },
+    {
+      name: "closing line by its first three characters",
+      text: "---\na: 1\n----x\nrest",
+      body: "-x\nrest",
+      data: { a: 1 },
+      raw: "a: 1",
+    },
+    {
+      name: "only one line break after the closing fence",
+      text: "---\na: 1\n---\n\nrest",
+      body: "\nrest",
+      data: { a: 1 },
+      raw: "a: 1",
+    },
     { name: "YAML that does not load", text: "---\na: [1, 2\n---\nrest", body: "rest", data: null, raw: "a: [1, 2" },
     { name: "YAML null", text: "---\n~\n---\nrest", body: "rest", data: null, raw: "~" },
-    { name: "two documents", text: "---\na: 1\n...\nb: 2\n---\nrest", body: "rest", data: null, raw: "a: 1\n...\nb: 2" },
-    { name: "numbers and booleans", text: "---\nn: 1.5\nok: true\nlist: [a, 2]\n---\n", body: "", data: { n: 1.5, ok: true, list: ["a", 2] }, raw: "n: 1.5\nok: true\nlist: [a, 2]" },
-    { name: "no block without a closing line", text: "---\na: 1\nno end", body: "---\na: 1\nno end", data: null, raw: "" },
+    {
+      name: "two documents",
+      text: "---\na: 1\n...\nb: 2\n---\nrest",
+      body: "rest",
+      data: null,
+      raw: "a: 1\n...\nb: 2",
+    },
+    {
+      name: "numbers and booleans",
+      text: "---\nn: 1.5\nok: true\nlist: [a, 2]\n---\n",
+      body: "",
+      data: { n: 1.5, ok: true, list: ["a", 2] },
+      raw: "n: 1.5\nok: true\nlist: [a, 2]",
+    },
+    {
+      name: "no block without a closing line",
+      text: "---\na: 1\nno end",
+      body: "---\na: 1\nno end",
+      data: null,
+      raw: "",
+    },
   ];
   it.each(cases)("$name", ({ text, body, data, raw }) => {
     const result = splitFrontMatter(text);
@@ -51,7 +105,12 @@ describe("front matter that counts", () => {
 
 // Nine levels, each repeating the one below ten times: 10^9 leaves once expanded.
 const bombLines = ['a0: &a0 "lol"'];
-for (let i = 1; i <= 9; i++) bombLines.push(`a${i}: &a${i} [${Array(10).fill(`*a${i - 1}`).join(", ")}]`);
+for (let i = 1; i <= 9; i++)
+  bombLines.push(
+    `a${i}: &a${i} [${Array(10)
+      .fill(`*a${i - 1}`)
+      .join(", ")}]`,
+  );
 const ALIAS_BOMB = `---\n${bombLines.join("\n")}\n---\n# Body`;
 
 describe("a YAML alias bomb", () => {

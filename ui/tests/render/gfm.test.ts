@@ -15,7 +15,8 @@ const TABLES: Case[] = [
   {
     name: "alignment from the delimiter row",
     md: "| Name | Qty | Note |\n| :--- | ---: | :-: |\n| pear | 3 | ok |",
-    html: '<table><thead><tr><th align="left">Name</th><th align="right">Qty</th><th align="center">Note</th></tr></thead>' +
+    html:
+      '<table><thead><tr><th align="left">Name</th><th align="right">Qty</th><th align="center">Note</th></tr></thead>' +
       '<tbody><tr><td align="left">pear</td><td align="right">3</td><td align="center">ok</td></tr></tbody></table>',
   },
   {
@@ -56,7 +57,8 @@ const TASK_LISTS: Case[] = [
   {
     name: "checked, unchecked, capital X, and brackets without a space",
     md: "- [x] done\n- [ ] todo\n- [X] big\n- [] plain",
-    html: '<ul><li><input checked="" disabled="" type="checkbox"> done</li><li><input disabled="" type="checkbox"> todo</li>' +
+    html:
+      '<ul><li><input checked="" disabled="" type="checkbox"> done</li><li><input disabled="" type="checkbox"> todo</li>' +
       '<li><input checked="" disabled="" type="checkbox"> big</li><li>[] plain</li></ul>',
   },
   {
@@ -70,7 +72,8 @@ const AUTOLINKS: Case[] = [
   {
     name: "www., http(s) and e-mail literals, trailing punctuation left out",
     md: "See www.example.org/path?q=1. Or https://example.com/a_(b), or x@y.example.com.",
-    html: '<p>See <a href="http://www.example.org/path?q=1">www.example.org/path?q=1</a>. Or ' +
+    html:
+      '<p>See <a href="http://www.example.org/path?q=1">www.example.org/path?q=1</a>. Or ' +
       '<a href="https://example.com/a_(b)">https://example.com/a_(b)</a>, or <a href="mailto:x@y.example.com">x@y.example.com</a>.</p>',
   },
   {
@@ -100,7 +103,18 @@ const AUTOLINKS: Case[] = [
   },
 ];
 
-const FILTERED = ["title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script", "plaintext", "template"];
+const FILTERED = [
+  "title",
+  "textarea",
+  "style",
+  "xmp",
+  "iframe",
+  "noembed",
+  "noframes",
+  "script",
+  "plaintext",
+  "template",
+];
 
 const TAG_FILTER: Case[] = [
   ...FILTERED.map((tag) => ({
@@ -146,10 +160,15 @@ describe.each([
 
 describe("a stray tag in prose", () => {
   it("leaves the later sections in the page and the outline", async () => {
-    const md = "# Guide\n\nThe tag <title> is used in the head.\n\n## Textarea\n\nAn unclosed <textarea> here, and <style>.\n\n## Last\n\nThe end.";
+    const md =
+      "# Guide\n\nThe tag <title> is used in the head.\n\n## Textarea\n\nAn unclosed <textarea> here, and <style>.\n\n## Last\n\nThe end.";
     const r = await rendered(md);
     expect(r.headings.map((h) => h.text)).toEqual(["Guide", "Textarea", "Last"]);
-    expect(Array.from(r.root.querySelectorAll("h1, h2")).map((h) => h.textContent)).toEqual(["Guide", "Textarea", "Last"]);
+    expect(Array.from(r.root.querySelectorAll("h1, h2")).map((h) => h.textContent)).toEqual([
+      "Guide",
+      "Textarea",
+      "Last",
+    ]);
     expect(r.root.textContent).toContain("The tag <title> is used in the head.");
     expect(r.root.textContent).toContain("An unclosed <textarea> here, and <style>.");
     expect(r.root.textContent).toContain("The end.");

@@ -8,7 +8,21 @@ import { rendered } from "./helpers";
 import { normaliseHtml } from "./suiteNormalise";
 
 // The extensions github.com turns on.
-const CMARK_GFM = ["--unsafe", "-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tasklist", "-e", "footnotes", "-e", "tagfilter"];
+const CMARK_GFM = [
+  "--unsafe",
+  "-e",
+  "table",
+  "-e",
+  "strikethrough",
+  "-e",
+  "autolink",
+  "-e",
+  "tasklist",
+  "-e",
+  "footnotes",
+  "-e",
+  "tagfilter",
+];
 
 /** cmark-gfm's HTML for `markdown`. */
 function githubHtml(markdown: string): string {
@@ -18,8 +32,33 @@ function githubHtml(markdown: string): string {
 // The elements Markdown itself writes. Any other element comes from raw HTML, which the sanitizer
 // may keep or drop: it is unwrapped, its text kept.
 const MARKDOWN_ELEMENTS = new Set([
-  "p", "h1", "h2", "h3", "h4", "h5", "h6", "blockquote", "ul", "ol", "li", "pre", "code", "em", "strong", "del",
-  "a", "img", "br", "hr", "table", "thead", "tbody", "tr", "th", "td", "input",
+  "p",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "blockquote",
+  "ul",
+  "ol",
+  "li",
+  "pre",
+  "code",
+  "em",
+  "strong",
+  "del",
+  "a",
+  "img",
+  "br",
+  "hr",
+  "table",
+  "thead",
+  "tbody",
+  "tr",
+  "th",
+  "td",
+  "input",
 ]);
 
 // The attributes that carry what the Markdown says; ids, classes and the rest are ours to choose.
@@ -34,7 +73,8 @@ function structure(html: string): string {
       el.replaceWith(...Array.from(el.childNodes));
       continue;
     }
-    for (const attr of Array.from(el.attributes)) if (!MEANINGFUL_ATTRIBUTES.has(attr.name)) el.removeAttribute(attr.name);
+    for (const attr of Array.from(el.attributes))
+      if (!MEANINGFUL_ATTRIBUTES.has(attr.name)) el.removeAttribute(attr.name);
   }
   return normaliseHtml(root.innerHTML);
 }
@@ -75,7 +115,10 @@ const CASES: Case[] = [
   { name: "strike-through", md: "The ~~old~~ new way.\n" },
   { name: "an autolink literal", md: "See www.example.com for details.\n" },
   { name: "nested block quotes", md: "> outer\n>\n> > inner\n> > lazy\n>\n> outer again\n" },
-  { name: "a setext heading right after a paragraph takes the paragraph", md: "This tool reads files.\nUsage\n-----\n\nRun it.\n" },
+  {
+    name: "a setext heading right after a paragraph takes the paragraph",
+    md: "This tool reads files.\nUsage\n-----\n\nRun it.\n",
+  },
 ];
 
 describe("GitHub's reading of minimal forms", () => {

@@ -37,7 +37,9 @@ describe("renderMath's memory of recent formulas", () => {
 
 describe("equation numbers", () => {
   it("are written in document order across formulas, rows of an align included", async () => {
-    const { root } = await rendered("$$\n\\begin{align}a&=b\\\\c&=d\\end{align}\n$$\n\ntext\n\n$$\n\\begin{equation}E=mc^2\\end{equation}\n$$\n\n$$x$$");
+    const { root } = await rendered(
+      "$$\n\\begin{align}a&=b\\\\c&=d\\end{align}\n$$\n\ntext\n\n$$\n\\begin{equation}E=mc^2\\end{equation}\n$$\n\n$$x$$",
+    );
     expect(Array.from(root.querySelectorAll(".eqn-num"), (n) => n.getAttribute("data-eqn"))).toEqual(["1", "2", "3"]);
   });
 });

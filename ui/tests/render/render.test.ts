@@ -24,7 +24,11 @@ describe("renderMarkdown results", () => {
     { name: "unclosed tilde fence", md: "~~~\ncode", severities: [] },
     { name: "indented fence line", md: "  ```\ncode", severities: [] },
     { name: "closed fence", md: "```\ncode\n```", severities: [] },
-    { name: "all three, in order", md: "---\na: 1\n---\n```mermaid\ngraph TD\n```\n```", severities: ["warn", "info", "info"] },
+    {
+      name: "all three, in order",
+      md: "---\na: 1\n---\n```mermaid\ngraph TD\n```\n```",
+      severities: ["warn", "info", "info"],
+    },
     { name: "front matter false", md: "---\nfalse\n---\n", severities: [] },
     { name: "front matter 0", md: "---\n0\n---\n", severities: [] },
     { name: "front matter empty text", md: "---\n''\n---\n", severities: [] },
@@ -37,7 +41,11 @@ describe("renderMarkdown results", () => {
 
   it("writes the diagnostics' texts, in Chinese as they always were and in the reader's language", async () => {
     const r = await renderMarkdown("---\ntitle: A\n---\n```mermaid\na\n```\n```mermaid\nb\n```\n```js\nopen");
-    expect(r.diagnostics.map((d) => say("zh", d.message))).toEqual([FENCE_WARNING, "包含 2 个 Mermaid 图表，将异步渲染", FRONT_MATTER_INFO]);
+    expect(r.diagnostics.map((d) => say("zh", d.message))).toEqual([
+      FENCE_WARNING,
+      "包含 2 个 Mermaid 图表，将异步渲染",
+      FRONT_MATTER_INFO,
+    ]);
     expect(r.diagnostics.map((d) => say("en", d.message))).toEqual([
       "Unclosed code fence detected, closed at the end of the document",
       "Contains 2 Mermaid diagrams, rendered asynchronously",
@@ -84,13 +92,21 @@ describe("code blocks and diagrams", () => {
     { md: "``` f&ouml;&ouml;\nx\n```", label: "föö", cls: "hljs language-föö", coloured: false },
     { md: "```&#x6A;&#115;\nlet x = 1;\n```", label: "js", cls: "hljs language-js", coloured: true },
     { md: "```a&amp;b&lt;\nx\n```", label: "a&b<", cls: "hljs language-a&b<", coloured: false },
-    { md: "```a&notit;&semi;&#0;\nx\n```", label: "a&notit;;\uFFFD", cls: "hljs language-a&notit;;\uFFFD", coloured: false },
+    {
+      md: "```a&notit;&semi;&#0;\nx\n```",
+      label: "a&notit;;\uFFFD",
+      cls: "hljs language-a&notit;;\uFFFD",
+      coloured: false,
+    },
   ])("$md → label $label, class $cls", async ({ md, label, cls, coloured }) => {
     const { root } = await rendered(md);
     const block = root.querySelector(".code-block");
     expect(block?.children[0]?.className).toBe("code-header");
     expect(block?.querySelector(".code-header > span")?.textContent).toBe(label);
-    expect(attributes(block?.querySelector(".code-header > button") ?? null)).toEqual({ class: "code-copy", type: "button" });
+    expect(attributes(block?.querySelector(".code-header > button") ?? null)).toEqual({
+      class: "code-copy",
+      type: "button",
+    });
     expect(block?.querySelector("button")?.textContent).toBe("复制");
     expect(block?.querySelector("pre > code")?.getAttribute("class")).toBe(cls);
     expect(block?.querySelector("code [class^='hljs-']") !== null).toBe(coloured);
@@ -98,7 +114,10 @@ describe("code blocks and diagrams", () => {
   });
 
   it("colours code up to the limit and shows longer code uncoloured, byte for byte", async () => {
-    for (const [length, coloured] of [[COLOUR_LIMIT, true], [COLOUR_LIMIT + 1, false]] as const) {
+    for (const [length, coloured] of [
+      [COLOUR_LIMIT, true],
+      [COLOUR_LIMIT + 1, false],
+    ] as const) {
       const line = "let x = 1; // <&>\n";
       const code = `${line.repeat(Math.ceil(length / line.length)).slice(0, length - 1)};`;
       const { root } = await rendered("```js\n" + code + "\n```");
@@ -124,7 +143,12 @@ describe("code blocks and diagrams", () => {
     ]);
     expect(blocks.map((b) => b.innerHTML)).toEqual(Array(2).fill('<div class="mermaid-loading">图表渲染中…</div>'));
     expect(r.mermaidCount).toBe(2);
-    expect([diagramSource(0), diagramSource(1), diagramSource(2), diagramSource(-1)]).toEqual([source, "sequenceDiagram", null, null]);
+    expect([diagramSource(0), diagramSource(1), diagramSource(2), diagramSource(-1)]).toEqual([
+      source,
+      "sequenceDiagram",
+      null,
+      null,
+    ]);
     expect(r.html).toContain('data-src="graph TD\n  A[&quot;Start &amp; go&quot;] --&gt; B{&quot;&lt;ok&gt;&quot;}"');
   });
 
@@ -138,7 +162,11 @@ describe("code blocks and diagrams", () => {
 
 describe("headings", () => {
   it.each([
-    { md: "# Hello World\n## Hello World", ids: ["hello-world", "hello-world-2"], texts: ["Hello World", "Hello World"] },
+    {
+      md: "# Hello World\n## Hello World",
+      ids: ["hello-world", "hello-world-2"],
+      texts: ["Hello World", "Hello World"],
+    },
     { md: "# 第一章 概述", ids: ["第一章-概述"], texts: ["第一章 概述"] },
     { md: "# !!!\n# ???", ids: ["h", "h-2"], texts: ["!!!", "???"] },
     { md: "# Q & A", ids: ["q-a"], texts: ["Q & A"] },
@@ -148,7 +176,11 @@ describe("headings", () => {
     { md: "# **Bold** <em>tag</em> ###", ids: ["bold-tag"], texts: ["Bold tag"] },
     { md: "Two\nlines\n===", ids: ["two-lines"], texts: ["Two lines"] },
     { md: "Setext one\n===\nSetext two\n---", ids: ["setext-one", "setext-two"], texts: ["Setext one", "Setext two"] },
-    { md: "# Ünïcödé Кириллица snake_case 🚀", ids: ["ünïcödé-кириллица-snakecase"], texts: ["Ünïcödé Кириллица snake_case 🚀"] },
+    {
+      md: "# Ünïcödé Кириллица snake_case 🚀",
+      ids: ["ünïcödé-кириллица-snakecase"],
+      texts: ["Ünïcödé Кириллица snake_case 🚀"],
+    },
   ])("$md", async ({ md, ids, texts }) => {
     const r = await rendered(md);
     expect(r.headings.map((h) => h.id)).toEqual(ids);
@@ -157,10 +189,15 @@ describe("headings", () => {
   });
 
   it("renders the inline content and collects levels, in quotes, lists, callouts and footnotes", async () => {
-    const md = "> ## In quote\n\n- ### In list\n\n> [!NOTE]\n>\n> #### In callout\n\nRef[^n]\n\n[^n]: ##### In note\n\n###### The `main` loop";
+    const md =
+      "> ## In quote\n\n- ### In list\n\n> [!NOTE]\n>\n> #### In callout\n\nRef[^n]\n\n[^n]: ##### In note\n\n###### The `main` loop";
     const r = await rendered(md);
     expect(r.headings.map((h) => [h.level, h.text])).toEqual([
-      [2, "In quote"], [3, "In list"], [4, "In callout"], [6, "The main loop"], [5, "In note"],
+      [2, "In quote"],
+      [3, "In list"],
+      [4, "In callout"],
+      [6, "The main loop"],
+      [5, "In note"],
     ]);
     expect(r.root.querySelector("h6")?.innerHTML).toBe("The <code>main</code> loop");
   });
@@ -177,12 +214,30 @@ describe("headings", () => {
   });
 
   it.each([
-    ["Images", "images"], ["Scripts", "scripts"], ["Links", "links"], ["Title", "title"], ["Forms", "forms"],
-    ["Cookie", "cookie"], ["Body", "body"], ["Location", "location"], ["Top", "top"], ["Length", "length"],
-    ["Document", "document"], ["Name", "name"], ["getElementById", "getelementbyid"], ["Constructor", "constructor"],
-    ["Embeds", "embeds"], ["Introduction", "introduction"], ["Read me first", "read-me-first"], ["Über uns", "über-uns"],
+    ["Images", "images"],
+    ["Scripts", "scripts"],
+    ["Links", "links"],
+    ["Title", "title"],
+    ["Forms", "forms"],
+    ["Cookie", "cookie"],
+    ["Body", "body"],
+    ["Location", "location"],
+    ["Top", "top"],
+    ["Length", "length"],
+    ["Document", "document"],
+    ["Name", "name"],
+    ["getElementById", "getelementbyid"],
+    ["Constructor", "constructor"],
+    ["Embeds", "embeds"],
+    ["Introduction", "introduction"],
+    ["Read me first", "read-me-first"],
+    ["Über uns", "über-uns"],
     // Globals the page or its libraries read: the heading gets an id no one reads.
-    ["Quex", "h-quex"], ["WebKit", "h-webkit"], ["Require", "h-require"], ["Process", "h-process"], ["Global", "h-global"],
+    ["Quex", "h-quex"],
+    ["WebKit", "h-webkit"],
+    ["Require", "h-require"],
+    ["Process", "h-process"],
+    ["Global", "h-global"],
   ])("the heading %s keeps the id %s in the HTML and the outline, and links to it resolve", async (text, id) => {
     const r = await rendered(`[go](#${id})\n\n## ${text}\n\n## ${text}`);
     expect(r.headings.map((h) => h.id)).toEqual([id, `${id}-2`]);
@@ -194,7 +249,12 @@ describe("headings", () => {
 
   it("headingSlug counts only when given a tally", () => {
     const counts = new Map<string, number>();
-    expect([headingSlug("A B"), headingSlug("A B"), headingSlug("A B", counts), headingSlug("A B", counts)]).toEqual(["a-b", "a-b", "a-b", "a-b-2"]);
+    expect([headingSlug("A B"), headingSlug("A B"), headingSlug("A B", counts), headingSlug("A B", counts)]).toEqual([
+      "a-b",
+      "a-b",
+      "a-b",
+      "a-b-2",
+    ]);
   });
 });
 
@@ -243,7 +303,9 @@ describe("formulas", () => {
   });
 
   it("a long paragraph without dollars followed by a formula still finds it", async () => {
-    const { root } = await rendered("word ".repeat(2000) + "\nand $x$ and\n\n" + "text ".repeat(2000) + "\n$$\ny\n$$\n");
+    const { root } = await rendered(
+      "word ".repeat(2000) + "\nand $x$ and\n\n" + "text ".repeat(2000) + "\n$$\ny\n$$\n",
+    );
     expect(root.querySelectorAll(".katex").length).toBe(2);
     expect(root.querySelectorAll(".math-block").length).toBe(1);
   });
@@ -251,7 +313,9 @@ describe("formulas", () => {
 
 describe("footnotes", () => {
   it("numbers references, links them both ways and gathers the notes at the end", async () => {
-    const r = await rendered("Text[^1] and[^b] and again[^1].\n\n[^b]: Bee.\n[^1]: Note.\n[^unused]: Never shown.\n\n## After");
+    const r = await rendered(
+      "Text[^1] and[^b] and again[^1].\n\n[^b]: Bee.\n[^1]: Note.\n[^unused]: Never shown.\n\n## After",
+    );
     const refs = Array.from(r.root.querySelectorAll("sup > a[data-footnote-ref]"));
     expect(refs.map((a) => [a.id, a.getAttribute("href"), a.textContent, a.getAttribute("aria-describedby")])).toEqual([
       ["footnote-ref-1", "#footnote-1", "1", "footnote-label"],
@@ -280,7 +344,7 @@ describe("footnotes", () => {
   });
 
   it("encodes labels in ids; a label with a space is no footnote, as on GitHub", async () => {
-    const { root } = await rendered("A[^ü\"1]\n\n[^ü\"1]: Marked.");
+    const { root } = await rendered('A[^ü"1]\n\n[^ü"1]: Marked.');
     expect(root.querySelector("sup a")?.id).toBe("footnote-ref-%C3%BC%221");
     expect(root.querySelector("li")?.id).toBe("footnote-%C3%BC%221");
     const spaced = await rendered("A[^a b]\n\n[^a b]: Spaced.");
@@ -290,9 +354,14 @@ describe("footnotes", () => {
 
 describe("GFM basics", () => {
   it("renders task lists, tables, strike-through, bare links and soft breaks", async () => {
-    const { root } = await rendered("- [x] done\n- [ ] todo\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ www.example.org\nline");
+    const { root } = await rendered(
+      "- [x] done\n- [ ] todo\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ www.example.org\nline",
+    );
     const boxes = Array.from(root.querySelectorAll("li > input[type=checkbox]"));
-    expect(boxes.map((b) => [b.hasAttribute("disabled"), b.hasAttribute("checked")])).toEqual([[true, true], [true, false]]);
+    expect(boxes.map((b) => [b.hasAttribute("disabled"), b.hasAttribute("checked")])).toEqual([
+      [true, true],
+      [true, false],
+    ]);
     expect(root.querySelectorAll("table td").length).toBe(2);
     expect(root.querySelector("del")?.textContent).toBe("gone");
     expect(root.querySelector("p a")?.getAttribute("href")).toBe("http://www.example.org");

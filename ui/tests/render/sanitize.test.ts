@@ -6,7 +6,21 @@ import { attributes, fragment, rendered } from "./helpers";
 
 const cases = hostile.split(/^%%%%\n/m).map((md) => md.trim());
 
-const FORBIDDEN_TAGS = ["script", "iframe", "object", "embed", "form", "style", "meta", "base", "link", "noscript", "foreignobject", "animate", "set"];
+const FORBIDDEN_TAGS = [
+  "script",
+  "iframe",
+  "object",
+  "embed",
+  "form",
+  "style",
+  "meta",
+  "base",
+  "link",
+  "noscript",
+  "foreignobject",
+  "animate",
+  "set",
+];
 const URL_ATTRS = ["href", "src", "xlink:href", "action", "formaction", "data", "srcdoc", "values", "to"];
 
 /** Everything in a rendered fragment that could run script when the HTML is shown. */
@@ -21,7 +35,8 @@ function executableParts(root: Element | DocumentFragment): string[] {
       const name = attr.name.toLowerCase();
       const value = attr.value.replace(/[\s\u0000-\u001f]/g, "").toLowerCase();
       if (name.startsWith("on")) found.push(`${tag}[${name}]`);
-      if (URL_ATTRS.includes(name) && /^(javascript|vbscript|data):/.test(value)) found.push(`${tag}[${name}=${value}]`);
+      if (URL_ATTRS.includes(name) && /^(javascript|vbscript|data):/.test(value))
+        found.push(`${tag}[${name}=${value}]`);
       if (name === "style" && value.includes("javascript:")) found.push(`${tag}[style]`);
     }
   }
@@ -39,7 +54,15 @@ describe("hostile input", () => {
 
   it("the check finds what the parser alone lets through", () => {
     const bare = fragment(markdownIt({ html: true }).render(hostile));
-    expect(executableParts(bare)).toEqual(expect.arrayContaining(["<script>", "<iframe>", "img[onerror]", "<style>", "a[href=javascript:window.__pwned=1]"]));
+    expect(executableParts(bare)).toEqual(
+      expect.arrayContaining([
+        "<script>",
+        "<iframe>",
+        "img[onerror]",
+        "<style>",
+        "a[href=javascript:window.__pwned=1]",
+      ]),
+    );
   });
 
   it("the whole file is neutralised at once", async () => {
@@ -57,7 +80,9 @@ describe("hostile input", () => {
   });
 
   it("keeps the text of links whose address it drops, and safe addresses", async () => {
-    const { root } = await rendered("[bad](javascript:alert(1)) [good](https://example.org/a?b=1) <a href=\"#x\" target=\"_blank\">frag</a>");
+    const { root } = await rendered(
+      '[bad](javascript:alert(1)) [good](https://example.org/a?b=1) <a href="#x" target="_blank">frag</a>',
+    );
     const links = Array.from(root.querySelectorAll("a"));
     expect(links.map((a) => [a.textContent, a.getAttribute("href"), a.getAttribute("target")])).toEqual([
       ["bad", null, null],
@@ -80,7 +105,9 @@ describe("hostile input", () => {
   });
 
   it("keeps a raw table wrapper's class and inline SVG drawing", async () => {
-    const r = await renderMarkdown('<div class="table-wrap"><table><tr><td>1</td></tr></table></div>\n\n<svg viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="red"/></svg>');
+    const r = await renderMarkdown(
+      '<div class="table-wrap"><table><tr><td>1</td></tr></table></div>\n\n<svg viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="red"/></svg>',
+    );
     expect(r.html).toContain('<div class="table-wrap">');
     expect(r.html).toContain('<circle cx="5" cy="5" r="4" fill="red"></circle>');
   });
@@ -93,8 +120,13 @@ describe("hostile input", () => {
     ['<embed id="forms" src="x">', "forms"],
     ['<object id="title" data="x"></object><iframe name="links"></iframe>', "title", "links"],
     ['<a id="location" href="#x">x</a><a id="scripts" href="#y">y</a>', "location", "scripts"],
-    ["## Images <img name=\"images\" src=\"x.png\">", "images"],
-    ['<div id="quex">x</div><span name="webkit">y</span><img name="__quexEmit" src="x.png">', "quex", "webkit", "__quexEmit"],
+    ['## Images <img name="images" src="x.png">', "images"],
+    [
+      '<div id="quex">x</div><span name="webkit">y</span><img name="__quexEmit" src="x.png">',
+      "quex",
+      "webkit",
+      "__quexEmit",
+    ],
     ['<math><mi id="cookie">x</mi></math><svg><g id="forms"></g></svg>', "cookie", "forms"],
   ])("%s: only a heading may keep the id or name %s", async (md, ...names) => {
     const { root } = await rendered(md);
@@ -118,7 +150,9 @@ describe("hostile input", () => {
 
 describe("harmless raw HTML", () => {
   it("keeps unknown and custom elements, their content and their plain attributes", async () => {
-    const { root } = await rendered('<Warning level="high">\n*bar*\n</Warning>\n\nFoo <responsive-image src="foo.jpg" data-x="1"></responsive-image> <b2 data="foo">b</b2>');
+    const { root } = await rendered(
+      '<Warning level="high">\n*bar*\n</Warning>\n\nFoo <responsive-image src="foo.jpg" data-x="1"></responsive-image> <b2 data="foo">b</b2>',
+    );
     expect(root.querySelector("warning")?.outerHTML).toBe('<warning level="high">\n*bar*\n</warning>');
     expect(attributes(root.querySelector("responsive-image"))).toEqual({ src: "foo.jpg", "data-x": "1" });
     expect(attributes(root.querySelector("b2"))).toEqual({ data: "foo" });
@@ -126,7 +160,8 @@ describe("harmless raw HTML", () => {
 
   // DOMPurify itself keeps popover and slot on every element.
   it("drops from them what acts: handlers, script addresses, focus, editing, keys, namespaced names", async () => {
-    const md = '<x-foo onclick="x()" onpointerdown="x()" href="javascript:alert(1)" src=" javascript:1" contenteditable autofocus accesskey="k" ' +
+    const md =
+      '<x-foo onclick="x()" onpointerdown="x()" href="javascript:alert(1)" src=" javascript:1" contenteditable autofocus accesskey="k" ' +
       'popover xlink:href="javascript:1" slot="s" foo="bar">t</x-foo> <blink onmouseover="x()" formaction="javascript:1" kept="yes">b</blink>';
     const { root } = await rendered(md);
     expect(attributes(root.querySelector("x-foo"))).toEqual({ popover: "", slot: "s", foo: "bar" });
@@ -135,14 +170,22 @@ describe("harmless raw HTML", () => {
   });
 
   it("takes no SVG or MathML element for an unknown one", async () => {
-    const { root } = await rendered('<svg><set attributeName="onmouseover" to="alert(1)"/><x-foo a="1">in svg</x-foo><warning>w</warning></svg> <math><warning>m</warning></math>');
+    const { root } = await rendered(
+      '<svg><set attributeName="onmouseover" to="alert(1)"/><x-foo a="1">in svg</x-foo><warning>w</warning></svg> <math><warning>m</warning></math>',
+    );
     expect(root.querySelector("set, x-foo, warning")).toBeNull();
     expect(root.textContent).toContain("in svg");
   });
 
   it("keeps the attributes of <pre> that cannot run", async () => {
-    const { root } = await rendered('<pre language="haskell" onclick="x()" contenteditable lang="en" data-src="javascript:1"><code>main</code></pre>');
-    expect(attributes(root.querySelector("pre"))).toEqual({ language: "haskell", lang: "en", "data-src": "javascript:1" });
+    const { root } = await rendered(
+      '<pre language="haskell" onclick="x()" contenteditable lang="en" data-src="javascript:1"><code>main</code></pre>',
+    );
+    expect(attributes(root.querySelector("pre"))).toEqual({
+      language: "haskell",
+      lang: "en",
+      "data-src": "javascript:1",
+    });
   });
 
   it("keeps a blank first line of a raw <pre> through the sanitizer and the page's parser", async () => {
@@ -151,7 +194,9 @@ describe("harmless raw HTML", () => {
   });
 
   it("keeps comments and CDATA (a comment to the HTML parser), not comments holding markup", async () => {
-    const { html } = await rendered("a <!-- note --> b <!-- <img src=x onerror=alert(1)> --> c <![CDATA[ x < y ]]> d\n\n<!-- leading -->");
+    const { html } = await rendered(
+      "a <!-- note --> b <!-- <img src=x onerror=alert(1)> --> c <![CDATA[ x < y ]]> d\n\n<!-- leading -->",
+    );
     expect(html).toBe('<p data-line="1">a <!-- note --> b  c <!--[CDATA[ x < y ]]--> d</p>\n<!-- leading -->');
   });
 
@@ -161,9 +206,13 @@ describe("harmless raw HTML", () => {
   });
 
   it("writes a tag that would swallow what follows as text, in raw HTML only", async () => {
-    const { root } = await rendered("The <title> tag, <script>window.__pwned = 1</script>, `<style>` and <IFRAME src=x>.\n\n## After");
+    const { root } = await rendered(
+      "The <title> tag, <script>window.__pwned = 1</script>, `<style>` and <IFRAME src=x>.\n\n## After",
+    );
     expect(root.querySelector("title, script, style, iframe")).toBeNull();
-    expect(root.textContent).toContain("The <title> tag, <script>window.__pwned = 1</script>, <style> and <IFRAME src=x>.");
+    expect(root.textContent).toContain(
+      "The <title> tag, <script>window.__pwned = 1</script>, <style> and <IFRAME src=x>.",
+    );
     expect(root.querySelector("h2")?.textContent).toBe("After");
   });
 });

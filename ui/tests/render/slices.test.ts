@@ -12,12 +12,18 @@ const newLog = (): HeadingLog => ({ headings: [], slugCounts: new Map() });
 const DOCUMENTS: [string, string][] = [
   ["a reference defined at the end", "# A\n\nsee [the site][s]\n\n## A\n\ntext\n\n[s]: https://example.com\n"],
   ["footnotes", "one[^1] and two[^b]\n\n# Mid\n\nagain[^1]\n\n[^1]: first\n\n[^b]: second\n"],
-  ["raw HTML open over Markdown", "<details>\n<summary>More</summary>\n\n- a\n- b\n\n**bold**\n\n</details>\n\nafter\n"],
+  [
+    "raw HTML open over Markdown",
+    "<details>\n<summary>More</summary>\n\n- a\n- b\n\n**bold**\n\n</details>\n\nafter\n",
+  ],
   ["nested raw blocks", "<div>\n<div>\n\ninner *em*\n\n</div>\n\nstill inside\n\n</div>\n\n# Out\n"],
   ["an inline tag left open", "para <b>bold\n\nnext para\n\n</b> closed\n\nlast\n"],
   ["a stray closing tag, then an opening one", "</div>\n\n<section>\n\ntext\n\n</section>\n\nend\n"],
   ["void and self-closing tags", "a<br>b\n\n<img src=x.png>\n\n<hr/>\n\n# H\n"],
-  ["lists, quotes, tables, code", "- a\n\n  b\n- c\n\n> q\n> q\n\n| x | y |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a = '<div>';\n```\n"],
+  [
+    "lists, quotes, tables, code",
+    "- a\n\n  b\n- c\n\n> q\n> q\n\n| x | y |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a = '<div>';\n```\n",
+  ],
 ];
 
 describe("parseInSlices", () => {
@@ -57,11 +63,21 @@ describe("parseInSlices", () => {
 
 describe("the runs of raw HTML in a slice", () => {
   const rawOf = (text: string): string[] =>
-    [...parseInSlices(text, newLog(), Infinity)].flatMap((s) => (s === null ? [] : s.raw.map(([a, b]) => s.html.slice(a, b).replace(/ data-line="\d+"/g, ""))));
+    [...parseInSlices(text, newLog(), Infinity)].flatMap((s) =>
+      s === null ? [] : s.raw.map(([a, b]) => s.html.slice(a, b).replace(/ data-line="\d+"/g, "")),
+    );
 
   it.each([
-    ["only the blocks that carry tags", "# T\n\n<p align=center><b>x</b></p>\n\n```js\nlet a = '<div>';\n```\n\ntext<br>more\n\nplain\n", ["<p align=center><b>x</b></p>\n", "<p>text<br>more</p>\n"]],
-    ["one run over Markdown inside an open tag", "a\n\n<details>\n<summary>S</summary>\n\n- x\n\n</details>\n\nb\n", ["<details>\n<summary>S</summary>\n<ul>\n<li>x</li>\n</ul>\n</details>\n"]],
+    [
+      "only the blocks that carry tags",
+      "# T\n\n<p align=center><b>x</b></p>\n\n```js\nlet a = '<div>';\n```\n\ntext<br>more\n\nplain\n",
+      ["<p align=center><b>x</b></p>\n", "<p>text<br>more</p>\n"],
+    ],
+    [
+      "one run over Markdown inside an open tag",
+      "a\n\n<details>\n<summary>S</summary>\n\n- x\n\n</details>\n\nb\n",
+      ["<details>\n<summary>S</summary>\n<ul>\n<li>x</li>\n</ul>\n</details>\n"],
+    ],
     ["none in code or escaped text", "`<b>` and \\<i>\n\n    <div>\n", []],
     ["the rest of the slice after a tag never closed", "a\n\n<div>\n\nb\n\nc\n", ["<div>\n<p>b</p>\n<p>c</p>\n"]],
   ])("%s", (_name, text, runs) => {
@@ -69,7 +85,8 @@ describe("the runs of raw HTML in a slice", () => {
   });
 
   it("are sanitized alone and the rest left as written", () => {
-    const text = "<img src=x onerror=alert(1)>\n\n```html\n<script>x</script>\n```\n\n<a href=\"javascript:x\">l</a> *e*\n";
+    const text =
+      '<img src=x onerror=alert(1)>\n\n```html\n<script>x</script>\n```\n\n<a href="javascript:x">l</a> *e*\n';
     const root = document.createElement("div");
     return renderMarkdown(text).then((r) => {
       root.innerHTML = r.html;
@@ -82,7 +99,9 @@ describe("the runs of raw HTML in a slice", () => {
 });
 
 describe("renderMarkdown of a long document", () => {
-  const chapter = Array.from({ length: 400 }, (_, i) => `## Part ${i}\n\nText of part ${i} with [a link][l].\n`).join("\n") + "\n[l]: https://example.com\n";
+  const chapter =
+    Array.from({ length: 400 }, (_, i) => `## Part ${i}\n\nText of part ${i} with [a link][l].\n`).join("\n") +
+    "\n[l]: https://example.com\n";
 
   it("gives pieces that add up to its HTML, and the whole outline", async () => {
     const result = await renderMarkdown(chapter);

@@ -17,7 +17,11 @@ describe("source lines of rendered blocks", () => {
     ["paragraphs and headings", "# A\n\ntext\nmore\n\n## B", ["h1:1", "p:3", "h2:6"]],
     ["after front matter", "---\ntitle: x\nn: 1\n---\n# A\n\nb", ["h1:5", "p:7"]],
     ["lists and their items", "- a\n- b\n\n1. c", ["ul:1", "li:1", "li:2", "ol:4", "li:4"]],
-    ["fenced code from its first line of code, indented code from its own", "```js\nx\n```\n\n    y", ["div.code-block:2", "div.code-block:5"]],
+    [
+      "fenced code from its first line of code, indented code from its own",
+      "```js\nx\n```\n\n    y",
+      ["div.code-block:2", "div.code-block:5"],
+    ],
     ["a diagram", "text\n\n```mermaid\ngraph TD\n```", ["p:1", "div.mermaid-block:4"]],
     ["a formula", "$$\nx\n$$", ["div.math-block:1"]],
     ["a callout, its later paragraphs", "> [!NOTE]\n> body\n>\n> more", ["div.callout:1", "p:4"]],

@@ -3,15 +3,88 @@
 // framing (source lines, heading ids, the code block's frame, label, copy button and colouring) is taken off.
 
 const BLOCK = new Set([
-  "address", "article", "aside", "blockquote", "body", "caption", "center", "col", "colgroup", "dd", "details",
-  "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset",
-  "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html", "iframe", "legend", "li", "link", "main",
-  "menu", "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param", "pre", "script", "search",
-  "section", "source", "style", "summary", "table", "tbody", "td", "textarea", "tfoot", "th", "thead", "title",
-  "tr", "track", "ul",
+  "address",
+  "article",
+  "aside",
+  "blockquote",
+  "body",
+  "caption",
+  "center",
+  "col",
+  "colgroup",
+  "dd",
+  "details",
+  "dialog",
+  "dir",
+  "div",
+  "dl",
+  "dt",
+  "fieldset",
+  "figcaption",
+  "figure",
+  "footer",
+  "form",
+  "frame",
+  "frameset",
+  "h1",
+  "h2",
+  "h3",
+  "h4",
+  "h5",
+  "h6",
+  "head",
+  "header",
+  "hr",
+  "html",
+  "iframe",
+  "legend",
+  "li",
+  "link",
+  "main",
+  "menu",
+  "menuitem",
+  "nav",
+  "noframes",
+  "ol",
+  "optgroup",
+  "option",
+  "p",
+  "param",
+  "pre",
+  "script",
+  "search",
+  "section",
+  "source",
+  "style",
+  "summary",
+  "table",
+  "tbody",
+  "td",
+  "textarea",
+  "tfoot",
+  "th",
+  "thead",
+  "title",
+  "tr",
+  "track",
+  "ul",
 ]);
 
-const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+const VOID = new Set([
+  "area",
+  "base",
+  "br",
+  "col",
+  "embed",
+  "hr",
+  "img",
+  "input",
+  "link",
+  "meta",
+  "source",
+  "track",
+  "wbr",
+]);
 
 // HTML white space only: "\s" would also take the no-break space that "&nbsp;" stands for.
 const SPACE_RUN = /[ \t\n\r\f]+/g;
@@ -44,7 +117,9 @@ function unframe(root: Element): void {
     else frame.remove();
   }
   for (const code of Array.from(root.querySelectorAll("pre > code"))) {
-    const classes = (code.getAttribute("class") ?? "").split(/\s+/).filter((c) => c !== "" && c !== "hljs" && c !== "language-");
+    const classes = (code.getAttribute("class") ?? "")
+      .split(/\s+/)
+      .filter((c) => c !== "" && c !== "hljs" && c !== "language-");
     if (classes.length > 0) code.setAttribute("class", classes.join(" "));
     else code.removeAttribute("class");
     // Colouring compares by text: the spans go, their text stays. Our frame leaves out the final
@@ -69,7 +144,8 @@ function serialise(node: Node, inPre: boolean): string {
       const parent = node.parentNode;
       const parentIsBlock = parent === null || parent.nodeType !== Node.ELEMENT_NODE || isBlock(parent);
       const after = node.previousSibling;
-      if ((after === null && parentIsBlock) || isBlock(after) || after?.nodeName === "BR") text = text.replace(/^ /, "");
+      if ((after === null && parentIsBlock) || isBlock(after) || after?.nodeName === "BR")
+        text = text.replace(/^ /, "");
       if ((node.nextSibling === null && parentIsBlock) || isBlock(node.nextSibling)) text = text.replace(/ $/, "");
       return escapeText(text);
     }
@@ -85,8 +161,11 @@ function serialise(node: Node, inPre: boolean): string {
         .join("");
       if (VOID.has(tag)) return `<${tag}${attrs}>`;
       const content = el instanceof HTMLTemplateElement ? el.content : el;
-      const pre = inPre || tag === "pre" || tag === "textarea" || tag === "listing" || tag === "xmp" || tag === "plaintext";
-      const inner = Array.from(content.childNodes).map((c) => serialise(c, pre)).join("");
+      const pre =
+        inPre || tag === "pre" || tag === "textarea" || tag === "listing" || tag === "xmp" || tag === "plaintext";
+      const inner = Array.from(content.childNodes)
+        .map((c) => serialise(c, pre))
+        .join("");
       return `<${tag}${attrs}>${inner}</${tag}>`;
     }
     default:
@@ -99,7 +178,9 @@ export function normaliseHtml(html: string): string {
   const root = document.createElement("div");
   root.innerHTML = html;
   unframe(root);
-  return Array.from(root.childNodes).map((c) => serialise(c, false)).join("");
+  return Array.from(root.childNodes)
+    .map((c) => serialise(c, false))
+    .join("");
 }
 
 // The text of `node` with a space wherever a block or a line break separates words.
@@ -118,7 +199,9 @@ export function htmlWords(html: string): string[] {
   const root = document.createElement("div");
   root.innerHTML = html;
   unframe(root);
-  return spacedText(root).split(SPACE_RUN).filter((w) => w !== "");
+  return spacedText(root)
+    .split(SPACE_RUN)
+    .filter((w) => w !== "");
 }
 
 /**

@@ -30,7 +30,11 @@ function tableFacts(html: string) {
   const tables = Array.from(root.querySelectorAll("table"));
   const cells = Array.from(root.querySelectorAll("td"));
   return {
-    parts: tables.map((t) => ({ className: t.className, head: t.tHead !== null, rows: t.tBodies[0]?.rows.length ?? 0 })),
+    parts: tables.map((t) => ({
+      className: t.className,
+      head: t.tHead !== null,
+      rows: t.tBodies[0]?.rows.length ?? 0,
+    })),
     parents: [...new Set(tables.map((t) => t.parentElement?.localName))],
     heads: root.querySelectorAll("th").length,
     order: Array.from(root.querySelectorAll("tbody > tr > td:first-child"), (td) => td.textContent),
@@ -42,14 +46,26 @@ function tableFacts(html: string) {
 describe("the parser's cut of long tables", () => {
   const cases: [string, string, number[], string][] = [
     ["a table of one part's rows stays one table", table(PER_PART), [PER_PART], "div"],
-    ["a longer table: the head and rows in the first part, the rest in parts of as many rows", table(2 * PER_PART + 3), [PER_PART, PER_PART, 3], "div"],
-    ["a table in a list item: its parts stay in the item", `- item\n\n${table(PER_PART + 1, "  ")}`, [PER_PART, 1], "li"],
+    [
+      "a longer table: the head and rows in the first part, the rest in parts of as many rows",
+      table(2 * PER_PART + 3),
+      [PER_PART, PER_PART, 3],
+      "div",
+    ],
+    [
+      "a table in a list item: its parts stay in the item",
+      `- item\n\n${table(PER_PART + 1, "  ")}`,
+      [PER_PART, 1],
+      "li",
+    ],
     ["a table in a quote: its parts stay in the quote", table(PER_PART + 1, "> "), [PER_PART, 1], "blockquote"],
   ];
   it.each(cases)("%s", (_name, markdown, parts, parent) => {
     const rows = parts.reduce((a, b) => a + b, 0);
     const facts = tableFacts(parseMarkdown(`${markdown}\nafter\n`, newLog()));
-    expect(facts.parts).toEqual(parts.map((n, i) => ({ className: i === 0 ? "" : "table-part", head: i === 0, rows: n })));
+    expect(facts.parts).toEqual(
+      parts.map((n, i) => ({ className: i === 0 ? "" : "table-part", head: i === 0, rows: n })),
+    );
     expect(facts.parents).toEqual([parent]);
     expect(facts.heads).toBe(COLUMNS);
     expect(facts.order).toEqual(firstCells(rows));
@@ -60,7 +76,7 @@ describe("the parser's cut of long tables", () => {
   it("writes a table it does not cut as it always has, and the rows of one it cuts without breaks between cells", () => {
     expect(parseMarkdown(table(2), newLog())).toContain('<tr>\n<td>r0c0</td>\n<td align="center">r0c1</td>\n');
     const cut = parseMarkdown(table(PER_PART + 1), newLog());
-    expect(cut).toContain("<tr><td>r0c0</td><td align=\"center\">r0c1</td>");
+    expect(cut).toContain('<tr><td>r0c0</td><td align="center">r0c1</td>');
     expect(cut).not.toMatch(/<\/td>\s+<td/);
   });
 
@@ -81,7 +97,13 @@ describe("the parts in the page", () => {
   it("boxes each later part with its table waiting hidden, and shows them", () => {
     const content = prepareContent(parseMarkdown(table(2 * PER_PART + 1), newLog()), POLICY);
     const boxes = Array.from(content.querySelectorAll(".table-part-box"));
-    expect(boxes.map((b) => [b.children.length, b.firstElementChild?.className, (b.firstElementChild as HTMLElement).hidden])).toEqual([
+    expect(
+      boxes.map((b) => [
+        b.children.length,
+        b.firstElementChild?.className,
+        (b.firstElementChild as HTMLElement).hidden,
+      ]),
+    ).toEqual([
       [1, "table-part", true],
       [1, "table-part", true],
     ]);
@@ -111,13 +133,18 @@ describe("the parts in the page", () => {
   });
 
   it("joins parts the enhancement has not reached, and leaves tables in one piece alone", () => {
-    const html = parseMarkdown(`${table(PER_PART + 2)}\n<table><tbody><tr><td>own</td></tr></tbody></table>\n`, newLog());
+    const html = parseMarkdown(
+      `${table(PER_PART + 2)}\n<table><tbody><tr><td>own</td></tr></tbody></table>\n`,
+      newLog(),
+    );
     const root = document.createElement("article");
     root.append(prepareContent(html, POLICY));
     joinTableParts(root);
     const tables = Array.from(root.querySelectorAll("table"));
     expect(tables.map((t) => t.rows.length)).toEqual([PER_PART + 3, 1]);
-    expect(Array.from(tables[0]!.querySelectorAll("tbody td:first-child"), (td) => td.textContent)).toEqual(firstCells(PER_PART + 2));
+    expect(Array.from(tables[0]!.querySelectorAll("tbody td:first-child"), (td) => td.textContent)).toEqual(
+      firstCells(PER_PART + 2),
+    );
     expect(root.querySelectorAll(".table-part-box, .table-part")).toHaveLength(0);
   });
 });

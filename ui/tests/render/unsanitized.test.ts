@@ -63,7 +63,9 @@ describe("HTML written by the viewer's rules alone", () => {
   });
 
   it("is what the sanitizer would make of it, in the hostile corpus, case by case", () => {
-    const changed = hostile.split(/^%%%%\n/m).flatMap((md, i) => changedBySanitizer(md).map((html) => `case ${i + 1}: ${html}`));
+    const changed = hostile
+      .split(/^%%%%\n/m)
+      .flatMap((md, i) => changedBySanitizer(md).map((html) => `case ${i + 1}: ${html}`));
     expect(changed).toEqual([]);
   });
 
@@ -71,9 +73,13 @@ describe("HTML written by the viewer's rules alone", () => {
     ["mixed", mixedDocument],
     ["formula-heavy", formulaDocument],
     ["footnote-heavy", footnoteDocument],
-  ])("is what the sanitizer would make of it, in a %s document", (_name, make: (bytes: number) => string) => {
-    expect(changedBySanitizer(make(60_000))).toEqual([]);
-  }, 60_000);
+  ])(
+    "is what the sanitizer would make of it, in a %s document",
+    (_name, make: (bytes: number) => string) => {
+      expect(changedBySanitizer(make(60_000))).toEqual([]);
+    },
+    60_000,
+  );
 
   it.each([
     ["[a](javascript:alert(1)) [b](JaVaScRiPt&#58;x) [c](\tjavascript:x)", "a", "href"],
@@ -91,29 +97,74 @@ describe("HTML written by the viewer's rules alone", () => {
 
   it("lets formulas write only inert MathML: MathML elements, presentation attributes, TeX text", () => {
     const root = document.createElement("div");
-    root.innerHTML = slicesOf(formulaDocument(60_000) + hostile).flatMap(ownPieces).join("");
+    root.innerHTML = slicesOf(formulaDocument(60_000) + hostile)
+      .flatMap(ownPieces)
+      .join("");
     const found = new Set<string>();
     for (const el of Array.from(root.querySelectorAll(".katex-mathml *"))) {
       if (el.namespaceURI !== "http://www.w3.org/1998/Math/MathML") found.add(`${el.namespaceURI} ${el.localName}`);
-      for (const attr of Array.from(el.attributes)) if (!MATHML_ATTRIBUTES.has(attr.name)) found.add(`${el.localName}[${attr.name}]`);
+      for (const attr of Array.from(el.attributes))
+        if (!MATHML_ATTRIBUTES.has(attr.name)) found.add(`${el.localName}[${attr.name}]`);
     }
     expect([...found]).toEqual([]);
   });
 
   it("leaves no slice holding raw HTML unmarked, across the suites and the hostile corpus", () => {
     const texts = [...commonMarkExamples(), ...gfmExamples()].map((e) => e.markdown).concat(hostile.split(/^%%%%\n/m));
-    const unmarked = texts.filter((text) => slicesOf(text).flatMap(ownPieces).some((piece) => RAW_TAG.test(piece.replace(/<[^>]*>/g, (tag) => (OWN_TAG.test(tag) ? "" : tag)))));
+    const unmarked = texts.filter((text) =>
+      slicesOf(text)
+        .flatMap(ownPieces)
+        .some((piece) => RAW_TAG.test(piece.replace(/<[^>]*>/g, (tag) => (OWN_TAG.test(tag) ? "" : tag)))),
+    );
     expect(unmarked).toEqual([]);
   });
 });
 
 // Presentation attributes of the typesetter's MathML: none loads, links or runs anything.
 const MATHML_ATTRIBUTES = new Set([
-  "xmlns", "display", "encoding", "mathvariant", "mathcolor", "mathbackground", "mathsize", "stretchy", "fence", "separator",
-  "lspace", "rspace", "minsize", "maxsize", "accent", "accentunder", "columnalign", "rowalign", "columnspacing", "rowspacing",
-  "columnlines", "rowlines", "width", "height", "depth", "linethickness", "scriptlevel", "displaystyle", "notation", "voffset",
-  "movablelimits", "symmetric", "largeop", "form", "class", "style", "frame", "framespacing", "equalrows", "equalcolumns", "side",
-  "minlabelspacing", "align",
+  "xmlns",
+  "display",
+  "encoding",
+  "mathvariant",
+  "mathcolor",
+  "mathbackground",
+  "mathsize",
+  "stretchy",
+  "fence",
+  "separator",
+  "lspace",
+  "rspace",
+  "minsize",
+  "maxsize",
+  "accent",
+  "accentunder",
+  "columnalign",
+  "rowalign",
+  "columnspacing",
+  "rowspacing",
+  "columnlines",
+  "rowlines",
+  "width",
+  "height",
+  "depth",
+  "linethickness",
+  "scriptlevel",
+  "displaystyle",
+  "notation",
+  "voffset",
+  "movablelimits",
+  "symmetric",
+  "largeop",
+  "form",
+  "class",
+  "style",
+  "frame",
+  "framespacing",
+  "equalrows",
+  "equalcolumns",
+  "side",
+  "minlabelspacing",
+  "align",
 ]);
 
 // The tags the viewer's rules write (with their own attributes); any other tag came from the document.

@@ -26,7 +26,19 @@ function headingLevel(el: Element): number {
 
 // White space as the host skips it (JavaScript's \s, tested by code for speed on long texts).
 function isSpace(c: number): boolean {
-  return c <= 0x20 || c === 0x85 || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
+  return (
+    c <= 0x20 ||
+    c === 0x85 ||
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
 }
 
 /** Counts the characters other than white space in `text` from `from` to `to` (UTF-16 offsets). */
@@ -105,15 +117,19 @@ export function collectPdfContent(root: Element): PdfContent {
     counted = m.start;
     return { ...m, at: solid };
   });
-  const list = placed.map(({ start, end, mark, own, at }) => {
-    // A target is found by the start of its own text, or by what follows an empty one: text of
-    // later blocks may print with things between (list numbers) that the page text lacks.
-    const reach = end > start ? end : start + 4 * TARGET_CHARS;
-    const text = own ? collapse(flat.slice(start, end)) : collapse(flat.slice(start, Math.min(reach, start + 4 * TARGET_CHARS))).slice(0, TARGET_CHARS);
-    const before = collapse(flat.slice(Math.max(0, start - 4 * CONTEXT_CHARS), start)).slice(-CONTEXT_CHARS);
-    const out: PdfMark = { ...mark, text, at };
-    if (before) out.before = before;
-    return out;
-  }).filter((m) => m.text !== "");
+  const list = placed
+    .map(({ start, end, mark, own, at }) => {
+      // A target is found by the start of its own text, or by what follows an empty one: text of
+      // later blocks may print with things between (list numbers) that the page text lacks.
+      const reach = end > start ? end : start + 4 * TARGET_CHARS;
+      const text = own
+        ? collapse(flat.slice(start, end))
+        : collapse(flat.slice(start, Math.min(reach, start + 4 * TARGET_CHARS))).slice(0, TARGET_CHARS);
+      const before = collapse(flat.slice(Math.max(0, start - 4 * CONTEXT_CHARS), start)).slice(-CONTEXT_CHARS);
+      const out: PdfMark = { ...mark, text, at };
+      if (before) out.before = before;
+      return out;
+    })
+    .filter((m) => m.text !== "");
   return { marks: list, text: flat };
 }

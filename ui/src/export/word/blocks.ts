@@ -44,7 +44,10 @@ function allSix(border: IBorderOptions) {
 
 /** The lines of a code block: one trailing line break removed, an empty line kept as one space. */
 export function codeLines(text: string): string[] {
-  return text.replace(/\r?\n$/, "").split(/\r?\n/).map((line) => (line === "" ? " " : line));
+  return text
+    .replace(/\r?\n$/, "")
+    .split(/\r?\n/)
+    .map((line) => (line === "" ? " " : line));
 }
 
 /** Where a table goes in the frame: 100% wide on the page, else indented and as wide as the room left. */
@@ -100,7 +103,11 @@ export type CellRuns = (cell: Element, format: RunFormat) => ParagraphChild[];
 // One cell: its runs, aligned as its column, right to left when its text reads so.
 function cellParagraph(cell: Element, format: RunFormat, runs: CellRuns): Paragraph {
   const rtl = isRightToLeft(cell) || undefined;
-  return new Paragraph({ children: runs(cell, { ...format, rtl }), alignment: cellAlignment(cell), bidirectional: rtl });
+  return new Paragraph({
+    children: runs(cell, { ...format, rtl }),
+    alignment: cellAlignment(cell),
+    bidirectional: rtl,
+  });
 }
 
 /**
@@ -118,7 +125,9 @@ export function dataTable(table: Element, frame: BlockFrame = PAGE_FRAME, runs: 
     .filter((row) => row.cells.length > 0);
   if (cellRows.length === 0) return null;
   const room = TEXT_WIDTH - frame.indent;
-  const texts = cellRows.map(({ cells }) => cells.map((c) => ({ text: c.textContent ?? "", bold: c.tagName === "TH" })));
+  const texts = cellRows.map(({ cells }) =>
+    cells.map((c) => ({ text: c.textContent ?? "", bold: c.tagName === "TH" })),
+  );
   const widths = columnWidths(texts, room);
   // Only a head at the table's top repeats: Word repeats the leading rows marked so.
   const leadingHead = cellRows.findIndex((row) => !row.head);

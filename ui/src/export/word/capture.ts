@@ -41,7 +41,10 @@ export function captureTarget(el: Element): Element {
 
 /** A diagram svg's drawing size: the view box width rounded and held to 60 … 560, the height in proportion. */
 export function svgCaptureSize(viewBox: string | null): { width: number; height: number } | null {
-  const parts = (viewBox ?? "").trim().split(/[\s,]+/).map(Number);
+  const parts = (viewBox ?? "")
+    .trim()
+    .split(/[\s,]+/)
+    .map(Number);
   if (parts.length !== 4 || parts.some((n) => !Number.isFinite(n))) return null;
   const [, , boxWidth, boxHeight] = parts;
   if (boxWidth <= 0 || boxHeight <= 0) return null;
@@ -185,7 +188,15 @@ export async function captureElementImages(
       const height = last.top + last.height - top;
       let drawing: HTMLCanvasElement;
       try {
-        drawing = await snapshot(frame, { scale, x: 0, y: top, width, height, windowWidth: width + 40, windowHeight: height + 40 });
+        drawing = await snapshot(frame, {
+          scale,
+          x: 0,
+          y: top,
+          width,
+          height,
+          windowWidth: width + 40,
+          windowHeight: height + 40,
+        });
       } catch {
         for (let i = first; i < next; i++) await settle(() => captureElementImage(els[i], snapshot, scale));
         continue;
@@ -193,7 +204,12 @@ export async function captureElementImages(
       for (const slot of group) {
         await settle(async () =>
           finishCapture(
-            cropCanvas(drawing, (slot.top - top) * scale, Math.floor(slot.width * scale), Math.floor(slot.height * scale)),
+            cropCanvas(
+              drawing,
+              (slot.top - top) * scale,
+              Math.floor(slot.width * scale),
+              Math.floor(slot.height * scale),
+            ),
             scale,
           ),
         );

@@ -176,7 +176,8 @@ const BLOCK_RULES: readonly BlockRule[] = [
       const images = Array.from(el.querySelectorAll("img"));
       const text = el.cloneNode(true);
       if (text instanceof Element) for (const img of Array.from(text.querySelectorAll("img"))) img.remove();
-      if (text instanceof Element && (text.textContent ?? "").trim() !== "") textParagraph(text, to, { spacing: { after: 60 } });
+      if (text instanceof Element && (text.textContent ?? "").trim() !== "")
+        textParagraph(text, to, { spacing: { after: 60 } });
       for (const img of images) await pictureBlock(img, to);
     },
   },
@@ -205,7 +206,10 @@ const BLOCK_RULES: readonly BlockRule[] = [
     name: "a rule",
     takes: (el) => el.tagName === "HR",
     write: (_el, to) =>
-      paragraphIn(to, { border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "D0D7DE" } }, spacing: { after: 200 } }),
+      paragraphIn(to, {
+        border: { bottom: { style: BorderStyle.SINGLE, size: 6, color: "D0D7DE" } },
+        spacing: { after: 200 },
+      }),
   },
   {
     name: "a list",

@@ -44,9 +44,14 @@ export function pictureCandidates(content: Element): Element[] {
 export function pageConversionDeps(content: Element, snapshot: Snapshot = snapshotElement): WordConversionDeps {
   const candidates = pictureCandidates(content);
   const encoder = workerEncoder();
-  const diagrams = diagramPictures(candidates.filter(isDiagram), (block) => drawDiagramPicture(block, DIAGRAM_SCALE, encoder));
+  const diagrams = diagramPictures(candidates.filter(isDiagram), (block) =>
+    drawDiagramPicture(block, DIAGRAM_SCALE, encoder),
+  );
   void Promise.allSettled(diagrams.values()).then(() => encoder.close());
-  const batched = batchedCapture(candidates.filter((el) => !isDiagram(el)), snapshot);
+  const batched = batchedCapture(
+    candidates.filter((el) => !isDiagram(el)),
+    snapshot,
+  );
   const capture = (el: Element) => {
     const drawn = diagrams.get(el);
     if (!drawn) return batched(el);

@@ -25,7 +25,11 @@ export const LEFT_RULE = { left: { style: BorderStyle.SINGLE, size: 18, color: L
 
 /** The frame inside a quote: one more indent, the rule, grey italic text. */
 export function quoteFrame(outer: BlockFrame): BlockFrame {
-  return { indent: outer.indent + QUOTE_INDENT, rule: true, text: { ...outer.text, color: QUOTE_COLOR, italics: true } };
+  return {
+    indent: outer.indent + QUOTE_INDENT,
+    rule: true,
+    text: { ...outer.text, color: QUOTE_COLOR, italics: true },
+  };
 }
 
 /** The frame of a callout's body: indented, otherwise as around the callout. */

@@ -1,7 +1,14 @@
 // Lists as Word lists: bulleted and numbered paragraphs of the document's numbering, one level
 // deeper for each nested list, each list numbered from its own start; an item's other blocks
 // (paragraphs, headings, code, tables) follow it at its text's indent.
-import { AlignmentType, HeadingLevel, LevelFormat, type ILevelsOptions, type NumberingDefinition, type ParagraphChild } from "docx";
+import {
+  AlignmentType,
+  HeadingLevel,
+  LevelFormat,
+  type ILevelsOptions,
+  type NumberingDefinition,
+  type ParagraphChild,
+} from "docx";
 import type { WordBlock } from "./blocks";
 import { isRightToLeft } from "./direction";
 import { framedParagraph, type BlockFrame } from "./frame";
@@ -28,7 +35,20 @@ const HEADING_LEVELS = [
   HeadingLevel.HEADING_6,
 ];
 // What starts a new block inside an item; everything else is inline content.
-const BLOCK_TAGS = new Set(["P", ...HEADINGS, "UL", "OL", "PRE", "BLOCKQUOTE", "TABLE", "DIV", "HR", "SECTION", "DETAILS", "FIGURE"]);
+const BLOCK_TAGS = new Set([
+  "P",
+  ...HEADINGS,
+  "UL",
+  "OL",
+  "PRE",
+  "BLOCKQUOTE",
+  "TABLE",
+  "DIV",
+  "HR",
+  "SECTION",
+  "DETAILS",
+  "FIGURE",
+]);
 
 function levels(level: (n: number) => Omit<ILevelsOptions, "level" | "alignment" | "style">): ILevelsOptions[] {
   return Array.from({ length: LIST_LEVELS }, (_, n) => ({
@@ -47,7 +67,10 @@ export const BULLET_LIST: NumberingDefinition = {
 
 /** The numbering of ordered lists that count from `start`: "1.", "2." … on every level. */
 export function numberedList(start: number): NumberingDefinition {
-  return { reference: `qx-numbers-${start}`, levels: levels((n) => ({ format: LevelFormat.DECIMAL, text: `%${n + 1}.`, start })) };
+  return {
+    reference: `qx-numbers-${start}`,
+    levels: levels((n) => ({ format: LevelFormat.DECIMAL, text: `%${n + 1}.`, start })),
+  };
 }
 
 /**

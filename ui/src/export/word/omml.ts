@@ -9,7 +9,11 @@ export type OmmlNode = ImportedXmlComponent;
 class UnknownMathml extends Error {}
 
 // Every OMML element is made here, so its text and attribute values are made XML-safe here.
-function el(name: string, attrs: Record<string, string> | null, children: readonly (OmmlNode | string)[] = []): OmmlNode {
+function el(
+  name: string,
+  attrs: Record<string, string> | null,
+  children: readonly (OmmlNode | string)[] = [],
+): OmmlNode {
   const safeAttrs = attrs ? Object.fromEntries(Object.entries(attrs).map(([k, v]) => [k, xmlText(v)])) : undefined;
   const node = new ImportedXmlComponent(name, safeAttrs);
   for (const child of children) node.push(typeof child === "string" ? xmlText(child) : child);
@@ -44,8 +48,17 @@ function run(text: string, style: RunStyle, ctx: Context): OmmlNode {
 // Letters of the Unicode mathematical alphabets, for the variants Word and LibreOffice both show
 // only as distinct characters. Holes in those blocks are filled by older letterlike symbols.
 const ALPHABETS: Record<string, { upper: number; lower?: number; digits?: number; holes: Record<string, string> }> = {
-  "double-struck": { upper: 0x1d538, lower: 0x1d552, digits: 0x1d7d8, holes: { C: "ℂ", H: "ℍ", N: "ℕ", P: "ℙ", Q: "ℚ", R: "ℝ", Z: "ℤ" } },
-  script: { upper: 0x1d49c, lower: 0x1d4b6, holes: { B: "ℬ", E: "ℰ", F: "ℱ", H: "ℋ", I: "ℐ", L: "ℒ", M: "ℳ", R: "ℛ", e: "ℯ", g: "ℊ", o: "ℴ" } },
+  "double-struck": {
+    upper: 0x1d538,
+    lower: 0x1d552,
+    digits: 0x1d7d8,
+    holes: { C: "ℂ", H: "ℍ", N: "ℕ", P: "ℙ", Q: "ℚ", R: "ℝ", Z: "ℤ" },
+  },
+  script: {
+    upper: 0x1d49c,
+    lower: 0x1d4b6,
+    holes: { B: "ℬ", E: "ℰ", F: "ℱ", H: "ℋ", I: "ℐ", L: "ℒ", M: "ℳ", R: "ℛ", e: "ℯ", g: "ℊ", o: "ℴ" },
+  },
   fraktur: { upper: 0x1d504, lower: 0x1d51e, holes: { C: "ℭ", H: "ℌ", I: "ℑ", R: "ℜ", Z: "ℨ" } },
   "bold-fraktur": { upper: 0x1d56c, lower: 0x1d586, holes: {} },
   "bold-script": { upper: 0x1d4d0, lower: 0x1d4ea, holes: {} },
@@ -90,7 +103,9 @@ const text = (node: Element) => (node.textContent ?? "").trim();
 
 function isFence(node: Element | undefined): node is Element {
   // \bigl( and its kin are fixed-size fences (with a size): they stay plain characters.
-  return node !== undefined && tag(node) === "mo" && node.getAttribute("fence") === "true" && !node.hasAttribute("minsize");
+  return (
+    node !== undefined && tag(node) === "mo" && node.getAttribute("fence") === "true" && !node.hasAttribute("minsize")
+  );
 }
 
 function isNaryOperator(node: Element | undefined): boolean {
@@ -189,7 +204,9 @@ const isPlainBracket = (node: Element | undefined, set: Set<string>): boolean =>
 function closerOf(node: Element): { close: Element; script: Element | null } | null {
   if (isPlainBracket(node, CLOSERS)) return { close: node, script: null };
   const base = node.firstElementChild;
-  return base && /^msub$|^msup$|^msubsup$/.test(tag(node)) && isPlainBracket(base, CLOSERS) ? { close: base, script: node } : null;
+  return base && /^msub$|^msup$|^msubsup$/.test(tag(node)) && isPlainBracket(base, CLOSERS)
+    ? { close: base, script: node }
+    : null;
 }
 
 // A group standing for a bracket pair: its characters kept on it, its content copied (the
@@ -205,7 +222,12 @@ function bracketGroup(doc: Document, open: string, close: string, inner: Element
 // The scripts that stood on the closing bracket, put on the whole group.
 function rescripted(script: Element, group: Element): Element {
   const copy = script.ownerDocument.createElementNS(MATHML_NS, tag(script));
-  copy.append(group, ...kids(script).slice(1).map((k) => k.cloneNode(true)));
+  copy.append(
+    group,
+    ...kids(script)
+      .slice(1)
+      .map((k) => k.cloneNode(true)),
+  );
   return copy;
 }
 
@@ -240,12 +262,28 @@ function groupBrackets(nodes: Element[]): Element[] {
 }
 
 function bracketed(node: Element, ctx: Context): OmmlNode {
-  const props = [val("m:begChr", node.getAttribute(BRACKETS_OPEN) ?? ""), val("m:endChr", node.getAttribute(BRACKETS_CLOSE) ?? "")];
+  const props = [
+    val("m:begChr", node.getAttribute(BRACKETS_OPEN) ?? ""),
+    val("m:endChr", node.getAttribute(BRACKETS_CLOSE) ?? ""),
+  ];
   return el("m:d", null, [el("m:dPr", null, props), arg("m:e", row(kids(node), ctx))]);
 }
 
 // Function names whose scripts are limits (KaTeX sets them as scripts in running text).
-const LIMIT_NAMES = new Set(["lim", "liminf", "limsup", "max", "min", "sup", "inf", "argmax", "argmin", "det", "gcd", "Pr"]);
+const LIMIT_NAMES = new Set([
+  "lim",
+  "liminf",
+  "limsup",
+  "max",
+  "min",
+  "sup",
+  "inf",
+  "argmax",
+  "argmin",
+  "det",
+  "gcd",
+  "Pr",
+]);
 
 /**
  * A function's name. A limit's (\lim_{n\to\infty} in running text) gets its scripts as limits
@@ -257,7 +295,8 @@ function functionName(node: Element, ctx: Context): OmmlNode[] {
   const [base, first, second] = kids(node);
   const name = base ? text(base).replace(INVISIBLE, "").replace(/\s+/g, "") : "";
   if (!scripts || scripts.limits !== "subSup" || !first || !LIMIT_NAMES.has(name)) return convert(node, ctx);
-  const limit = (kind: "m:limLow" | "m:limUpp", inner: OmmlNode[], lim: Element) => el(kind, null, [arg("m:e", inner), arg("m:lim", convert(lim, ctx))]);
+  const limit = (kind: "m:limLow" | "m:limUpp", inner: OmmlNode[], lim: Element) =>
+    el(kind, null, [arg("m:e", inner), arg("m:lim", convert(lim, ctx))]);
   const written = convert(base, ctx);
   if (tag(node) === "msub") return [limit("m:limLow", written, first)];
   if (tag(node) === "msup") return [limit("m:limUpp", written, first)];
@@ -369,7 +408,9 @@ function contentCells(tr: Element): Element[] {
 
 /** Matrices, aligned lines and cases as a Word matrix, its columns aligned as KaTeX aligns them. */
 function matrix(node: Element, ctx: Context): OmmlNode[] {
-  const rows = kids(node).filter((r) => tag(r) === "mtr" || tag(r) === "mlabeledtr").map(contentCells);
+  const rows = kids(node)
+    .filter((r) => tag(r) === "mtr" || tag(r) === "mlabeledtr")
+    .map(contentCells);
   const count = Math.max(1, ...rows.map((r) => r.length));
   // A \tag: one line of the formula and its number, spaced apart rather than boxed in a matrix.
   if (node.getAttribute("width") === "100%" && rows.length === 1) {
@@ -454,11 +495,19 @@ function convert(node: Element, ctx: Context): OmmlNode[] {
     case "mfrac": {
       const [num, den] = kids(node);
       if (!num || !den) throw new UnknownMathml(name);
-      const props = zeroThickness(node.getAttribute("linethickness")) ? [el("m:fPr", null, [val("m:type", "noBar")])] : [];
+      const props = zeroThickness(node.getAttribute("linethickness"))
+        ? [el("m:fPr", null, [val("m:type", "noBar")])]
+        : [];
       return [el("m:f", null, [...props, arg("m:num", convert(num, ctx)), arg("m:den", convert(den, ctx))])];
     }
     case "msqrt":
-      return [el("m:rad", null, [el("m:radPr", null, [val("m:degHide", "1")]), arg("m:deg", []), arg("m:e", row(kids(node), ctx))])];
+      return [
+        el("m:rad", null, [
+          el("m:radPr", null, [val("m:degHide", "1")]),
+          arg("m:deg", []),
+          arg("m:e", row(kids(node), ctx)),
+        ]),
+      ];
     case "mroot": {
       const [base, degree] = kids(node);
       if (!base || !degree) throw new UnknownMathml(name);
@@ -503,7 +552,10 @@ const NAMED_COLORS: Record<string, string> = {
 function cssColor(color: string): string | undefined {
   const c = color.trim().toLowerCase();
   if (/^#[0-9a-f]{6}$/.test(c)) return c.slice(1).toUpperCase();
-  if (/^#[0-9a-f]{3}$/.test(c)) return Array.from(c.slice(1), (d) => d + d).join("").toUpperCase();
+  if (/^#[0-9a-f]{3}$/.test(c))
+    return Array.from(c.slice(1), (d) => d + d)
+      .join("")
+      .toUpperCase();
   return NAMED_COLORS[c];
 }
 
@@ -516,7 +568,8 @@ const isLineBreak = (node: Element) => tag(node) === "mspace" && node.getAttribu
  */
 export function mathmlToOmml(math: Element): OmmlNode[][] | null {
   try {
-    const semantics = math.firstElementChild && tag(math.firstElementChild) === "semantics" ? math.firstElementChild : math;
+    const semantics =
+      math.firstElementChild && tag(math.firstElementChild) === "semantics" ? math.firstElementChild : math;
     let top = semantics === math ? kids(math) : semantics.firstElementChild ? [semantics.firstElementChild] : [];
     if (top.length === 1 && tag(top[0]) === "mrow") top = kids(top[0]);
     const lines: Element[][] = [[]];

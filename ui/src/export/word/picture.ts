@@ -116,16 +116,20 @@ export async function loadPicture(img: HTMLImageElement): Promise<PictureData> {
  * screen readers and Word's own alt text), placed in the frame.
  */
 export function pictureParagraph(picture: PictureData, frame: BlockFrame = PAGE_FRAME, alt = ""): Paragraph {
-  return new Paragraph(framed(frame, {
-    alignment: AlignmentType.CENTER,
-    spacing: { before: 120, after: 120 },
-    children: [
-      new ImageRun({
-        type: picture.type,
-        data: picture.bytes,
-        transformation: { width: picture.width, height: picture.height },
-        ...(alt.trim() ? { altText: { name: xmlText(alt.trim()).slice(0, 200), description: xmlText(alt.trim()) } } : {}),
-      }),
-    ],
-  }));
+  return new Paragraph(
+    framed(frame, {
+      alignment: AlignmentType.CENTER,
+      spacing: { before: 120, after: 120 },
+      children: [
+        new ImageRun({
+          type: picture.type,
+          data: picture.bytes,
+          transformation: { width: picture.width, height: picture.height },
+          ...(alt.trim()
+            ? { altText: { name: xmlText(alt.trim()).slice(0, 200), description: xmlText(alt.trim()) } }
+            : {}),
+        }),
+      ],
+    }),
+  );
 }

@@ -39,7 +39,11 @@ function startWorker(): Worker | null {
  * The workers must be closed: printing hangs while a worker is alive.
  */
 export function workerEncoder(): PictureEncoder {
-  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || typeof createImageBitmap === "undefined") {
+  if (
+    typeof Worker === "undefined" ||
+    typeof OffscreenCanvas === "undefined" ||
+    typeof createImageBitmap === "undefined"
+  ) {
     return pageEncoder;
   }
   const workers: Worker[] = [];

@@ -13,7 +13,8 @@ const scope = self as unknown as WorkerScope;
 function dataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => (typeof reader.result === "string" ? resolve(reader.result) : reject(new Error("unreadable picture")));
+    reader.onload = () =>
+      typeof reader.result === "string" ? resolve(reader.result) : reject(new Error("unreadable picture"));
     reader.onerror = () => reject(reader.error ?? new Error("unreadable picture"));
     reader.readAsDataURL(blob);
   });

@@ -39,7 +39,11 @@ export function fragmentTarget(href: string): string | null {
 
 /** A Word bookmark name for an id: its letters, digits and underscores, unique among `taken`. */
 export function bookmarkName(id: string, taken: ReadonlySet<string>): string {
-  const clean = id.normalize("NFKD").replace(/\p{M}/gu, "").replace(/[^A-Za-z0-9_]+/g, "_").replace(/^_+|_+$/g, "");
+  const clean = id
+    .normalize("NFKD")
+    .replace(/\p{M}/gu, "")
+    .replace(/[^A-Za-z0-9_]+/g, "_")
+    .replace(/^_+|_+$/g, "");
   const base = (/^[A-Za-z]/.test(clean) ? clean : `h_${clean}`).slice(0, BOOKMARK_LENGTH - 4);
   let name = base;
   for (let n = 2; taken.has(name); n++) name = `${base}_${n}`;

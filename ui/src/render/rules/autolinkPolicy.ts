@@ -11,7 +11,12 @@ function unlinkUnopenable(state: StateCore): void {
     let open = -1;
     for (let i = 0; i < children.length; i++) {
       const token = children[i];
-      if (token.type === "link_open" && (token.markup === "autolink" || token.markup === "linkify") && !OPENABLE.test(String(token.attrGet("href") ?? ""))) open = i;
+      if (
+        token.type === "link_open" &&
+        (token.markup === "autolink" || token.markup === "linkify") &&
+        !OPENABLE.test(String(token.attrGet("href") ?? ""))
+      )
+        open = i;
       else if (token.type === "link_close" && open >= 0) {
         children.splice(i, 1);
         children.splice(open, 1);

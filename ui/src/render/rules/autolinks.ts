@@ -131,7 +131,14 @@ function emailAround(text: string, at: number): LinkMatch | null {
   end = trimLinkEnd(text, at, end);
   if (end <= at + 1) return null;
   const raw = text.slice(start - mailto, end);
-  return { schema: "mailto:", index: start - mailto, lastIndex: end, raw, text: raw, url: mailto ? raw : `mailto:${raw}` };
+  return {
+    schema: "mailto:",
+    index: start - mailto,
+    lastIndex: end,
+    raw,
+    text: raw,
+    url: mailto ? raw : `mailto:${raw}`,
+  };
 }
 
 /** Every address in `text`, in order, none overlapping. */

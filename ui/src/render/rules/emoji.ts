@@ -57,7 +57,8 @@ function replaceInline(state: StateCore, inline: Token): void {
   let inAddress = 0;
   let inCode = 0;
   for (const token of children) {
-    if ((token.type === "link_open" || token.type === "link_close") && token.info === "auto") inAddress += token.nesting;
+    if ((token.type === "link_open" || token.type === "link_close") && token.info === "auto")
+      inAddress += token.nesting;
     const raw = token.type === "html_inline" ? RAW_CODE.exec(token.content) : null;
     if (raw) inCode = Math.max(0, inCode + (raw[1] ? -1 : 1));
     const pieces = token.type === "text" && inAddress === 0 && inCode === 0 ? splitShortcodes(state, token) : null;

@@ -76,7 +76,8 @@ function gatherNotes(state: StateCore): void {
     const body = definitions.get(note.label ?? "") ?? [];
     const last = body.at(-1)?.type === "paragraph_close" ? body.at(-1) : undefined;
     kept.push(...(last ? body.slice(0, -1) : body));
-    for (let subId = 0; subId < Math.max(1, note.count); subId++) kept.push(token("footnote_anchor", 0, { id, subId, label: note.label }));
+    for (let subId = 0; subId < Math.max(1, note.count); subId++)
+      kept.push(token("footnote_anchor", 0, { id, subId, label: note.label }));
     if (last) kept.push(last);
     kept.push(token("footnote_close", -1));
   });

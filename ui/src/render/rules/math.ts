@@ -86,7 +86,8 @@ function mathInline(state: StateInline, silent: boolean): boolean {
   if (close < 0 || close === from) return false;
   if (marks === 2 && src.charCodeAt(close + 1) !== DOLLAR) return false;
   const after = close + marks;
-  if (isSpace(src.charCodeAt(from)) || isSpace(src.charCodeAt(close - 1)) || isDigit(src.charCodeAt(after))) return false;
+  if (isSpace(src.charCodeAt(from)) || isSpace(src.charCodeAt(close - 1)) || isDigit(src.charCodeAt(after)))
+    return false;
   if (!silent) {
     const token = state.push("math_inline", "math", 0);
     token.content = src.slice(from, close);
@@ -117,7 +118,10 @@ const EQUATION_NUMBER = /<span class="eqn-num"><\/span>/g;
  */
 function numberEquations(html: string, env: Record<symbol, number>): string {
   if (!html.includes('"eqn-num"')) return html;
-  return html.replace(EQUATION_NUMBER, () => `<span class="eqn-num" data-eqn="${(env[EQUATIONS] = (env[EQUATIONS] ?? 0) + 1)}"></span>`);
+  return html.replace(
+    EQUATION_NUMBER,
+    () => `<span class="eqn-num" data-eqn="${(env[EQUATIONS] = (env[EQUATIONS] ?? 0) + 1)}"></span>`,
+  );
 }
 
 export function mathRules(md: MarkdownIt): void {

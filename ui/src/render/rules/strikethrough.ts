@@ -30,7 +30,10 @@ function pairUp(state: StateInline, delimiters: Delimiter[]): void {
   for (const start of delimiters) {
     if ((start.marker !== TILDE && start.marker !== SINGLE_TILDE) || start.end === -1) continue;
     const end = delimiters[start.end];
-    for (const [token, nesting, type] of [[state.tokens[start.token], 1, "del_open"], [state.tokens[end.token], -1, "del_close"]] as const) {
+    for (const [token, nesting, type] of [
+      [state.tokens[start.token], 1, "del_open"],
+      [state.tokens[end.token], -1, "del_close"],
+    ] as const) {
       token.type = type;
       token.tag = "del";
       token.nesting = nesting;

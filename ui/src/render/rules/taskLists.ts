@@ -14,7 +14,8 @@ function markTaskItems(state: StateCore): void {
   const tokens = state.tokens;
   for (let i = 2; i < tokens.length; i++) {
     const inline = tokens[i];
-    if (inline.type !== "inline" || tokens[i - 1].type !== "paragraph_open" || tokens[i - 2].type !== "list_item_open") continue;
+    if (inline.type !== "inline" || tokens[i - 1].type !== "paragraph_open" || tokens[i - 2].type !== "list_item_open")
+      continue;
     const first = inline.children?.[0];
     const box = first?.type === "text" ? BOX.exec(first.content) : null;
     if (!first || !box) continue;
