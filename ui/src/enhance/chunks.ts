@@ -221,12 +221,15 @@ export class ChunkAnchoring {
   }
 }
 
-// Frames over which a pane sent to its end follows the end as the last chunks take their heights.
-const END_FRAMES = 2;
+// A pane sent to its end follows the end until its height has held for a few frames with no chunk
+// waiting to be shown, and for a second at most.
+const END_STILL_FRAMES = 2;
+const END_MAX_FRAMES = 60;
 
 /**
  * Keeps `pane`, just sent to its end, at its end over the next frames: in a long article the end
- * is known only once the chunks laid out there have traded their stand-in heights for real ones.
+ * is known only once the chunks laid out there have traded their stand-in heights for real ones,
+ * and chunks still waiting to be shown change the heights above it.
  */
 export async function followEnd(pane: HTMLElement): Promise<void> {
   const view = pane.ownerDocument.defaultView;
@@ -237,11 +240,16 @@ export async function followEnd(pane: HTMLElement): Promise<void> {
   const inputs = ["keydown", "wheel", "mousedown", "touchstart"] as const;
   for (const type of inputs) view.addEventListener(type, stop, { capture: true, passive: true });
   try {
-    for (let i = 0; i < END_FRAMES; i++) {
+    let height = pane.scrollHeight;
+    let still = 0;
+    for (let i = 0; i < END_MAX_FRAMES && still < END_STILL_FRAMES; i++) {
       await afterNextFrame();
       if (moved) return;
       const end = Math.max(0, pane.scrollHeight - pane.clientHeight);
       if (pane.scrollTop < end - 1) pane.scrollTop = end;
+      const waiting = pane.querySelector(`.${CHUNK_CLASS}[${WAITING_ATTR}]`) !== null;
+      still = pane.scrollHeight === height && !waiting ? still + 1 : 0;
+      height = pane.scrollHeight;
     }
   } finally {
     for (const type of inputs) view.removeEventListener(type, stop, { capture: true });

@@ -6,6 +6,7 @@ import {
   ChunkBuilder,
   WAITING_ATTR,
   extentAgainst,
+  followEnd,
   showChunks,
   throughChunks,
   unwrapChunks,
@@ -186,4 +187,46 @@ describe("ChunkAnchoring", () => {
       vi.unstubAllGlobals();
     });
   }
+});
+
+describe("followEnd", () => {
+  // A pane holding one chunk, whose height takes the given values frame after frame.
+  function growingPane(heights: number[]): { pane: HTMLElement; chunk: HTMLElement } {
+    const pane = document.createElement("main");
+    const chunk = document.createElement("div");
+    chunk.className = CHUNK_CLASS;
+    pane.append(chunk);
+    document.body.append(pane);
+    let frame = 0;
+    const next = () => heights[Math.min(frame, heights.length - 1)]!;
+    Object.defineProperty(pane, "scrollHeight", { get: () => next() });
+    Object.defineProperty(pane, "clientHeight", { get: () => 100 });
+    const raf = window.requestAnimationFrame.bind(window);
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => raf((t) => (frame++, cb(t))));
+    return { pane, chunk };
+  }
+
+  it("stays at the end while the heights settle and chunks still wait to be shown", async () => {
+    const { pane, chunk } = growingPane([1000, 1400, 1900, 1900, 1900, 2500, 2500, 2500]);
+    chunk.setAttribute(WAITING_ATTR, "");
+    pane.scrollTop = 900;
+    const following = followEnd(pane);
+    // Shown only after the height has already held still for a while.
+    setTimeout(() => chunk.removeAttribute(WAITING_ATTR), 150);
+    await following;
+    expect(pane.scrollTop).toBe(2400);
+    vi.restoreAllMocks();
+    pane.remove();
+  });
+
+  it("lets go at the reader's next key", async () => {
+    const { pane } = growingPane([1000, 1000, 3000, 3000, 3000]);
+    pane.scrollTop = 900;
+    const following = followEnd(pane);
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowUp" }));
+    await following;
+    expect(pane.scrollTop).toBe(900);
+    vi.restoreAllMocks();
+    pane.remove();
+  });
 });
