@@ -32,7 +32,7 @@ const sources = readdirSync(SRC, { recursive: true, encoding: "utf8" })
 function crossings(): { from: string; to: string; file: string }[] {
   return sources.flatMap((file) =>
     relativeImports(readFileSync(file, "utf8"))
-      .map((spec) => ({ from: layerOf(file), to: layerOf(join(dirname(file), spec)), file: relative(SRC, file) }))
+      .map((target) => ({ from: layerOf(file), to: layerOf(join(dirname(file), target)), file: relative(SRC, file) }))
       .filter(({ from, to }) => from !== to),
   );
 }

@@ -71,16 +71,16 @@ const std::string& CallArgs::bytes(std::string_view name) const {
 
 bool CallArgs::has(std::string_view name) const { return given(json_, name) != nullptr; }
 
-std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command, CallArgs& args) {
-  for (const ArgSpec& spec : specs) {
-    const Json* v = given(args.json_, spec.name);
-    if (!v && spec.optional) continue;
-    const std::string_view wanted = spec.shape.empty() ? expected(spec.type) : spec.shape;
-    if (!v || !has_type(*v, spec.type)) return argument_error(spec.name, command, wanted);
-    if (spec.type != ArgType::base64) continue;
+std::optional<std::string> check_args(std::initializer_list<ArgRule> rules, std::string_view command, CallArgs& args) {
+  for (const ArgRule& rule : rules) {
+    const Json* v = given(args.json_, rule.name);
+    if (!v && rule.optional) continue;
+    const std::string_view wanted = rule.shape.empty() ? expected(rule.type) : rule.shape;
+    if (!v || !has_type(*v, rule.type)) return argument_error(rule.name, command, wanted);
+    if (rule.type != ArgType::base64) continue;
     std::optional<std::string> bytes = decode_base64(v->get_ref<const std::string&>());
-    if (!bytes) return argument_error(spec.name, command, wanted);
-    args.decoded_.emplace_back(spec.name, std::move(*bytes));
+    if (!bytes) return argument_error(rule.name, command, wanted);
+    args.decoded_.emplace_back(rule.name, std::move(*bytes));
   }
   return std::nullopt;
 }
@@ -89,9 +89,9 @@ std::string internal_error(std::string_view command, const std::exception& e) {
   return error_kind("internal_error").with("`") + std::string(command) + "`: " + e.what();
 }
 
-Json describe_command(std::string_view name, std::initializer_list<ArgSpec> args, bool sync) {
+Json describe_command(std::string_view name, std::initializer_list<ArgRule> args, bool sync) {
   Json list = Json::array();
-  for (const ArgSpec& a : args)
+  for (const ArgRule& a : args)
     list.push_back(Json{{"name", a.name}, {"type", type_name(a.type)}, {"optional", a.optional}});
   return Json{{"command", name}, {"args", std::move(list)}, {"answer", sync ? "sync" : "async"}};
 }

@@ -21,7 +21,7 @@ namespace quex {
 enum class ArgType { string, base64, boolean, number, object, array };
 
 /// One argument of a command, as the page names it.
-struct ArgSpec {
+struct ArgRule {
   std::string_view name;
   ArgType type = ArgType::string;
   /// May be left out (or null); the body then sees it missing.
@@ -48,14 +48,14 @@ class CallArgs {
   const Json& json() const { return json_; }
 
  private:
-  friend std::optional<std::string> check_args(std::initializer_list<ArgSpec>, std::string_view, CallArgs&);
+  friend std::optional<std::string> check_args(std::initializer_list<ArgRule>, std::string_view, CallArgs&);
   const Json& json_;
   std::vector<std::pair<std::string_view, std::string>> decoded_;
 };
 
-/// Checks `args` against `specs`: the argument error for the first one that is missing or of the
+/// Checks `args` against `rules`: the argument error for the first one that is missing or of the
 /// wrong type, else nullopt (and base64 arguments decoded into `args`).
-std::optional<std::string> check_args(std::initializer_list<ArgSpec> specs, std::string_view command, CallArgs& args);
+std::optional<std::string> check_args(std::initializer_list<ArgRule> rules, std::string_view command, CallArgs& args);
 
 /// Where a later answer goes. Exactly one of its calls answers a request.
 class Responder {
@@ -80,7 +80,7 @@ using AsyncBody = void (*)(Host&, const CallArgs&, Respond);
 template <class Host>
 struct CommandRow {
   std::string_view name;
-  std::initializer_list<ArgSpec> args;
+  std::initializer_list<ArgRule> args;
   std::variant<SyncBody<Host>, AsyncBody<Host>> body;
 
   bool sync() const { return body.index() == 0; }
@@ -112,7 +112,7 @@ const CommandRow<Host>* find_row(const CommandRow<Host> (&table)[N], std::string
 }
 
 /// A row as one line of `quex-invoke --list`: {"command", "args": [{name, type, optional}], "answer"}.
-Json describe_command(std::string_view name, std::initializer_list<ArgSpec> args, bool sync);
+Json describe_command(std::string_view name, std::initializer_list<ArgRule> args, bool sync);
 template <class Host>
 Json describe_row(const CommandRow<Host>& row) {
   return describe_command(row.name, row.args, row.sync());

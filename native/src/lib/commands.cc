@@ -23,10 +23,10 @@ Result<Json> null_or_error(const Result<std::monostate>& r) {
   return Json(nullptr);
 }
 
-constexpr ArgSpec kPath{"path"};
-constexpr ArgSpec kMdPath{"mdPath"};
+constexpr ArgRule kPath{"path"};
+constexpr ArgRule kMdPath{"mdPath"};
 // The open folder, for a document opened within it.
-constexpr ArgSpec kFolderRoot{"folderRoot", ArgType::string, true};
+constexpr ArgRule kFolderRoot{"folderRoot", ArgType::string, true};
 
 // The open folder widens a document's boundary only when the page says the document was opened
 // within it, and only the folder the host itself listed: a followed link that opened some other

@@ -11,7 +11,7 @@
 namespace quex {
 namespace {
 
-constexpr ArgSpec kTitle{"title", ArgType::string, true};
+constexpr ArgRule kTitle{"title", ArgType::string, true};
 
 Result<Json> run_set_title(Shell& shell, const CallArgs& args) {
   if (shell.window) gtk_window_set_title(shell.window, args.text("title").c_str());
